@@ -1,0 +1,99 @@
+#include "app/batch_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sim/file_error.h"
+#include "sim/number_format.h"
+#include "sim/simulate.h"
+
+namespace norvo {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signalNumber) { stopSignal = signalNumber; }
+
+// Installs the SIGINT and SIGTERM handlers for the life of one batch run.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+
+std::string Real(double value) {
+  char text[kMaxNumberChars];
+  return std::string(text, FormatReal(text, value));
+}
+
+void PrintError(const std::string& message) { std::fprintf(stderr, "norvo-simu: %s\n", message.c_str()); }
+
+}  // namespace
+
+int RunBatch(const CommandLine& commandLine) {
+  if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
+    PrintError(FileErrorMessage("cannot enter folder", commandLine.dir, errno));
+    return kExitUsage;
+  }
+
+  try {
+    MainWindowState state;
+    Form1 = &state;
+    const StopSignals signals;
+    state.dt = 0.1;
+
+    RunLimits limits;
+    limits.maxSteps = commandLine.maxSteps;
+    limits.stopRequested = [] { return stopSignal != 0; };
+    const RunResult result = Simulate(state, limits);
+    Form1 = nullptr;
+
+    const controller& commands = state.commandList;
+    if (result.end == RunEnd::kMaxSteps) {
+      PrintError("run cut short by --max-steps after " + std::to_string(result.steps) + " steps, at command " +
+                 std::to_string(commands.current + 1) + " of " + std::to_string(commands.count));
+    }
+    if (result.end == RunEnd::kStopped) {
+      PrintError(std::string("run stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + " after " +
+                 std::to_string(result.steps) + " steps, at command " + std::to_string(commands.current + 1) +
+                 " of " + std::to_string(commands.count));
+    }
+    if (result.logError) {
+      PrintError(*result.logError);
+      return kExitFileError;
+    }
+
+    const auv& robot = state.robot;
+    std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote data.txt\n", result.steps,
+                Real(robot.x).c_str(), Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str());
+    if (result.end == RunEnd::kStopped) return 128 + stopSignal;
+    return kExitOk;
+  } catch (const FileError& error) {
+    Form1 = nullptr;
+    PrintError(error.what());
+    return kExitFileError;
+  }
+}
+
+}  // namespace norvo

@@ -1,0 +1,31 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch_run.h"
+#include "app/command_line.h"
+
+int main(int argc, char** argv) {
+  using norvo::CommandLine;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const norvo::ParseResult parsed = norvo::ParseCommandLine(arguments);
+  if (parsed.error) {
+    std::fprintf(stderr, "norvo-simu: %s (see norvo-simu --help)\n", parsed.error->c_str());
+    return norvo::kExitUsage;
+  }
+  const CommandLine& commandLine = parsed.commandLine;
+  switch (commandLine.mode) {
+    case CommandLine::Mode::kHelp:
+      std::fputs(norvo::UsageText().c_str(), stdout);
+      return norvo::kExitOk;
+    case CommandLine::Mode::kVersion:
+      std::printf("norvo-simu %s\n", NORVO_VERSION);
+      return norvo::kExitOk;
+    case CommandLine::Mode::kBatch:
+      return norvo::RunBatch(commandLine);
+    case CommandLine::Mode::kWindow:
+      break;
+  }
+  std::fputs("norvo-simu: the window is not built yet; use --batch [DIR]\n", stderr);
+  return norvo::kExitUsage;
+}

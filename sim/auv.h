@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvo {
+
+// The robot and the world it moves in, read from auv.txt. A plain value:
+// copying copies every list. World units throughout, angles in radians from
+// +x towards +y; time in the unit of the main window's dt.
+class auv {
+ public:
+  // Reads "auv.txt" in the current directory.
+  auv();
+  // Reads the named file. Throws FileError when it cannot be opened or read;
+  // its content is never rejected.
+  explicit auv(const std::string& fileName);
+
+  // One time step: measures the range d at the current pose, has the views
+  // redrawn, then integrates one explicit Euler step over Form1->dt with the
+  // inputs u1, u2.
+  void Step(double& d, double u1, double u2);
+
+  int nbWalls = 0;
+  // As read from the count line; may be negative, in which case the circle
+  // lists are empty.
+  int nbCircles = 0;
+  // Wall i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
+  std::vector<double> xa;
+  std::vector<double> xb;
+  std::vector<double> ya;
+  std::vector<double> yb;
+  // Circle i: centre (cx[i], cy[i]), radius r[i].
+  std::vector<double> cx;
+  std::vector<double> cy;
+  std::vector<double> r;
+  double x = 0.0;
+  double y = 0.0;
+  double theta = 0.0;
+  double v = 0.0;
+};
+
+}  // namespace norvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvo {
+
+// The command list read from controller.txt and the control law that turns
+// the current command and the robot's pose into the inputs u1, u2.
+//   kind 'u':        p1 = u1, p2 = u2, p3 = duration (unit of dt)
+//   any other kind:  go to (p1, p2); reached once p3 * p3 > distance + 0.001
+// Only lower-case 'u' is the constant-input kind; the views draw the targets
+// of kind 'g' only.
+class controller {
+ public:
+  // Reads "controller.txt" in the current directory.
+  controller();
+  // Reads the named file. Throws FileError when it cannot be opened or read;
+  // its content is never rejected.
+  explicit controller(const std::string& fileName);
+
+  // Precondition: current < count. Reads Form1->dt. Sets u1 and u2 from the
+  // pose after the step's motion and may advance current by one.
+  void Update(double& u1, double& u2, double x, double y, double theta);
+
+  // Time spent in the current 'u' command, a running double sum of dt.
+  double elapsed = 0.0;
+  int current = 0;
+  int count = 0;
+  std::vector<double> p1;
+  std::vector<double> p2;
+  std::vector<double> p3;
+  std::vector<char> kinds;
+};
+
+}  // namespace norvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+namespace norvo {
+
+using List = std::vector<double>;
+
+// Range from (x, y) to the nearest wall segment or circle boundary, plus a
+// uniform noise of 32768 steps in [-5e-7, +5e-7]; draws once from
+// SensorNoise(). +infinity in a world without walls and circles.
+double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
+                    const List& cx, const List& cy, const List& r);
+
+// Smallest distance from (x, y) to a wall; +infinity without walls.
+double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb);
+
+// Distance from P to the segment AB; a segment with A == B is the point A.
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by);
+
+// Smallest distance from (x, y) to a circle's boundary; +infinity without circles.
+double MinCircleDistance(double x, double y, const List& cx, const List& cy, const List& r);
+
+// | |P - C| - radius |: the inside of a circle is free space, so the centre
+// is at distance `radius`.
+double DistanceToCircle(double px, double py, double centreX, double centreY, double radius);
+
+// Smallest entry; +infinity for an empty list.
+double MinOfList(const List& values);
+
+double Dot(double a1, double a2, double b1, double b2);
+
+}  // namespace norvo
