@@ -1,0 +1,162 @@
+// The built binary, end to end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/program_runner.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+using testing::FixturesDir;
+using testing::ReadFile;
+using testing::RunSimulator;
+using testing::ScopedWorkDir;
+using testing::SourceDir;
+
+// Every line complete: the log ends with CR LF and holds no bare LF.
+void ExpectWholeLines(const std::string& log) {
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.ends_with("\r\n"));
+  for (std::size_t i = log.find('\n'); i != std::string::npos; i = log.find('\n', i + 1)) {
+    ASSERT_GT(i, 0u);
+    ASSERT_EQ(log[i - 1], '\r') << "bare line feed at byte " << i;
+  }
+}
+
+TEST(BatchCli, WritesTheGoldenLogAndPrintsASummary) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  dir.Write("data.txt", "");
+  const auto result = RunSimulator({"--batch", "--no-views", dir.path().string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir.path() / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+  EXPECT_EQ(result.out, "1430 steps, final pose x=6.85913 y=-5.61163 theta=-1.331 v=0.197298; wrote data.txt\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(BatchCli, RunsEveryExampleToItsEnd) {
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "examples")) {
+    if (!entry.is_directory()) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++examples;
+    ScopedWorkDir dir;
+    dir.CopyScenario(entry.path());
+    const auto result = RunSimulator({"--batch"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.find(" steps, final pose ") != std::string::npos) << result.out;
+    ExpectWholeLines(ReadFile("data.txt"));
+  }
+  EXPECT_GE(examples, 1);
+}
+
+TEST(BatchCli, ReportsBadArgumentsAndFilesWithOneLineAndAStatus) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool withScenario;
+    int status;
+    std::string errorPattern;
+  } cases[] = {
+      {"unknown option", {"--batch", "--fast"}, true, 2, "norvo-simu: unknown option --fast.*\n"},
+      {"bad step count", {"--batch", "--max-steps", "ten"}, true, 2, "norvo-simu: --max-steps needs .*'ten'.*\n"},
+      {"missing step count", {"--batch", "--max-steps"}, true, 2, "norvo-simu: --max-steps needs .*\n"},
+      {"folder that does not exist", {"--batch", "no/such/folder"}, true, 2,
+       "norvo-simu: cannot enter folder no/such/folder: No such file or directory\n"},
+      {"missing input file", {"--batch"}, false, 1,
+       "norvo-simu: cannot open controller.txt: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    if (c.withScenario) dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+    dir.Write("data.txt", "old log");
+    const auto result = RunSimulator(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.errorPattern))) << result.err;
+    EXPECT_EQ(ReadFile("data.txt"), "old log");
+  }
+}
+
+TEST(BatchCli, MissingAuvFileNamesItAndKeepsTheLog) {
+  ScopedWorkDir dir;
+  dir.Write("controller.txt", "1\nu 0 0 0\n");
+  dir.Write("data.txt", "old log");
+  const auto result = RunSimulator({"--batch"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "norvo-simu: cannot open auv.txt: No such file or directory\n");
+  EXPECT_EQ(ReadFile("data.txt"), "old log");
+}
+
+TEST(BatchCli, LogThatCannotBeCreatedIsAnError) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  std::filesystem::create_directory("data.txt");
+  const auto result = RunSimulator({"--batch", "--no-views"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "norvo-simu: cannot create data.txt: Is a directory\n");
+}
+
+TEST(BatchCli, MaxStepsCutsAnEndlessRunShortWithACompleteLog) {
+  ScopedWorkDir dir;
+  dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
+  dir.Write("controller.txt", "2\nu 0.1 0.1 0.3\ng 5 5 0\n");
+  const auto result = RunSimulator({"--max-steps", "50", "--batch", "--no-views", dir.path().string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "norvo-simu: run cut short by --max-steps after 50 steps, at command 2 of 2\n");
+  const std::string log = ReadFile("data.txt");
+  ExpectWholeLines(log);
+  EXPECT_TRUE(log.find("\r\n  50  ") != std::string::npos);
+  EXPECT_TRUE(log.find("\r\n  51  ") == std::string::npos);
+}
+
+TEST(BatchCli, StopSignalsEndAnEndlessRunWithACompleteLog) {
+  const struct {
+    int signal;
+    int status;
+    const char* name;
+  } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
+    dir.Write("controller.txt", "1\ng 5 5 0\n");
+    testing::RunningProgram program({"--batch", "--no-views"});
+    // Wait until the run is well under way, then stop it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto logSize = [] {
+      std::error_code notYet;
+      const auto size = std::filesystem::file_size("data.txt", notYet);
+      return notYet ? 0 : size;
+    };
+    while (logSize() < 100000 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(program.pid(), c.signal);
+    const auto result = program.Wait();
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(std::regex_search(result.err, std::regex(std::string("stopped by ") + c.name + " after \\d+ steps")))
+        << result.err;
+    ExpectWholeLines(ReadFile("data.txt"));
+  }
+}
+
+TEST(BatchCli, HelpAndVersion) {
+  const auto help = RunSimulator({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: norvo-simu"));
+  const auto version = RunSimulator({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("norvo-simu \\d+\\.\\d+\\.\\d+\n")));
+}
+
+}  // namespace
+}  // namespace norvo

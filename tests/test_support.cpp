@@ -1,0 +1,61 @@
+#include "tests/test_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "sim/noise_generator.h"
+
+namespace norvo::testing {
+
+ScopedWorkDir::ScopedWorkDir() : previous_(std::filesystem::current_path()) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "norvo-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScopedWorkDir::~ScopedWorkDir() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  // Tests may have taken permissions away; give them back so that removal works.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScopedWorkDir::Write(const std::string& name, const std::string& content) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+void ScopedWorkDir::CopyScenario(const std::filesystem::path& scenario) const {
+  for (const char* name : {"auv.txt", "controller.txt"}) Write(name, ReadFile(scenario / name));
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::filesystem::path SourceDir() { return NORVO_SOURCE_DIR; }
+std::filesystem::path FixturesDir() { return SourceDir() / "tests"; }
+
+ScopedForm1::ScopedForm1(MainWindowState& state) : previous_(Form1) {
+  Form1 = &state;
+  SensorNoise() = NoiseGenerator{};
+}
+
+ScopedForm1::~ScopedForm1() { Form1 = previous_; }
+
+}  // namespace norvo::testing
