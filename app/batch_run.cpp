@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "sim/file_error.h"
 #include "sim/number_format.h"
-#include "sim/simulate.h"
+#include "app/start.h"
+#include "display/views.h"
 
 namespace norvo {
 namespace {
@@ -60,13 +62,15 @@ int RunBatch(const CommandLine& commandLine) {
   try {
     MainWindowState state;
     Form1 = &state;
-    const StopSignals signals;
-    state.dt = 0.1;
+    std::optional<Views> views;
+    if (!commandLine.noViews) views.emplace().Attach(state);
+    const StopSignals stopSignals;
 
     RunLimits limits;
     limits.maxSteps = commandLine.maxSteps;
     limits.stopRequested = [] { return stopSignal != 0; };
-    const RunResult result = Simulate(state, limits);
+    const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
+    const RunResult& result = outcome.run;
     Form1 = nullptr;
 
     const controller& commands = state.commandList;
@@ -84,9 +88,11 @@ int RunBatch(const CommandLine& commandLine) {
       return kExitFileError;
     }
 
+    std::string written = "data.txt";
+    for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;
     const auv& robot = state.robot;
-    std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote data.txt\n", result.steps,
-                Real(robot.x).c_str(), Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str());
+    std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote %s\n", result.steps, Real(robot.x).c_str(),
+                Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str(), written.c_str());
     if (result.end == RunEnd::kStopped) return 128 + stopSignal;
     return kExitOk;
   } catch (const FileError& error) {

@@ -1,0 +1,77 @@
+#include "display/canvas.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+
+#include "display/image_control.h"
+
+namespace norvo {
+namespace {
+
+// Corners in either order; double arithmetic so that no pixel position,
+// however far outside the image, overflows.
+QRectF Box(int left, int top, int right, int bottom) {
+  const double l = std::min(left, right);
+  const double r = std::max(left, right);
+  const double t = std::min(top, bottom);
+  const double b = std::max(top, bottom);
+  // A stroked Qt rectangle covers its size plus the pen, so a box that ends
+  // before column r is r - l - 1 wide.
+  return QRectF(l, t, r - l - 1, b - t - 1);
+}
+
+bool IsEmpty(int left, int top, int right, int bottom) { return left == right || top == bottom; }
+
+bool IsWide(const Canvas::Pen& pen) { return pen.width > 1; }
+
+QPen MakePen(const Canvas::Pen& pen) {
+  QPen qpen(ToQColor(pen.colour));
+  qpen.setWidth(std::max(pen.width, 1));
+  // Square caps make a one-pixel line cover both of its end pixels; wide
+  // pens end round.
+  qpen.setCapStyle(IsWide(pen) ? Qt::RoundCap : Qt::SquareCap);
+  qpen.setJoinStyle(Qt::RoundJoin);
+  return qpen;
+}
+
+}  // namespace
+
+void Canvas::Rectangle(int left, int top, int right, int bottom) {
+  if (IsEmpty(left, top, right, bottom)) return;
+  QPainter painter(&control_.Bitmap());
+  painter.setPen(MakePen(pen));
+  painter.setBrush(ToQColor(brush.colour));
+  painter.drawRect(Box(left, top, right, bottom));
+}
+
+void Canvas::Ellipse(int left, int top, int right, int bottom) {
+  if (IsEmpty(left, top, right, bottom)) return;
+  QPainter painter(&control_.Bitmap());
+  painter.setPen(MakePen(pen));
+  painter.setBrush(ToQColor(brush.colour));
+  painter.drawEllipse(Box(left, top, right, bottom));
+}
+
+void Canvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void Canvas::LineTo(int x, int y) {
+  QImage& bitmap = control_.Bitmap();
+  // A one-pixel line leaves out its end pixel whichever way it runs, which
+  // Qt's flat caps do only for lines that run right or down: draw it whole
+  // and give the end pixel back its colour.
+  const bool restoreEnd = !IsWide(pen) && bitmap.valid(x, y);
+  const QRgb endPixel = restoreEnd ? bitmap.pixel(x, y) : 0;
+  {
+    QPainter painter(&bitmap);
+    painter.setPen(MakePen(pen));
+    painter.drawLine(QPointF(penX_, penY_), QPointF(x, y));
+  }
+  if (restoreEnd) bitmap.setPixel(x, y, endPixel);
+  MoveTo(x, y);
+}
+
+}  // namespace norvo

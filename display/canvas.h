@@ -1,0 +1,49 @@
+#pragma once
+
+#include "display/colour.h"
+
+namespace norvo {
+
+class ImageControl;
+
+// Pen styles; only solid is ever used.
+inline constexpr int kPenSolid = 0;
+
+// The drawing surface of an image control, rasterised without antialiasing
+// as a classic canvas does. The pen and the brush keep their settings
+// between calls; every shape reads them as they stand.
+// Note that boxes exclude their right and bottom edges: the box (left, top,
+// right, bottom) covers columns left to right - 1 and rows top to bottom - 1,
+// and corners given in either order describe the same box.
+class Canvas {
+ public:
+  struct Pen {
+    Colour colour = kBlack;
+    int width = 1;  // pixels
+    int style = kPenSolid;
+  };
+  struct Brush {
+    Colour colour = kWhite;
+  };
+
+  explicit Canvas(ImageControl& control) : control_(control) {}
+
+  Pen pen;
+  Brush brush;
+
+  // Filled with the brush and outlined with the pen.
+  void Rectangle(int left, int top, int right, int bottom);
+  // The ellipse inscribed in the box, filled with the brush and outlined with the pen.
+  void Ellipse(int left, int top, int right, int bottom);
+  void MoveTo(int x, int y);
+  // A line from the pen position to (x, y), which becomes the pen position.
+  // The end pixel is left out; a wide pen has round ends.
+  void LineTo(int x, int y);
+
+ private:
+  ImageControl& control_;
+  int penX_ = 0;
+  int penY_ = 0;
+};
+
+}  // namespace norvo

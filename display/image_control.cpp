@@ -1,0 +1,40 @@
+#include "display/image_control.h"
+
+#include <QFile>
+
+#include "sim/file_error.h"
+
+namespace norvo {
+
+ImageControl::ImageControl(int clientWidth, int clientHeight)
+    : clientWidth_(clientWidth), clientHeight_(clientHeight) {}
+
+QImage& ImageControl::Bitmap() {
+  if (picture_.isNull()) {
+    picture_ = QImage(clientWidth_, clientHeight_, QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+  }
+  return picture_;
+}
+
+void ImageControl::Repaint() const {
+  if (repaintHook_) repaintHook_();
+}
+
+bool ImageControl::SaveToFile(const std::string& fileName) const {
+  if (picture_.isNull()) return false;
+  QFile file(QString::fromStdString(fileName));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
+  }
+  if (!picture_.save(&file, "BMP") || !file.flush()) {
+    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
+  }
+  file.close();
+  if (file.error() != QFileDevice::NoError) {
+    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
+  }
+  return true;
+}
+
+}  // namespace norvo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "display/canvas.h"
+
+namespace norvo {
+
+// An image control: a client area of fixed size and a picture that holds
+// no graphic until something is first drawn on the canvas, which then
+// creates a white bitmap of the client size. Not copyable: frames and
+// widgets refer to it.
+class ImageControl {
+ public:
+  ImageControl(int clientWidth, int clientHeight);
+  ImageControl(const ImageControl&) = delete;
+  ImageControl& operator=(const ImageControl&) = delete;
+
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+  Canvas& canvas() { return canvas_; }
+
+  bool HasGraphic() const { return !picture_.isNull(); }
+  // Null until the first drawing.
+  const QImage& Picture() const { return picture_; }
+  // The bitmap, created white on first use; for the canvas.
+  QImage& Bitmap();
+
+  // Shows the picture at once: calls the hook that a widget installs, and
+  // does nothing without one.
+  void Repaint() const;
+  void SetRepaintHook(std::function<void()> hook) { repaintHook_ = std::move(hook); }
+
+  // Writes the picture as an uncompressed BMP file, replacing an existing
+  // one. A picture without a graphic writes nothing and returns false.
+  // Throws FileError naming the file when it cannot be written.
+  bool SaveToFile(const std::string& fileName) const;
+
+ private:
+  int clientWidth_;
+  int clientHeight_;
+  QImage picture_;
+  Canvas canvas_{*this};
+  std::function<void()> repaintHook_;
+};
+
+}  // namespace norvo

@@ -1,0 +1,83 @@
+#include "display/views.h"
+
+#include <cmath>
+
+namespace norvo {
+namespace {
+
+constexpr double kWorldMin = -10.0;
+constexpr double kWorldMax = 10.0;
+constexpr double kTrackDotRadius = 2.0;  // pixels
+
+ImageControl& ImageOf(repere& frame) { return *frame.image; }
+
+}  // namespace
+
+Views::Views()
+    : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
+             ImageControl(kSize, kSize)} {}
+
+void Views::Attach(MainWindowState& window) {
+  window.updateViews = [this, &window](double x, double y, double d) { UpdateViews(window, frames, x, y, d); };
+}
+
+void Views::Bind() {
+  for (int i = 0; i < kCount; ++i) frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
+}
+
+std::vector<std::string> Views::SaveBitmaps() const {
+  std::vector<std::string> written;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "Im" + std::to_string(i + 1) + ".bmp";
+    if (images[i].SaveToFile(name)) written.push_back(name);
+  }
+  return written;
+}
+
+void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets) {
+  const auv& world = window.robot;
+  for (int i = 0; i < world.nbCircles; ++i) {
+    frame.DrawCircle(world.cx[i], world.cy[i], world.r[i], kWhite, kBlue, 2);
+  }
+  for (int i = 0; i < world.nbWalls; ++i) {
+    frame.DrawSegment(world.xa[i], world.ya[i], world.xb[i], world.yb[i], kBlack, kPenSolid, 3);
+  }
+  if (withTargets) {
+    const controller& commands = window.commandList;
+    for (int i = 0; i < commands.count; ++i) {
+      if (commands.kinds[i] != 'g') continue;
+      if (i > commands.current) {
+        frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);
+      } else if (i < commands.current) {
+        frame.DrawPoint(commands.p1[i], commands.p2[i], kGreen, 4);
+      } else {
+        frame.DrawPoint(commands.p1[i], commands.p2[i], kRed, 8);
+      }
+    }
+  }
+  ImageOf(frame).Repaint();
+}
+
+void DrawRangeDisc(repere& frame, double x, double y, double d) {
+  // With no obstacle at all the range is infinite and cannot be mapped.
+  if (std::isfinite(d)) frame.DrawCircle(x, y, d, kGrey, kGrey, 1);
+  ImageOf(frame).Repaint();
+}
+
+void UpdateViews(const MainWindowState& window, std::array<repere, Views::kCount>& frames, double x, double y,
+                 double d) {
+  DrawWorld(window, frames[0], false);
+  DrawRangeDisc(frames[0], x, y, d);
+
+  frames[1].Clear();
+  DrawWorld(window, frames[1], true);
+  DrawRangeDisc(frames[1], x, y, d);
+
+  DrawWorld(window, frames[2], true);
+
+  DrawWorld(window, frames[3], false);
+  // No repaint: the dot shows with the view's next repaint.
+  frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);
+}
+
+}  // namespace norvo

@@ -1,0 +1,182 @@
+#include "display/views.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+#include "sim/file_error.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+using testing::ReadFile;
+using testing::ScopedWorkDir;
+
+constexpr QRgb kWhitePixel = 0xFFFFFFFF;
+const QRgb kRedPixel = qRgb(255, 0, 0);
+const QRgb kPurplePixel = qRgb(128, 0, 128);
+const QRgb kGreenPixel = qRgb(0, 128, 0);
+const QRgb kGreyPixel = qRgb(128, 128, 128);
+
+// A window state read from the given files and four bound views, with the
+// views' repaints counted.
+class ViewsTest : public ::testing::Test {
+ protected:
+  void Load(const std::string& world, const std::string& commands) {
+    dir_.Write("auv.txt", world);
+    dir_.Write("controller.txt", commands);
+    state_.emplace();
+    views_.Bind();
+    for (int i = 0; i < Views::kCount; ++i) {
+      views_.images[i].SetRepaintHook([this, i] { ++repaints_[i]; });
+    }
+  }
+  void Update(double x, double y, double d) { UpdateViews(*state_, views_.frames, x, y, d); }
+  QRgb Pixel(int view, int x, int y) const { return views_.images[view - 1].Picture().pixel(x, y); }
+
+  ScopedWorkDir dir_;
+  std::optional<MainWindowState> state_;
+  Views views_;
+  int repaints_[Views::kCount] = {0, 0, 0, 0};
+};
+
+// World (-5, 5) is pixel (88, 88); (5, 5) is (264, 88); (0, 8) is (176, 35).
+TEST_F(ViewsTest, TargetsAreColouredByTheirIndexAgainstTheCurrentCommand) {
+  Load("0 0 0 0\n0\n", "4\nu 0 0 1\ng -5 5 1\ng 5 5 1\nG 0 8 1\n");
+  state_->commandList.current = 1;
+  Update(0, -5, 1);
+  for (const int view : {2, 3}) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(Pixel(view, 88, 88), kRedPixel);
+    EXPECT_EQ(Pixel(view, 264, 88), kPurplePixel);
+    EXPECT_EQ(Pixel(view, 176, 35), kWhitePixel) << "a 'G' target is not drawn";
+  }
+  for (const int view : {1, 4}) EXPECT_EQ(Pixel(view, 88, 88), kWhitePixel) << "view " << view;
+
+  // Past the first target: green over the wider red on view 3, which keeps
+  // what earlier steps drew; view 2 shows only the new colours.
+  state_->commandList.current = 2;
+  Update(0, -5, 1);
+  EXPECT_EQ(Pixel(3, 88, 88), kGreenPixel);
+  EXPECT_EQ(Pixel(3, 88 + 3, 88), kRedPixel);
+  EXPECT_EQ(Pixel(2, 88, 88), kGreenPixel);
+  EXPECT_EQ(Pixel(2, 88 + 3, 88), kWhitePixel);
+  EXPECT_EQ(Pixel(3, 264, 88), kRedPixel);
+}
+
+// World (0, -5) is pixel (176, 264) and (5, -5) is (264, 264).
+TEST_F(ViewsTest, ViewTwoShowsOnlyTheLastStepWhileTheOthersAccumulate) {
+  Load("0 0 0 0\n0\n", "0\n");
+  Update(0, -5, 1);
+  Update(5, -5, 1);
+  EXPECT_EQ(Pixel(1, 176, 264), kGreyPixel);
+  EXPECT_EQ(Pixel(1, 264, 264), kGreyPixel);
+  EXPECT_EQ(Pixel(2, 176, 264), kWhitePixel);
+  EXPECT_EQ(Pixel(2, 264, 264), kGreyPixel);
+  EXPECT_EQ(Pixel(4, 176, 264), kGreyPixel);
+  EXPECT_EQ(Pixel(4, 264, 264), kGreyPixel);
+  // View 3 draws no disc and no dot; in an empty world it draws nothing at all.
+  EXPECT_FALSE(views_.images[2].HasGraphic());
+}
+
+TEST_F(ViewsTest, RepaintsAfterEachWorldAndDiscButNotAfterTheTrackDot) {
+  Load("0 0 0 0\n1\n0 5 1\n-10 -10 10 -10\n", "1\ng 3 3 1\n");
+  Update(0, 0, 4);
+  EXPECT_EQ(repaints_[0], 2);
+  EXPECT_EQ(repaints_[1], 2);
+  EXPECT_EQ(repaints_[2], 1);
+  EXPECT_EQ(repaints_[3], 1);
+}
+
+TEST_F(ViewsTest, WorldIsDrawnInItsColours) {
+  // Circle at (0, 5) radius 1: box columns 158..193, rows 70..104; the
+  // wall along y = -8 is on row 317.
+  Load("0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n", "0\n");
+  Update(0, 0, 1);
+  const QRgb blue = qRgb(0, 0, 255);
+  EXPECT_EQ(Pixel(3, 176, 70), blue);
+  EXPECT_EQ(Pixel(3, 158, 88), blue);
+  EXPECT_EQ(Pixel(3, 176, 88), kWhitePixel) << "circles are filled white";
+  EXPECT_EQ(Pixel(3, 176, 317), qRgb(0, 0, 0));
+  EXPECT_EQ(Pixel(3, 176, 317 + 1), qRgb(0, 0, 0)) << "walls are 3 pixels wide";
+}
+
+TEST_F(ViewsTest, InfiniteRangeDrawsNoDiscButEverythingElse) {
+  Load("0 0 0 0\n0\n", "1\ng 5 5 1\n");
+  Update(0, 0, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Pixel(2, 264, 88), kRedPixel);
+  EXPECT_EQ(Pixel(4, 176, 176), kGreyPixel);
+  EXPECT_EQ(Pixel(2, 176 + 5, 176), kWhitePixel);
+  EXPECT_EQ(repaints_[0], 2);
+}
+
+TEST_F(ViewsTest, TrackDotInheritsThePenWidthOfTheWorldDrawing) {
+  const struct {
+    const char* name;
+    const char* world;
+    int width;
+  } cases[] = {
+      {"circles, no walls", "0 0 0 0\n1\n0 5 1\n", 2},
+      {"a wall", "0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.world, "0\n");
+    Update(0, 0, 1);
+    EXPECT_EQ(views_.images[3].canvas().pen.width, c.width);
+  }
+}
+
+// Little-endian fields of a BMP header.
+std::uint32_t Field(const std::string& file, std::size_t offset, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(file[offset + i])) << (8 * i);
+  return value;
+}
+
+TEST_F(ViewsTest, SavesDrawnViewsAsUncompressedBitmapsAndSkipsViewsNeverDrawn) {
+  Load("0 0 0 0\n0\n-9 -8 9 -8\n", "0\n");
+  dir_.Write("Im1.bmp", "older");
+  EXPECT_TRUE(views_.SaveBitmaps().empty());
+  EXPECT_EQ(ReadFile("Im1.bmp"), "older");
+  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+
+  Update(0, 0, 1);
+  EXPECT_EQ(views_.SaveBitmaps(), (std::vector<std::string>{"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}));
+  for (int view = 1; view <= Views::kCount; ++view) {
+    const std::string name = "Im" + std::to_string(view) + ".bmp";
+    SCOPED_TRACE(name);
+    const std::string file = ReadFile(name);
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Field(file, 2, 4), file.size());
+    EXPECT_EQ(Field(file, 18, 4), 353u);
+    EXPECT_EQ(Field(file, 22, 4), 353u);
+    EXPECT_EQ(Field(file, 30, 4), 0u) << "uncompressed";
+    const QImage saved(QString::fromStdString(name));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), views_.images[view - 1].Picture());
+  }
+}
+
+TEST_F(ViewsTest, FailedSaveNamesTheFileAndSkipsTheRest) {
+  Load("0 0 0 0\n0\n", "0\n");
+  Update(0, 0, 1);
+  std::filesystem::create_directory("Im2.bmp");
+  try {
+    views_.SaveBitmaps();
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write Im2.bmp: ")) << error.what();
+  }
+  EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
+  EXPECT_FALSE(std::filesystem::exists("Im3.bmp"));
+}
+
+}  // namespace
+}  // namespace norvo
