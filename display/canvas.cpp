@@ -39,7 +39,15 @@ QPen MakePen(const Canvas::Pen& pen) {
 
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
   if (IsEmpty(left, top, right, bottom)) return;
-  QPainter painter(&control_.Bitmap());
+  QImage& bitmap = control_.Bitmap();
+  // Outline and fill of one colour over the whole image leave nothing but
+  // that colour: a plain fill gives the same pixels at a fraction of the cost.
+  if (pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
+      std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height()) {
+    bitmap.fill(ToQColor(brush.colour));
+    return;
+  }
+  QPainter painter(&bitmap);
   painter.setPen(MakePen(pen));
   painter.setBrush(ToQColor(brush.colour));
   painter.drawRect(Box(left, top, right, bottom));
@@ -51,6 +59,12 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
   painter.setPen(MakePen(pen));
   painter.setBrush(ToQColor(brush.colour));
   painter.drawEllipse(Box(left, top, right, bottom));
+}
+
+void Canvas::RestoreState(const State& state) {
+  pen = state.pen;
+  brush = state.brush;
+  MoveTo(state.penX, state.penY);
 }
 
 void Canvas::MoveTo(int x, int y) {

@@ -21,9 +21,19 @@ class Canvas {
     Colour colour = kBlack;
     int width = 1;  // pixels
     int style = kPenSolid;
+    bool operator==(const Pen&) const = default;
   };
   struct Brush {
     Colour colour = kWhite;
+    bool operator==(const Brush&) const = default;
+  };
+  // Everything that carries over from one call to the next.
+  struct State {
+    Pen pen;
+    Brush brush;
+    int penX = 0;
+    int penY = 0;
+    bool operator==(const State&) const = default;
   };
 
   explicit Canvas(ImageControl& control) : control_(control) {}
@@ -39,6 +49,9 @@ class Canvas {
   // A line from the pen position to (x, y), which becomes the pen position.
   // The end pixel is left out; a wide pen has round ends.
   void LineTo(int x, int y);
+
+  State SavedState() const { return State{pen, brush, penX_, penY_}; }
+  void RestoreState(const State& state);
 
  private:
   ImageControl& control_;

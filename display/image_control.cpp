@@ -6,13 +6,18 @@
 
 namespace norvo {
 
-ImageControl::ImageControl(int clientWidth, int clientHeight)
-    : clientWidth_(clientWidth), clientHeight_(clientHeight) {}
+ImageControl::ImageControl(int clientWidth, int clientHeight, Background background)
+    : clientWidth_(clientWidth), clientHeight_(clientHeight), background_(background) {}
 
 QImage& ImageControl::Bitmap() {
   if (picture_.isNull()) {
-    picture_ = QImage(clientWidth_, clientHeight_, QImage::Format_RGB32);
-    picture_.fill(Qt::white);
+    if (background_ == Background::kWhite) {
+      picture_ = QImage(clientWidth_, clientHeight_, QImage::Format_RGB32);
+      picture_.fill(Qt::white);
+    } else {
+      picture_ = QImage(clientWidth_, clientHeight_, QImage::Format_ARGB32_Premultiplied);
+      picture_.fill(Qt::transparent);
+    }
   }
   return picture_;
 }

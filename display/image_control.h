@@ -14,7 +14,11 @@ namespace norvo {
 // widgets refer to it.
 class ImageControl {
  public:
-  ImageControl(int clientWidth, int clientHeight);
+  // What a new bitmap holds: white, as on screen, or, for offscreen layers
+  // that are laid over other pictures, transparency.
+  enum class Background { kWhite, kTransparent };
+
+  ImageControl(int clientWidth, int clientHeight, Background background = Background::kWhite);
   ImageControl(const ImageControl&) = delete;
   ImageControl& operator=(const ImageControl&) = delete;
 
@@ -41,6 +45,7 @@ class ImageControl {
  private:
   int clientWidth_;
   int clientHeight_;
+  Background background_;
   QImage picture_;
   Canvas canvas_{*this};
   std::function<void()> repaintHook_;

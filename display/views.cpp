@@ -18,11 +18,14 @@ Views::Views()
              ImageControl(kSize, kSize)} {}
 
 void Views::Attach(MainWindowState& window) {
-  window.updateViews = [this, &window](double x, double y, double d) { UpdateViews(window, frames, x, y, d); };
+  window.updateViews = [this, &window](double x, double y, double d) { UpdateViews(window, x, y, d); };
 }
 
 void Views::Bind() {
-  for (int i = 0; i < kCount; ++i) frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
+  for (int i = 0; i < kCount; ++i) {
+    frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
+    worlds_[i].Invalidate();
+  }
 }
 
 std::vector<std::string> Views::SaveBitmaps() const {
@@ -64,19 +67,17 @@ void DrawRangeDisc(repere& frame, double x, double y, double d) {
   ImageOf(frame).Repaint();
 }
 
-void UpdateViews(const MainWindowState& window, std::array<repere, Views::kCount>& frames, double x, double y,
-                 double d) {
-  DrawWorld(window, frames[0], false);
+void Views::UpdateViews(const MainWindowState& window, double x, double y, double d) {
+  worlds_[0].Draw(window, frames[0], false);
   DrawRangeDisc(frames[0], x, y, d);
 
   frames[1].Clear();
-  DrawWorld(window, frames[1], true);
+  worlds_[1].Draw(window, frames[1], true);
   DrawRangeDisc(frames[1], x, y, d);
 
-  DrawWorld(window, frames[2], true);
+  worlds_[2].Draw(window, frames[2], true);
 
-  DrawWorld(window, frames[3], false);
-  // No repaint: the dot shows with the view's next repaint.
+  worlds_[3].Draw(window, frames[3], false);
   frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);
 }
 

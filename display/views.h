@@ -6,6 +6,7 @@
 
 #include "display/image_control.h"
 #include "display/repere.h"
+#include "display/world_layer.h"
 #include "sim/main_window_state.h"
 
 namespace norvo {
@@ -33,6 +34,16 @@ class Views {
   // ranges [-10, 10]. The pictures are kept.
   void Bind();
 
+  // One step's drawing, at the pose (x, y) before the step's motion and the
+  // range d measured there:
+  //   view 1: DrawWorld without targets, DrawRangeDisc
+  //   view 2: Clear, DrawWorld with targets, DrawRangeDisc
+  //   view 3: DrawWorld with targets
+  //   view 4: DrawWorld without targets, then a grey dot of pixel radius 2
+  //           with no repaint: it shows with the view's next repaint.
+  // The world is replayed from a recording (WorldLayer), to the same pixels.
+  void UpdateViews(const MainWindowState& window, double x, double y, double d);
+
   // Saves the pictures in order as Im1.bmp to Im4.bmp in the current
   // directory and returns the names written. A view never drawn writes no
   // file and leaves an existing one as it was. Throws FileError on the first
@@ -41,6 +52,9 @@ class Views {
 
   std::array<ImageControl, kCount> images;
   std::array<repere, kCount> frames;
+
+ private:
+  std::array<WorldLayer, kCount> worlds_;
 };
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,
@@ -51,9 +65,5 @@ void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets);
 // The disc of measured range d around (x, y), grey; then an immediate
 // repaint. A range that is not finite has no disc.
 void DrawRangeDisc(repere& frame, double x, double y, double d);
-
-// One step's drawing, at the pose before the step's motion.
-void UpdateViews(const MainWindowState& window, std::array<repere, Views::kCount>& frames, double x, double y,
-                 double d);
 
 }  // namespace norvo

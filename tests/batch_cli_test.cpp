@@ -149,6 +149,52 @@ TEST(BatchCli, StopSignalsEndAnEndlessRunWithACompleteLog) {
   }
 }
 
+TEST(BatchCli, SavesTheFourViewsAndWritesTheSameLogWithoutThem) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/readers");
+  const auto withViews = RunSimulator({"--batch"});
+  EXPECT_EQ(withViews.status, 0) << withViews.err;
+  EXPECT_TRUE(withViews.out.ends_with("; wrote data.txt, Im1.bmp, Im2.bmp, Im3.bmp, Im4.bmp\n")) << withViews.out;
+  const std::string log = ReadFile("data.txt");
+  for (const char* name : {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+    const std::string bitmap = ReadFile(name);
+    EXPECT_EQ(bitmap.substr(0, 2), "BM") << name;
+    std::filesystem::remove(name);
+  }
+
+  const auto withoutViews = RunSimulator({"--batch", "--no-views"});
+  EXPECT_EQ(withoutViews.status, 0) << withoutViews.err;
+  EXPECT_TRUE(withoutViews.out.ends_with("; wrote data.txt\n")) << withoutViews.out;
+  EXPECT_EQ(ReadFile("data.txt"), log);
+  EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/readers/data.txt"));
+  EXPECT_FALSE(std::filesystem::exists("Im1.bmp"));
+}
+
+TEST(BatchCli, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
+  ScopedWorkDir dir;
+  dir.Write("auv.txt", "0 0 0 0\n0\n-9 -9 9 -9\n");
+  dir.Write("controller.txt", "0\n");
+  dir.Write("Im1.bmp", "older");
+  const auto result = RunSimulator({"--batch"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("0 steps,")) << result.out;
+  EXPECT_TRUE(result.out.ends_with("; wrote data.txt\n")) << result.out;
+  EXPECT_EQ(ReadFile("Im1.bmp"), "older");
+  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+}
+
+TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  std::filesystem::create_directory("Im3.bmp");
+  const auto result = RunSimulator({"--batch"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("norvo-simu: cannot write Im3.bmp: .+\n"))) << result.err;
+  EXPECT_TRUE(std::filesystem::exists("Im2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists("Im4.bmp"));
+  ExpectWholeLines(ReadFile("data.txt"));
+}
+
 TEST(BatchCli, HelpAndVersion) {
   const auto help = RunSimulator({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "sim/file_error.h"
+#include "sim/simulate.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -37,7 +38,7 @@ class ViewsTest : public ::testing::Test {
       views_.images[i].SetRepaintHook([this, i] { ++repaints_[i]; });
     }
   }
-  void Update(double x, double y, double d) { UpdateViews(*state_, views_.frames, x, y, d); }
+  void Update(double x, double y, double d) { views_.UpdateViews(*state_, x, y, d); }
   QRgb Pixel(int view, int x, int y) const { return views_.images[view - 1].Picture().pixel(x, y); }
 
   ScopedWorkDir dir_;
@@ -177,6 +178,71 @@ TEST_F(ViewsTest, FailedSaveNamesTheFileAndSkipsTheRest) {
   EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
   EXPECT_FALSE(std::filesystem::exists("Im3.bmp"));
 }
+
+}  // namespace
+}  // namespace norvo
+
+namespace norvo {
+namespace {
+
+// The documented sequence of one step, drawn operation by operation.
+void DrawStepDirectly(const MainWindowState& window, std::array<repere, Views::kCount>& frames, double x, double y,
+                      double d) {
+  DrawWorld(window, frames[0], false);
+  DrawRangeDisc(frames[0], x, y, d);
+  frames[1].Clear();
+  DrawWorld(window, frames[1], true);
+  DrawRangeDisc(frames[1], x, y, d);
+  DrawWorld(window, frames[2], true);
+  DrawWorld(window, frames[3], false);
+  frames[3].DrawDisk(x, y, kGrey, 2.0);
+}
+
+class ReplayedWorld : public ::testing::TestWithParam<std::string> {};
+
+// The views replay the world from a recording; over whole runs, two of
+// them, the pictures and canvas states must be those of drawing every
+// operation.
+TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(testing::SourceDir() / GetParam());
+  MainWindowState state;
+  testing::ScopedForm1 form(state);
+  Views replayed;
+  Views direct;
+  long long steps = 0;
+  int compared = 0;
+  const auto expectSame = [&] {
+    for (int i = 0; i < Views::kCount; ++i) {
+      SCOPED_TRACE("view " + std::to_string(i + 1) + " after step " + std::to_string(steps));
+      ASSERT_EQ(replayed.images[i].HasGraphic(), direct.images[i].HasGraphic());
+      ASSERT_TRUE(replayed.images[i].Picture() == direct.images[i].Picture());
+      ASSERT_TRUE(replayed.images[i].canvas().SavedState() == direct.images[i].canvas().SavedState());
+    }
+    ++compared;
+  };
+  state.updateViews = [&](double x, double y, double d) {
+    replayed.UpdateViews(state, x, y, d);
+    DrawStepDirectly(state, direct.frames, x, y, d);
+    if (++steps % 61 == 1) expectSame();
+  };
+  for (int run = 0; run < 2; ++run) {
+    state.dt = 0.1;
+    replayed.Bind();
+    direct.Bind();
+    // The second run of the same list makes no step, so rewind it to draw
+    // over the first run's pictures.
+    state.commandList.current = 0;
+    RunLimits limits;
+    limits.maxSteps = 3000;
+    Simulate(state, limits);
+    expectSame();
+  }
+  EXPECT_GT(compared, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ReplayedWorld, ::testing::Values("examples/default", "tests/fixtures/overlaps"),
+                         [](const auto& info) { return info.param.substr(info.param.rfind('/') + 1); });
 
 }  // namespace
 }  // namespace norvo
