@@ -1,9 +1,14 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/window_app.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
@@ -26,6 +31,9 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kWindow:
       break;
   }
-  std::fputs("norvo-simu: the window is not built yet; use --batch [DIR]\n", stderr);
-  return norvo::kExitUsage;
+  if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
+    std::fprintf(stderr, "norvo-simu: cannot enter folder %s: %s\n", commandLine.dir.c_str(), std::strerror(errno));
+    return norvo::kExitUsage;
+  }
+  return norvo::RunWindow(argc, argv);
 }

@@ -5,6 +5,11 @@
 #include "sim/file_error.h"
 
 namespace norvo {
+namespace {
+
+constexpr int kDotsPerMeter = 3780;  // 96 dpi
+
+}  // namespace
 
 ImageControl::ImageControl(int clientWidth, int clientHeight, Background background)
     : clientWidth_(clientWidth), clientHeight_(clientHeight), background_(background) {}
@@ -18,6 +23,10 @@ QImage& ImageControl::Bitmap() {
       picture_ = QImage(clientWidth_, clientHeight_, QImage::Format_ARGB32_Premultiplied);
       picture_.fill(Qt::transparent);
     }
+    // 96 dots per inch whatever screen there is (or none), so that the
+    // window's bitmap files and the batch run's are the same bytes.
+    picture_.setDotsPerMeterX(kDotsPerMeter);
+    picture_.setDotsPerMeterY(kDotsPerMeter);
   }
   return picture_;
 }
