@@ -13,6 +13,10 @@ int RunWindow(int& argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("norvo-simu");
   QApplication::setApplicationDisplayName(kApplicationTitle);
+  return RunMainWindow();
+}
+
+int RunMainWindow() {
   try {
     TForm1 window;
     window.showMaximized();

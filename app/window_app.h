@@ -4,8 +4,13 @@ namespace norvo {
 
 // Runs the window in the current directory until it is closed: the
 // application titled "Norvo SLAM : simu", the main window shown maximized.
-// An error at start-up (an input file that cannot be read) is shown in a
-// box captioned with the title, and the program ends with status 1.
+// Returns the exit status.
 int RunWindow(int& argc, char** argv);
+
+// The part of RunWindow after the application object exists, under the
+// entry's guard: an error at start-up (an input file that cannot be read)
+// is shown in a box captioned with the title, and the result is then
+// kExitFileError with nothing written.
+int RunMainWindow();
 
 }  // namespace norvo
