@@ -6,6 +6,7 @@
 #include "sim/input_file.h"
 #include "sim/main_window_state.h"
 #include "sim/range_sensor.h"
+#include "sim/scan_integer.h"
 
 namespace norvo {
 
@@ -21,7 +22,7 @@ auv::auv(const std::string& fileName) {
     std::sscanf(line, "%lf%lf%lf%lf", &x, &y, &theta, &v);
   }
   if (file.NextDataLine(line) != nullptr) {
-    std::sscanf(line, "%d", &nbCircles);
+    ScanInteger(line, nbCircles);
   }
 
   double circle[3] = {0.0, 0.0, 0.0};

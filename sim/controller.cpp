@@ -5,6 +5,7 @@
 
 #include "sim/input_file.h"
 #include "sim/main_window_state.h"
+#include "sim/scan_integer.h"
 
 namespace norvo {
 
@@ -15,7 +16,7 @@ controller::controller(const std::string& fileName) {
   char line[kLineBufferSize];
 
   if (file.NextDataLine(line) != nullptr) {
-    std::sscanf(line, "%d", &count);
+    ScanInteger(line, count);
   }
   // Values a command line does not supply keep those of the previous one;
   // the first command line starts from 0 (and the kind from '\0').

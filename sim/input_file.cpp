@@ -1,14 +1,44 @@
 #include "sim/input_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "sim/file_error.h"
 
 namespace norvo {
+namespace {
 
-InputFile::InputFile(std::string name) : name_(std::move(name)), file_(std::fopen(name_.c_str(), "rb")) {
-  if (file_ == nullptr) ThrowFileError("cannot open", name_, errno);
+// Opens `name` for reading if it is a regular file. Opening does not
+// block (a fifo without a writer would wait for one for ever), and
+// anything but a regular file is refused as unreadable.
+std::FILE* OpenRegularFile(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ThrowFileError("cannot open", name, errno);
+  struct stat status {};
+  const bool statted = fstat(fd, &status) == 0;
+  const int statError = errno;
+  if (!statted || !S_ISREG(status.st_mode)) {
+    close(fd);
+    if (!statted) ThrowFileError("cannot read", name, statError);
+    if (S_ISDIR(status.st_mode)) ThrowFileError("cannot read", name, EISDIR);
+    throw FileError("cannot read " + name + ": not a regular file");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    ThrowFileError("cannot open", name, error);
+  }
+  return file;
 }
+
+}  // namespace
+
+InputFile::InputFile(std::string name) : name_(std::move(name)), file_(OpenRegularFile(name_)) {}
 
 InputFile::~InputFile() { std::fclose(file_); }
 

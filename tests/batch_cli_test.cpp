@@ -15,21 +15,12 @@
 namespace norvo {
 namespace {
 
+using testing::ExpectWholeLines;
 using testing::FixturesDir;
 using testing::ReadFile;
 using testing::RunSimulator;
 using testing::ScopedWorkDir;
 using testing::SourceDir;
-
-// Every line complete: the log ends with CR LF and holds no bare LF.
-void ExpectWholeLines(const std::string& log) {
-  ASSERT_FALSE(log.empty());
-  EXPECT_TRUE(log.ends_with("\r\n"));
-  for (std::size_t i = log.find('\n'); i != std::string::npos; i = log.find('\n', i + 1)) {
-    ASSERT_GT(i, 0u);
-    ASSERT_EQ(log[i - 1], '\r') << "bare line feed at byte " << i;
-  }
-}
 
 TEST(BatchCli, WritesTheGoldenLogAndPrintsASummary) {
   ScopedWorkDir dir;

@@ -3,38 +3,64 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "tests/test_support.h"
 
 extern char** environ;
 
 namespace norvo::testing {
+namespace {
+
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+
+pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, const std::filesystem::path& err) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + words[0]);
+  return pid;
+}
+
+}  // namespace
 
 std::filesystem::path SimulatorBinary() { return NORVO_SIMU_BINARY; }
 
-RunningProgram::RunningProgram(const std::vector<std::string>& arguments) {
+bool CanRunUnprivileged() {
+  if (geteuid() != 0) return true;
+  if (access(kSetpriv, X_OK) != 0) return false;
+  std::vector<std::string> probe = kAsNobody;
+  probe.insert(probe.end(), {"/bin/test", "-x", SimulatorBinary().string()});
+  const pid_t pid = Spawn(probe, "/dev/null", "/dev/null");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::steady_clock::now() + launch.deadline) {
   static int serial = 0;
   const std::string stem = "/tmp/norvo-run-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   out_ = stem + ".out";
   err_ = stem + ".err";
-  std::vector<std::string> words{SimulatorBinary().string()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + words[0]);
+  std::vector<std::string> words;
+  if (launch.unprivileged && geteuid() == 0) words = kAsNobody;
+  words.push_back(SimulatorBinary().string());
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  pid_ = Spawn(words, out_, err_);
 }
 
 RunningProgram::~RunningProgram() {
@@ -47,9 +73,23 @@ RunningProgram::~RunningProgram() {
 ProgramResult RunningProgram::Wait() {
   ProgramResult result;
   int status = 0;
-  if (waitpid(pid_, &status, 0) == pid_) {
+  rusage usage{};
+  bool timedOut = false;
+  while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline_) {
+      kill(pid_, SIGKILL);
+      timedOut = true;
+      wait4(pid_, &status, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (timedOut) {
+    result.status = kTimedOut;
+  } else {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  result.peakResidentKb = usage.ru_maxrss;
   pid_ = -1;
   result.out = ReadFile(out_);
   result.err = ReadFile(err_);
@@ -59,5 +99,7 @@ ProgramResult RunningProgram::Wait() {
 }
 
 ProgramResult RunSimulator(const std::vector<std::string>& arguments) { return RunningProgram(arguments).Wait(); }
+
+ProgramResult RunSimulator(const Launch& launch) { return RunningProgram(launch).Wait(); }
 
 }  // namespace norvo::testing

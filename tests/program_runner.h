@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,22 +10,42 @@
 namespace norvo::testing {
 
 struct ProgramResult {
-  // The exit status, or 128 + the signal number when a signal killed it.
+  // The exit status, 128 + the signal number when a signal killed it, or
+  // kTimedOut when it had to be killed at its deadline.
   int status = -1;
   std::string out;
   std::string err;
+  long peakResidentKb = 0;
+};
+
+inline constexpr int kTimedOut = -2;
+
+// How a program is started.
+struct Launch {
+  std::vector<std::string> arguments;
+  // Killed after this long.
+  std::chrono::seconds deadline{60};
+  // As an unprivileged user, so that file permissions apply even when the
+  // tests run as root. See CanRunUnprivileged.
+  bool unprivileged = false;
 };
 
 // The built norvo-simu.
 std::filesystem::path SimulatorBinary();
 
-// Runs the simulator with `arguments` in the current directory and waits.
+// Whether Launch::unprivileged can work here: not root at all, or root
+// with setpriv and a binary that the user nobody may run.
+bool CanRunUnprivileged();
+
+// Runs the simulator in the current directory and waits.
 ProgramResult RunSimulator(const std::vector<std::string>& arguments);
+ProgramResult RunSimulator(const Launch& launch);
 
 // Starts the simulator without waiting; Wait collects it.
 class RunningProgram {
  public:
-  explicit RunningProgram(const std::vector<std::string>& arguments);
+  explicit RunningProgram(const Launch& launch);
+  explicit RunningProgram(const std::vector<std::string>& arguments) : RunningProgram(Launch{arguments}) {}
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -34,6 +55,7 @@ class RunningProgram {
 
  private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point deadline_;
   std::filesystem::path out_;
   std::filesystem::path err_;
 };

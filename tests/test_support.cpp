@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "sim/noise_generator.h"
 
 namespace norvo::testing {
@@ -46,6 +48,15 @@ std::string ReadFile(const std::filesystem::path& file) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+void ExpectWholeLines(const std::string& log) {
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.ends_with("\r\n"));
+  for (std::size_t i = log.find('\n'); i != std::string::npos; i = log.find('\n', i + 1)) {
+    ASSERT_GT(i, 0u);
+    ASSERT_EQ(log[i - 1], '\r') << "bare line feed at byte " << i;
+  }
 }
 
 std::filesystem::path SourceDir() { return NORVO_SOURCE_DIR; }

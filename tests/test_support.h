@@ -30,6 +30,9 @@ class ScopedWorkDir {
 
 std::string ReadFile(const std::filesystem::path& file);
 
+// Every line of a log complete: it ends with CR LF and holds no bare LF.
+void ExpectWholeLines(const std::string& log);
+
 // Source-tree folders, as the build passes them in.
 std::filesystem::path SourceDir();
 std::filesystem::path FixturesDir();

@@ -216,7 +216,7 @@ TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
   EXPECT_FALSE(form.IsRunning());
   EXPECT_FALSE(form.isVisible());
   const std::string log = ReadFile("data.txt");
-  EXPECT_TRUE(log.ends_with("\r\n"));
+  testing::ExpectWholeLines(log);
   EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
 }
