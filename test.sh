@@ -1,7 +1,43 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite through ctest.
+# Installs what is missing, builds, and runs every check:
+#   1. a short fuzzing run of each libFuzzer target (clang, sanitizers),
+#   2. the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the test suite of the Release build.
+# Any failure, crash or sanitizer report fails the script.
+# NORVO_FUZZ_SECONDS sets the time of each fuzzing run (default 20).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
-norvo_install_packages "${NORVO_PACKAGES[@]}"
+norvo_install_packages "${NORVO_PACKAGES[@]}" "${NORVO_TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== build: Release"
 norvo_build "$NORVO_BUILD"
-ctest --test-dir "$NORVO_BUILD" --output-on-failure --parallel "$(nproc)"
+echo "== build: sanitizers"
+norvo_build "$NORVO_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVO_SANITIZE=ON -DNORVO_BUILD_BENCH=OFF
+echo "== build: fuzzers"
+norvo_build "$NORVO_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DNORVO_FUZZ=ON -DBUILD_TESTING=OFF -DNORVO_BUILD_BENCH=OFF
+
+echo "== fuzzing"
+fuzz_seconds=${NORVO_FUZZ_SECONDS:-20}
+fuzz_work=$(mktemp -d)
+trap 'rm -rf "$fuzz_work"' EXIT
+for target in auv_reader controller_reader batch_run; do
+  # New inputs go to a scratch folder; the kept corpus is only read.
+  mkdir -p "$fuzz_work/$target"
+  echo "fuzzing $target for ${fuzz_seconds}s"
+  "$NORVO_ROOT/build-fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 -timeout=10 \
+    -rss_limit_mb=4096 -artifact_prefix="$fuzz_work/$target-" -print_final_stats=1 \
+    "$fuzz_work/$target" "$NORVO_ROOT/tests/fuzz/corpus/$target" >"$fuzz_work/$target.log" 2>&1 || {
+    tail -n 40 "$fuzz_work/$target.log"
+    echo "fuzzing $target found a fault; the input is in $fuzz_work" >&2
+    trap - EXIT
+    exit 1
+  }
+  grep -E '^stat::number_of_executed_units' "$fuzz_work/$target.log" || true
+done
+
+echo "== tests: sanitizers"
+ctest --test-dir "$NORVO_ROOT/build-sanitize" --output-on-failure --parallel "$jobs"
+echo "== tests: Release"
+ctest --test-dir "$NORVO_BUILD" --output-on-failure --parallel "$jobs"

@@ -13,6 +13,8 @@ NORVO_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool
 )
+# What test.sh needs besides: clang and its runtime for the fuzzers.
+NORVO_TEST_PACKAGES=(clang libclang-rt-14-dev)
 
 norvo_install_packages() {
   local missing=()
@@ -30,6 +32,8 @@ norvo_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
+# norvo_build DIR [CMAKE_ARGS...]: configures DIR (Release unless the
+# arguments say otherwise) and builds it.
 norvo_build() {
   local build_dir="$1"
   shift

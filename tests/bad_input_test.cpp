@@ -169,7 +169,7 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
     const auto result = RunSimulator(launch);
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.errorPattern))) << result.err;
-    EXPECT_LT(result.peakResidentKb, c.maxResidentKb);
+    EXPECT_LT(result.peakResidentKb, c.maxResidentKb * NORVO_MEMORY_FACTOR);
     std::error_code noLog;
     if (c.checkLog && std::filesystem::is_regular_file(dir.path() / "data.txt", noLog)) {
       c.checkLog(ReadFile(dir.path() / "data.txt"));

@@ -1,0 +1,38 @@
+// A whole Start with views, capped at a few steps, on any pair of input
+// files: the input is auv.txt, a line "%%%%", then controller.txt. The log
+// must come out whole.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/start.h"
+#include "display/views.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace norvo::fuzz;
+  EnterScratchFolder();
+  const std::string_view input = AsText(data, size);
+  const std::size_t split = input.find("\n%%%%\n");
+  WriteFile("auv.txt", input.substr(0, split));
+  WriteFile("controller.txt", split == std::string_view::npos ? std::string_view() : input.substr(split + 6));
+
+  norvo::MainWindowState state;
+  norvo::Form1 = &state;
+  norvo::Views views;
+  views.Attach(state);
+  norvo::RunLimits limits;
+  limits.maxSteps = 40;
+  const norvo::StartOutcome outcome = norvo::Start(state, &views, limits);
+  norvo::Form1 = nullptr;
+
+  std::ifstream logFile("data.txt", std::ios::binary);
+  std::stringstream log;
+  log << logFile.rdbuf();
+  const std::string text = log.str();
+  Require(!outcome.run.logError, "the log is written");
+  Require(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0, "the log ends with a whole line");
+  return 0;
+}

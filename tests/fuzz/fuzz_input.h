@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace norvo::fuzz {
+
+// Makes a fresh private folder the current directory, once per process.
+void EnterScratchFolder();
+
+// Writes `content` to `name` in the current directory.
+void WriteFile(const char* name, std::string_view content);
+
+std::string_view AsText(const std::uint8_t* data, std::size_t size);
+
+// Aborts with `what` when `condition` is false: a finding for the fuzzer.
+void Require(bool condition, const char* what);
+
+}  // namespace norvo::fuzz
