@@ -11,9 +11,13 @@ namespace norvo {
 
 int RunWindow(int& argc, char** argv) {
   QApplication application(argc, argv);
+  SetUpApplication();
+  return RunMainWindow();
+}
+
+void SetUpApplication() {
   QApplication::setApplicationName("norvo-simu");
   QApplication::setApplicationDisplayName(kApplicationTitle);
-  return RunMainWindow();
 }
 
 int RunMainWindow() {

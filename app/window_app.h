@@ -7,6 +7,10 @@ namespace norvo {
 // Returns the exit status.
 int RunWindow(int& argc, char** argv);
 
+// Names the application object: "Norvo SLAM : simu" is its display name,
+// which labels the program's entry on the taskbar.
+void SetUpApplication();
+
 // The part of RunWindow after the application object exists, under the
 // entry's guard: an error at start-up (an input file that cannot be read)
 // is shown in a box captioned with the title, and the result is then

@@ -69,6 +69,7 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   dir.CopyScenario(testing::SourceDir() / "examples/default");
   TForm1 form;
   EXPECT_EQ(form.windowTitle(), "Form1");
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Norvo SLAM : simu");
   EXPECT_EQ(Form1, &form.state());
   EXPECT_EQ(form.state().dt, 0.0);
   EXPECT_EQ(form.state().commandList.count, 7);
@@ -249,7 +250,7 @@ TEST(Window, InputDuringARunIsHandledAfterIt) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(norvo::kApplicationTitle);
+  norvo::SetUpApplication();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
