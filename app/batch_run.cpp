@@ -51,6 +51,21 @@ std::string Real(double value) {
 
 void PrintError(const std::string& message) { std::fprintf(stderr, "norvo-simu: %s\n", message.c_str()); }
 
+// "after 50 steps, at command 2 of 3": where a run was cut short.
+std::string WhereItEnded(const RunResult& result, const controller& commands) {
+  return "after " + std::to_string(result.steps) + " steps, at command " + std::to_string(commands.current + 1) +
+         " of " + std::to_string(commands.count);
+}
+
+// Points Form1 at the batch run's state for as long as the state lives.
+class BoundForm1 {
+ public:
+  explicit BoundForm1(MainWindowState& state) { Form1 = &state; }
+  ~BoundForm1() { Form1 = nullptr; }
+  BoundForm1(const BoundForm1&) = delete;
+  BoundForm1& operator=(const BoundForm1&) = delete;
+};
+
 }  // namespace
 
 int RunBatch(const CommandLine& commandLine) {
@@ -61,7 +76,7 @@ int RunBatch(const CommandLine& commandLine) {
 
   try {
     MainWindowState state;
-    Form1 = &state;
+    const BoundForm1 bound(state);
     std::optional<Views> views;
     if (!commandLine.noViews) views.emplace().Attach(state);
     const StopSignals stopSignals;
@@ -71,17 +86,12 @@ int RunBatch(const CommandLine& commandLine) {
     limits.stopRequested = [] { return stopSignal != 0; };
     const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
     const RunResult& result = outcome.run;
-    Form1 = nullptr;
-
-    const controller& commands = state.commandList;
     if (result.end == RunEnd::kMaxSteps) {
-      PrintError("run cut short by --max-steps after " + std::to_string(result.steps) + " steps, at command " +
-                 std::to_string(commands.current + 1) + " of " + std::to_string(commands.count));
+      PrintError("run cut short by --max-steps " + WhereItEnded(result, state.commandList));
     }
     if (result.end == RunEnd::kStopped) {
-      PrintError(std::string("run stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + " after " +
-                 std::to_string(result.steps) + " steps, at command " + std::to_string(commands.current + 1) +
-                 " of " + std::to_string(commands.count));
+      PrintError(std::string("run stopped by ") + (stopSignal == SIGINT ? "SIGINT " : "SIGTERM ") +
+                 WhereItEnded(result, state.commandList));
     }
     if (result.logError) {
       PrintError(*result.logError);
@@ -96,7 +106,6 @@ int RunBatch(const CommandLine& commandLine) {
     if (result.end == RunEnd::kStopped) return 128 + stopSignal;
     return kExitOk;
   } catch (const FileError& error) {
-    Form1 = nullptr;
     PrintError(error.what());
     return kExitFileError;
   }

@@ -1,7 +1,10 @@
 #include "sim/log_file.h"
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "sim/auv.h"
@@ -23,9 +26,20 @@ class LineBuilder {
     end_ += text.size();
   }
   void Real(double value) { end_ = FormatReal(end_, value); }
+  // The same bytes as Real(value), from `last` when it holds this value.
+  template <typename LastText>
+  void Real(double value, LastText& last) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if (last.size < 0 || last.bits != bits) {
+      last.bits = bits;
+      last.size = static_cast<int>(FormatReal(last.text, value) - last.text);
+    }
+    std::memcpy(end_, last.text, static_cast<std::size_t>(last.size));
+    end_ += last.size;
+  }
   void Integer(long long value) { end_ = FormatInteger(end_, value); }
   // Two blanks before every number but the first of a line.
-  void Reals(std::initializer_list<double> values) {
+  void Reals(std::span<const double> values) {
     bool first = true;
     for (const double value : values) {
       if (!first) Text(kSeparator);
@@ -52,6 +66,7 @@ void LogFile::Open(const std::string& fileName) {
   Close();
   name_ = fileName;
   error_.reset();
+  lastStep_ = {};
   file_ = std::fopen(fileName.c_str(), "wb");
   if (file_ == nullptr) {
     Fail("cannot create", errno);
@@ -61,31 +76,27 @@ void LogFile::Open(const std::string& fileName) {
 }
 
 void LogFile::WriteHeader(const auv& robot) {
-  LineBuilder line;
-  line.Text("% number of circles");
-  line.EndLine();
-  line.Integer(static_cast<long long>(robot.cx.size()));
-  line.EndLine();
-  Write(line.data(), line.size());
-  for (std::size_t i = 0; i < robot.cx.size(); ++i) {
-    LineBuilder circle;
-    circle.Reals({robot.cx[i], robot.cy[i], robot.r[i]});
-    circle.EndLine();
-    Write(circle.data(), circle.size());
-  }
-
-  LineBuilder walls;
-  walls.Text("% number of wall");
-  walls.EndLine();
-  walls.Integer(static_cast<long long>(robot.xa.size()));
-  walls.EndLine();
-  Write(walls.data(), walls.size());
-  for (std::size_t i = 0; i < robot.xa.size(); ++i) {
-    LineBuilder wall;
-    wall.Reals({robot.xa[i], robot.ya[i], robot.xb[i], robot.yb[i]});
-    wall.EndLine();
-    Write(wall.data(), wall.size());
-  }
+  // A title line, the number of items, then one line of numbers per item.
+  const auto section = [this](std::string_view title, std::size_t count, const auto& numbersOf) {
+    LineBuilder head;
+    head.Text(title);
+    head.EndLine();
+    head.Integer(static_cast<long long>(count));
+    head.EndLine();
+    Write(head.data(), head.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      LineBuilder line;
+      line.Reals(numbersOf(i));
+      line.EndLine();
+      Write(line.data(), line.size());
+    }
+  };
+  section("% number of circles", robot.cx.size(), [&](std::size_t i) {
+    return std::array<double, 3>{robot.cx[i], robot.cy[i], robot.r[i]};
+  });
+  section("% number of wall", robot.xa.size(), [&](std::size_t i) {
+    return std::array<double, 4>{robot.xa[i], robot.ya[i], robot.xb[i], robot.yb[i]};
+  });
 
   LineBuilder columns;
   columns.Text(kColumnHeader);
@@ -97,8 +108,11 @@ void LogFile::WriteStep(long long k, const auv& robot, double u1, double u2, dou
   LineBuilder line;
   line.Text(kSeparator);
   line.Integer(k);
-  line.Text(kSeparator);
-  line.Reals({robot.x, robot.y, robot.theta, robot.v, u1, u2, d});
+  const std::array<double, kStepColumns> values = {robot.x, robot.y, robot.theta, robot.v, u1, u2, d};
+  for (int column = 0; column < kStepColumns; ++column) {
+    line.Text(kSeparator);
+    line.Real(values[column], lastStep_[column]);
+  }
   line.EndLine();
   Write(line.data(), line.size());
 }

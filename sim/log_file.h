@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include "sim/number_format.h"
 
 namespace norvo {
 
@@ -35,9 +39,20 @@ class LogFile {
   const std::optional<std::string>& Error() const { return error_; }
 
  private:
+  // The text of one step-line column's last value. Consecutive lines repeat
+  // many values (the inputs of a command, a settled speed), and formatting
+  // is most of what a step costs.
+  struct LastText {
+    std::uint64_t bits = 0;
+    int size = -1;  // none yet
+    char text[kMaxNumberChars];
+  };
+  static constexpr int kStepColumns = 7;  // x, y, theta, v, u1, u2, d
+
   void Write(const char* text, std::size_t size);
   void Fail(const char* action, int errorNumber);
 
+  std::array<LastText, kStepColumns> lastStep_{};
   std::string name_;
   std::FILE* file_ = nullptr;
   std::optional<std::string> error_;

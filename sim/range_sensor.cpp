@@ -10,6 +10,19 @@ namespace {
 
 double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
+// The smallest of valueAt(0) .. valueAt(count - 1), taken in order with a
+// strict comparison from +infinity: what MinOfList gives for the list of
+// those values, without building the list.
+template <typename ValueAt>
+double MinOver(std::size_t count, const ValueAt& valueAt) {
+  double m = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < count; ++i) {
+    const double value = valueAt(i);
+    if (value < m) m = value;
+  }
+  return m;
+}
+
 }  // namespace
 
 double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
@@ -22,14 +35,7 @@ double MeasureRange(double x, double y, const List& xa, const List& ya, const Li
 }
 
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb) {
-  // The minimum is folded in as the distances come, in list order, which is
-  // what MinOfList over the list of distances gives, without the list.
-  double m = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < xa.size(); ++i) {
-    const double distance = DistanceToSegment(x, y, xa[i], ya[i], xb[i], yb[i]);
-    if (distance < m) m = distance;
-  }
-  return m;
+  return MinOver(xa.size(), [&](std::size_t i) { return DistanceToSegment(x, y, xa[i], ya[i], xb[i], yb[i]); });
 }
 
 double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
@@ -51,12 +57,7 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
 }
 
 double MinCircleDistance(double x, double y, const List& cx, const List& cy, const List& r) {
-  double m = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < cx.size(); ++i) {
-    const double distance = DistanceToCircle(x, y, cx[i], cy[i], r[i]);
-    if (distance < m) m = distance;
-  }
-  return m;
+  return MinOver(cx.size(), [&](std::size_t i) { return DistanceToCircle(x, y, cx[i], cy[i], r[i]); });
 }
 
 double DistanceToCircle(double px, double py, double centreX, double centreY, double radius) {
@@ -64,11 +65,7 @@ double DistanceToCircle(double px, double py, double centreX, double centreY, do
 }
 
 double MinOfList(const List& values) {
-  double m = std::numeric_limits<double>::infinity();
-  for (const double value : values) {
-    if (value < m) m = value;
-  }
-  return m;
+  return MinOver(values.size(), [&](std::size_t i) { return values[i]; });
 }
 
 double Dot(double a1, double a2, double b1, double b2) { return a1 * b1 + a2 * b2; }
