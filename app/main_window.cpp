@@ -52,6 +52,9 @@ TForm1::TForm1()
 
 TForm1::~TForm1() {
   if (Form1 == &state_) Form1 = nullptr;
+  // The image widgets refer to image controls that are members: they go
+  // first, not with the other children after the members are gone.
+  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) delete image;
 }
 
 void TForm1::Button1Click() {
