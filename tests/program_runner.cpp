@@ -36,15 +36,51 @@ pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, co
   return pid;
 }
 
+// The build folder may sit under one that only its owner can enter (a
+// clone in a mkdtemp folder is 0700), so the unprivileged user runs a copy
+// kept in a folder of its own under /tmp, removed when the tests end.
+class UnprivilegedCopy {
+ public:
+  UnprivilegedCopy() {
+    std::string pattern = "/tmp/norvo-bin-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, failed);
+    if (!failed) fs::copy_file(SimulatorBinary(), folder_ / "norvo-simu", failed);
+    if (!failed) binary_ = folder_ / "norvo-simu";
+  }
+  ~UnprivilegedCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  UnprivilegedCopy(const UnprivilegedCopy&) = delete;
+  UnprivilegedCopy& operator=(const UnprivilegedCopy&) = delete;
+
+  // Empty when the copy could not be made.
+  const std::filesystem::path& binary() const { return binary_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path binary_;
+};
+
+const std::filesystem::path& UnprivilegedBinary() {
+  static const UnprivilegedCopy copy;
+  return copy.binary();
+}
+
 }  // namespace
 
 std::filesystem::path SimulatorBinary() { return NORVO_SIMU_BINARY; }
 
 bool CanRunUnprivileged() {
   if (geteuid() != 0) return true;
-  if (access(kSetpriv, X_OK) != 0) return false;
+  if (access(kSetpriv, X_OK) != 0 || UnprivilegedBinary().empty()) return false;
   std::vector<std::string> probe = kAsNobody;
-  probe.insert(probe.end(), {"/bin/test", "-x", SimulatorBinary().string()});
+  probe.insert(probe.end(), {"/bin/test", "-x", UnprivilegedBinary().string()});
   const pid_t pid = Spawn(probe, "/dev/null", "/dev/null");
   int status = 0;
   waitpid(pid, &status, 0);
@@ -57,8 +93,9 @@ RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::st
   out_ = stem + ".out";
   err_ = stem + ".err";
   std::vector<std::string> words;
-  if (launch.unprivileged && geteuid() == 0) words = kAsNobody;
-  words.push_back(SimulatorBinary().string());
+  const bool dropPrivileges = launch.unprivileged && geteuid() == 0;
+  if (dropPrivileges) words = kAsNobody;
+  words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   pid_ = Spawn(words, out_, err_);
 }
