@@ -93,10 +93,9 @@ int RunBatch(const CommandLine& commandLine) {
       PrintError(std::string("run stopped by ") + (stopSignal == SIGINT ? "SIGINT " : "SIGTERM ") +
                  WhereItEnded(result, state.commandList));
     }
-    if (result.logError) {
-      PrintError(*result.logError);
-      return kExitFileError;
-    }
+    if (result.logError) PrintError(*result.logError);
+    if (outcome.saveError) PrintError(*outcome.saveError);
+    if (result.logError || outcome.saveError) return kExitFileError;
 
     std::string written = "data.txt";
     for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;

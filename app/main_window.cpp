@@ -83,6 +83,7 @@ void TForm1::Button1Click() {
   if (outcome && outcome->run.logError) {
     ShowError(QString::fromStdString("The log could not be written: " + *outcome->run.logError));
   }
+  if (outcome && outcome->saveError) ShowError(QString::fromStdString(*outcome->saveError));
   if (closeRequested_) close();
 }
 

@@ -1,5 +1,7 @@
 #include "app/start.h"
 
+#include "sim/file_error.h"
+
 namespace norvo {
 
 StartOutcome Start(MainWindowState& window, Views* views, const RunLimits& limits) {
@@ -7,7 +9,13 @@ StartOutcome Start(MainWindowState& window, Views* views, const RunLimits& limit
   if (views != nullptr) views->Bind();
   StartOutcome outcome;
   outcome.run = Simulate(window, limits);
-  if (views != nullptr) outcome.bitmaps = views->SaveBitmaps();
+  if (views != nullptr) {
+    try {
+      outcome.bitmaps = views->SaveBitmaps();
+    } catch (const FileError& error) {
+      outcome.saveError = error.what();
+    }
+  }
   return outcome;
 }
 

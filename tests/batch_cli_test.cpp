@@ -186,6 +186,19 @@ TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
   ExpectWholeLines(ReadFile("data.txt"));
 }
 
+TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  std::filesystem::create_directory("data.txt");
+  std::filesystem::create_directory("Im1.bmp");
+  const auto result = RunSimulator({"--batch"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("norvo-simu: cannot create data.txt: Is a directory\n"
+                                                      "norvo-simu: cannot write Im1.bmp: .+\n")))
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+}
+
 TEST(BatchCli, HelpAndVersion) {
   const auto help = RunSimulator({"--help"});
   EXPECT_EQ(help.status, 0);

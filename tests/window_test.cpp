@@ -203,6 +203,21 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
 }
 
+TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  std::filesystem::create_directory("data.txt");
+  std::filesystem::create_directory("Im3.bmp");
+  TForm1 form;
+  const ErrorBoxes boxes;
+  form.Button1Click();
+  ASSERT_EQ(boxes.texts().size(), 2u);
+  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
+  EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
+  EXPECT_TRUE(std::filesystem::exists("Im2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists("Im4.bmp"));
+}
+
 TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
   ScopedWorkDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
