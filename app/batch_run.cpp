@@ -1,48 +1,18 @@
 #include "app/batch_run.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "app/start.h"
+#include "app/stop_signals.h"
+#include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
-#include "app/start.h"
-#include "display/views.h"
 
 namespace norvo {
 namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-extern "C" void OnStopSignal(int signalNumber) { stopSignal = signalNumber; }
-
-// Installs the SIGINT and SIGTERM handlers for the life of one batch run.
-class StopSignals {
- public:
-  StopSignals() {
-    stopSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-  }
-  ~StopSignals() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-};
 
 std::string Real(double value) {
   char text[kMaxNumberChars];
@@ -69,11 +39,6 @@ class BoundForm1 {
 }  // namespace
 
 int RunBatch(const CommandLine& commandLine) {
-  if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
-    PrintError(FileErrorMessage("cannot enter folder", commandLine.dir, errno));
-    return kExitUsage;
-  }
-
   try {
     MainWindowState state;
     const BoundForm1 bound(state);
@@ -83,14 +48,14 @@ int RunBatch(const CommandLine& commandLine) {
 
     RunLimits limits;
     limits.maxSteps = commandLine.maxSteps;
-    limits.stopRequested = [] { return stopSignal != 0; };
+    limits.stopRequested = [] { return StopSignals::Received() != 0; };
     const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
     const RunResult& result = outcome.run;
     if (result.end == RunEnd::kMaxSteps) {
       PrintError("run cut short by --max-steps " + WhereItEnded(result, state.commandList));
     }
     if (result.end == RunEnd::kStopped) {
-      PrintError(std::string("run stopped by ") + (stopSignal == SIGINT ? "SIGINT " : "SIGTERM ") +
+      PrintError(std::string("run stopped by ") + (StopSignals::Received() == SIGINT ? "SIGINT " : "SIGTERM ") +
                  WhereItEnded(result, state.commandList));
     }
     if (result.logError) PrintError(*result.logError);
@@ -102,7 +67,7 @@ int RunBatch(const CommandLine& commandLine) {
     const auv& robot = state.robot;
     std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote %s\n", result.steps, Real(robot.x).c_str(),
                 Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str(), written.c_str());
-    if (result.end == RunEnd::kStopped) return 128 + stopSignal;
+    if (result.end == RunEnd::kStopped) return 128 + StopSignals::Received();
     return kExitOk;
   } catch (const FileError& error) {
     PrintError(error.what());

@@ -9,11 +9,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileError = 1;
 inline constexpr int kExitUsage = 2;
 
-// One run without a window in commandLine.dir, as a click on Start makes
-// it: reads controller.txt and auv.txt, sets dt to 0.1, runs, prints a
-// one-line summary to standard output. Errors go to standard error as one
-// line each. Returns the exit status: kExitOk, kExitFileError, kExitUsage
-// for a folder that cannot be entered, or 128 + the signal that stopped it.
+// One run without a window in the current directory, as a click on Start
+// makes it: reads controller.txt and auv.txt, sets dt to 0.1, runs, prints
+// a one-line summary to standard output. Errors go to standard error as one
+// line each. Returns the exit status: kExitOk, kExitFileError, or 128 + the
+// signal that stopped it.
 int RunBatch(const CommandLine& commandLine);
 
 }  // namespace norvo

@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/window_app.h"
+#include "sim/file_error.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
@@ -27,13 +27,15 @@ int main(int argc, char** argv) {
       std::printf("norvo-simu %s\n", NORVO_VERSION);
       return norvo::kExitOk;
     case CommandLine::Mode::kBatch:
-      return norvo::RunBatch(commandLine);
     case CommandLine::Mode::kWindow:
       break;
   }
+  // Every file name the program uses is relative to this folder.
   if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
-    std::fprintf(stderr, "norvo-simu: cannot enter folder %s: %s\n", commandLine.dir.c_str(), std::strerror(errno));
+    const std::string message = norvo::FileErrorMessage("cannot enter folder", commandLine.dir, errno);
+    std::fprintf(stderr, "norvo-simu: %s\n", message.c_str());
     return norvo::kExitUsage;
   }
+  if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
   return norvo::RunWindow(argc, argv);
 }

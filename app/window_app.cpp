@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <exception>
+#include <optional>
 
 #include "app/batch_run.h"
 #include "app/main_window.h"
+#include "app/stop_signals.h"
 
 namespace norvo {
 
@@ -23,8 +26,17 @@ void SetUpApplication() {
 int RunMainWindow() {
   try {
     TForm1 window;
+    // SIGINT or SIGTERM closes the window as a close request does: during
+    // a run, after its current step, with the log closed.
+    const StopSignals stopSignals;
+    std::optional<QSocketNotifier> signalNotifier;
+    if (stopSignals.NotifyFd() >= 0) {
+      signalNotifier.emplace(stopSignals.NotifyFd(), QSocketNotifier::Read);
+      QObject::connect(&*signalNotifier, &QSocketNotifier::activated, &window, &QWidget::close);
+    }
     window.showMaximized();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return StopSignals::Received() != 0 ? 128 + StopSignals::Received() : status;
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(error.what()));
     return kExitFileError;

@@ -14,7 +14,8 @@ void SetUpApplication();
 // The part of RunWindow after the application object exists, under the
 // entry's guard: an error at start-up (an input file that cannot be read)
 // is shown in a box captioned with the title, and the result is then
-// kExitFileError with nothing written.
+// kExitFileError with nothing written. SIGINT and SIGTERM close the window
+// (a run first ends after its step); the result is then 128 + the signal.
 int RunMainWindow();
 
 }  // namespace norvo

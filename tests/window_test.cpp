@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -235,6 +236,39 @@ TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
   testing::ExpectWholeLines(log);
   EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
+}
+
+// The entry's window under a stop signal: the endless run ends after its
+// step, the views are saved, the window closes and the status says why.
+TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
+  const struct {
+    const char* name;
+    int signal;
+  } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
+    dir.Write("controller.txt", "1\ng 5 5 0\n");
+    bool signalledDuringRun = false;
+    After(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = dynamic_cast<TForm1*>(widget)) {
+          After(300, [&, form] {
+            signalledDuringRun = form->IsRunning();
+            std::raise(c.signal);
+          });
+          form->Button1Click();
+        }
+      }
+    });
+    EXPECT_EQ(RunMainWindow(), 128 + c.signal);
+    EXPECT_TRUE(signalledDuringRun);
+    const std::string log = ReadFile("data.txt");
+    testing::ExpectWholeLines(log);
+    EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
+    for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  }
 }
 
 TEST(Window, InputDuringARunIsHandledAfterIt) {

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace norvo {
+
+// SIGINT and SIGTERM, caught for as long as one StopSignals lives, so that a
+// run can end after its current step with its log closed instead of dying
+// in the middle of a line. At most one lives at a time.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The last stop signal caught since construction, 0 when none.
+  static int Received();
+
+  // Becomes readable when a signal is caught, for an event loop to watch
+  // (the handler writes one byte to it); -1 when no pipe could be made.
+  int NotifyFd() const { return pipe_[0]; }
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
+
+}  // namespace norvo
