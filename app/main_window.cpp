@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <exception>
+#include <optional>
 
 #include "app/image_widget.h"
 #include "app/input_deferral.h"
@@ -62,6 +63,7 @@ void TForm1::Button1Click() {
   running_ = true;
   Button1->hide();
   std::optional<StartOutcome> outcome;
+  std::optional<QString> runError;
   try {
     const InputDeferral heldInput;
     QElapsedTimer sinceEvents;
@@ -76,10 +78,11 @@ void TForm1::Button1Click() {
     };
     outcome = Start(state_, &views_, limits);
   } catch (const std::exception& error) {
-    running_ = false;
-    ShowError(QString::fromStdString(error.what()));
+    runError = QString::fromStdString(error.what());
   }
+  // The boxes below turn the event loop: the run is over by then.
   running_ = false;
+  if (runError) ShowError(*runError);
   if (outcome && outcome->run.logError) {
     ShowError(QString::fromStdString("The log could not be written: " + *outcome->run.logError));
   }
