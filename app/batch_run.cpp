@@ -67,7 +67,7 @@ int RunBatch(const CommandLine& commandLine) {
     const auv& robot = state.robot;
     std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote %s\n", result.steps, Real(robot.x).c_str(),
                 Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str(), written.c_str());
-    if (result.end == RunEnd::kStopped) return 128 + StopSignals::Received();
+    if (result.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
     return kExitOk;
   } catch (const FileError& error) {
     PrintError(error.what());

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 
 namespace norvo {
-
-// Exit statuses of the program.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFileError = 1;
-inline constexpr int kExitUsage = 2;
 
 // One run without a window in the current directory, as a click on Start
 // makes it: reads controller.txt and auv.txt, sets dt to 0.1, runs, prints

@@ -7,6 +7,7 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/window_app.h"
 #include "sim/file_error.h"
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <optional>
 
-#include "app/batch_run.h"
+#include "app/exit_status.h"
 #include "app/main_window.h"
 #include "app/stop_signals.h"
 
@@ -36,7 +36,7 @@ int RunMainWindow() {
     }
     window.showMaximized();
     const int status = QApplication::exec();
-    return StopSignals::Received() != 0 ? 128 + StopSignals::Received() : status;
+    return StopSignals::Received() != 0 ? ExitForSignal(StopSignals::Received()) : status;
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(error.what()));
     return kExitFileError;
