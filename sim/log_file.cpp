@@ -4,6 +4,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <span>
 #include <string_view>
 
@@ -56,7 +58,8 @@ class LineBuilder {
   char* end_ = buffer_;
 };
 
-constexpr std::size_t kStreamBuffer = 1 << 16;
+// Pending lines are handed to the file in pieces of about this many bytes.
+constexpr std::size_t kFlushBytes = 1 << 16;
 
 }  // namespace
 
@@ -67,12 +70,15 @@ void LogFile::Open(const std::string& fileName) {
   name_ = fileName;
   error_.reset();
   lastStep_ = {};
+  pending_.clear();
+  pending_.reserve(kFlushBytes + sizeof(LineBuilder));
+  committed_ = 0;
   file_ = std::fopen(fileName.c_str(), "wb");
   if (file_ == nullptr) {
     Fail("cannot create", errno);
     return;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+  std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 void LogFile::WriteHeader(const auv& robot) {
@@ -119,14 +125,34 @@ void LogFile::WriteStep(long long k, const auv& robot, double u1, double u2, dou
 
 void LogFile::Close() {
   if (file_ == nullptr) return;
-  if (std::fflush(file_) != 0 && !error_) Fail("cannot write", errno);
+  Flush();
   if (std::fclose(file_) != 0 && !error_) Fail("cannot write", errno);
   file_ = nullptr;
 }
 
 void LogFile::Write(const char* text, std::size_t size) {
   if (file_ == nullptr || error_) return;
-  if (std::fwrite(text, 1, size, file_) != size) Fail("cannot write", errno);
+  pending_.append(text, size);
+  if (pending_.size() >= kFlushBytes) Flush();
+}
+
+void LogFile::Flush() {
+  if (file_ == nullptr || error_ || pending_.empty()) return;
+  const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  if (written == pending_.size()) {
+    committed_ += written;
+    pending_.clear();
+    return;
+  }
+  Fail("cannot write", errno);
+  // The file holds committed_ bytes of whole lines and then the first
+  // `written` pending bytes, which may stop inside a line.
+  const std::string_view reached(pending_.data(), written);
+  const std::size_t lastLineEnd = reached.rfind('\n');
+  if (lastLineEnd != std::string_view::npos) committed_ += lastLineEnd + 1;
+  std::error_code ignored;  // the write error is the one to report
+  std::filesystem::resize_file(name_, committed_, ignored);
+  pending_.clear();
 }
 
 void LogFile::Fail(const char* action, int errorNumber) {

@@ -15,7 +15,9 @@ class auv;
 // The run's log, data.txt. Lines end with CR LF on every platform. Like a
 // stream, the log goes into a failed state on the first open or write
 // error and skips every later write; unlike a silent stream it keeps the
-// reason, which Error() gives once the log is closed.
+// reason, which Error() gives once the log is closed. After a failed write
+// (a full disk, a file size limit) the file is cut back to the end of its
+// last complete line, so that it never ends in the middle of one.
 class LogFile {
  public:
   LogFile() = default;
@@ -34,7 +36,6 @@ class LogFile {
   // Flushes and closes; a failure of either is kept as the log's error.
   void Close();
 
-  bool IsOpen() const { return file_ != nullptr; }
   // "cannot create data.txt: Permission denied" and the like, or nothing.
   const std::optional<std::string>& Error() const { return error_; }
 
@@ -49,12 +50,22 @@ class LogFile {
   };
   static constexpr int kStepColumns = 7;  // x, y, theta, v, u1, u2, d
 
+  // Appends one or more complete lines to the pending buffer.
   void Write(const char* text, std::size_t size);
+  // Hands the pending lines to the file; on a short write, cuts the file
+  // back to the last line end that reached it.
+  void Flush();
   void Fail(const char* action, int errorNumber);
 
   std::array<LastText, kStepColumns> lastStep_{};
   std::string name_;
+  // Unbuffered: the stream's count of bytes written is then the count that
+  // reached the file, which the cut back after a short write relies on.
   std::FILE* file_ = nullptr;
+  // Whole lines not yet handed to the file.
+  std::string pending_;
+  // Bytes in the file, every one of them part of a complete line.
+  std::uintmax_t committed_ = 0;
   std::optional<std::string> error_;
 };
 

@@ -1,7 +1,9 @@
 #include "sim/simulate.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -124,6 +126,66 @@ TEST(Simulate, WriteErrorIsReported) {
   const RunResult result = run.Simulate();
   ASSERT_TRUE(result.logError);
   EXPECT_EQ(*result.logError, "cannot write data.txt: No space left on device");
+}
+
+// Lowers the soft limit on the size of files this process writes, with
+// SIGXFSZ ignored, so that a write past it comes back short and then fails
+// with EFBIG: a full disk that needs no privileges. Both are restored.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+  bool set_ = false;
+};
+
+TEST(Simulate, ShortWriteLeavesOnlyTheWholeLinesBeforeIt) {
+  ScopedWorkDir dir;
+  // A reach of 0 is never met: the run goes on until the step limit.
+  dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
+  dir.Write("controller.txt", "1\ng 5 5 0\n");
+  RunLimits limits;
+  limits.maxSteps = 20000;  // about 1.2 MB of log
+  std::string fullLog;
+  {
+    StartedRun run;
+    ASSERT_FALSE(run.Simulate(limits).logError);
+    fullLog = ReadFile("data.txt");
+  }
+  // An odd limit, so that the write that meets it stops inside a line.
+  constexpr rlim_t kLimit = 200 * 1024 + 7;
+  ASSERT_GT(fullLog.size(), kLimit);
+  RunResult result;
+  {
+    const ScopedFileSizeLimit limit(kLimit);
+    if (!limit.set()) GTEST_SKIP() << "cannot lower RLIMIT_FSIZE";
+    StartedRun run;
+    result = run.Simulate(limits);
+  }
+  EXPECT_EQ(result.steps, 20000);
+  ASSERT_TRUE(result.logError);
+  EXPECT_EQ(*result.logError, "cannot write data.txt: File too large");
+  const std::string log = ReadFile("data.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_LE(log.size(), kLimit);
+  EXPECT_GT(log.size(), kLimit - 100) << "more than the last partial line was dropped";
+  testing::ExpectWholeLines(log);
+  EXPECT_EQ(log, fullLog.substr(0, log.size()));
 }
 
 TEST(Simulate, LimitsEndTheRunAfterACompleteStep) {
