@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/report_error.h"
 #include "app/start.h"
 #include "app/stop_signals.h"
 #include "display/views.h"
@@ -19,29 +20,17 @@ std::string Real(double value) {
   return std::string(text, FormatReal(text, value));
 }
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "norvo-simu: %s\n", message.c_str()); }
-
 // "after 50 steps, at command 2 of 3": where a run was cut short.
 std::string WhereItEnded(const RunResult& result, const controller& commands) {
   return "after " + std::to_string(result.steps) + " steps, at command " + std::to_string(commands.current + 1) +
          " of " + std::to_string(commands.count);
 }
 
-// Points Form1 at the batch run's state for as long as the state lives.
-class BoundForm1 {
- public:
-  explicit BoundForm1(MainWindowState& state) { Form1 = &state; }
-  ~BoundForm1() { Form1 = nullptr; }
-  BoundForm1(const BoundForm1&) = delete;
-  BoundForm1& operator=(const BoundForm1&) = delete;
-};
-
 }  // namespace
 
 int RunBatch(const CommandLine& commandLine) {
   try {
     MainWindowState state;
-    const BoundForm1 bound(state);
     std::optional<Views> views;
     if (!commandLine.noViews) views.emplace().Attach(state);
     const StopSignals stopSignals;
@@ -52,14 +41,14 @@ int RunBatch(const CommandLine& commandLine) {
     const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
     const RunResult& result = outcome.run;
     if (result.end == RunEnd::kMaxSteps) {
-      PrintError("run cut short by --max-steps " + WhereItEnded(result, state.commandList));
+      ReportError("run cut short by --max-steps " + WhereItEnded(result, state.commandList));
     }
     if (result.end == RunEnd::kStopped) {
-      PrintError(std::string("run stopped by ") + (StopSignals::Received() == SIGINT ? "SIGINT " : "SIGTERM ") +
+      ReportError(std::string("run stopped by ") + (StopSignals::Received() == SIGINT ? "SIGINT " : "SIGTERM ") +
                  WhereItEnded(result, state.commandList));
     }
-    if (result.logError) PrintError(*result.logError);
-    if (outcome.saveError) PrintError(*outcome.saveError);
+    if (result.logError) ReportError(*result.logError);
+    if (outcome.saveError) ReportError(*outcome.saveError);
     if (result.logError || outcome.saveError) return kExitFileError;
 
     std::string written = "data.txt";
@@ -70,7 +59,7 @@ int RunBatch(const CommandLine& commandLine) {
     if (result.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
     return kExitOk;
   } catch (const FileError& error) {
-    PrintError(error.what());
+    ReportError(error.what());
     return kExitFileError;
   }
 }

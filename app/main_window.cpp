@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <exception>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/image_widget.h"
 #include "app/input_deferral.h"
+#include "app/report_error.h"
 #include "app/start.h"
 #include "sim/file_error.h"
 
@@ -29,11 +33,10 @@ Widget* Place(Widget* widget, int left, int top, int width, int height) {
 
 }  // namespace
 
-// In declaration order: the image controls with their placeholder frames,
-// the widgets, then the command list and the robot.
+// The contents (the files read) first, then the widgets.
 TForm1::TForm1()
-    : QWidget(nullptr),
-      views_(),
+    : TForm1Contents(),
+      QWidget(nullptr),
       Button1(Place(new QPushButton("Start", this), 416, 16, 57, 25)),
       Image1(Place(new ImageWidget(views_.images[0], this), 24, 16, Views::kSize, Views::kSize)),
       Image2(Place(new ImageWidget(views_.images[1], this), 504, 16, Views::kSize, Views::kSize)),
@@ -46,24 +49,19 @@ TForm1::TForm1()
   font.setPixelSize(11);
   setFont(font);
   setTabOrder(Button1, Memo1);
-  Form1 = &state_;
   views_.Attach(state_);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
-TForm1::~TForm1() {
-  if (Form1 == &state_) Form1 = nullptr;
-  // The image widgets refer to image controls that are members: they go
-  // first, not with the other children after the members are gone.
-  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) delete image;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
   if (running_) return;
   running_ = true;
   Button1->hide();
   std::optional<StartOutcome> outcome;
-  std::optional<QString> runError;
+  // Each message as the box shows it and as standard error gets it.
+  std::vector<std::pair<QString, std::string>> errors;
   try {
     const InputDeferral heldInput;
     QElapsedTimer sinceEvents;
@@ -78,15 +76,25 @@ void TForm1::Button1Click() {
     };
     outcome = Start(state_, &views_, limits);
   } catch (const std::exception& error) {
-    runError = QString::fromStdString(error.what());
+    errors.emplace_back(QString::fromStdString(error.what()), error.what());
   }
-  // The boxes below turn the event loop: the run is over by then.
-  running_ = false;
-  if (runError) ShowError(*runError);
   if (outcome && outcome->run.logError) {
-    ShowError(QString::fromStdString("The log could not be written: " + *outcome->run.logError));
+    errors.emplace_back(QString::fromStdString("The log could not be written: " + *outcome->run.logError),
+                        *outcome->run.logError);
   }
-  if (outcome && outcome->saveError) ShowError(QString::fromStdString(*outcome->saveError));
+  if (outcome && outcome->saveError) {
+    errors.emplace_back(QString::fromStdString(*outcome->saveError), *outcome->saveError);
+  }
+  // The boxes below turn the event loop: the run is over by then. Every
+  // message reaches standard error first, so that a stop that closes the
+  // boxes loses none.
+  running_ = false;
+  lastRunFailed_ = !errors.empty();
+  for (const auto& error : errors) ReportError(error.second);
+  for (const auto& error : errors) {
+    if (closeRequested_) break;
+    ShowError(error.first);
+  }
   if (closeRequested_) close();
 }
 
@@ -106,6 +114,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::ShowError(const QString& message) { QMessageBox::critical(this, kApplicationTitle, message); }
+void TForm1::RequestStop() {
+  closeRequested_ = true;
+  // A run polls the request after its step, and Button1Click closes the
+  // window once the run and its boxes are over.
+  if (running_) return;
+  if (errorBox_) {
+    errorBox_->reject();
+    return;
+  }
+  close();
+}
+
+void TForm1::ShowError(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, this);
+  errorBox_ = &box;
+  box.exec();
+}
 
 }  // namespace norvo

@@ -49,4 +49,12 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Received() { return received; }
 
+void StopSignals::Drain() const {
+  if (pipe_[0] < 0) return;
+  char bytes[64];
+  // The pipe is non-blocking: read stops at EAGAIN once it is empty.
+  while (read(pipe_[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
 }  // namespace norvo

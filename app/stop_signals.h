@@ -18,6 +18,10 @@ class StopSignals {
   // Becomes readable when a signal is caught, for an event loop to watch
   // (the handler writes one byte to it); -1 when no pipe could be made.
   int NotifyFd() const { return pipe_[0]; }
+  // Reads every byte waiting in the pipe, so that a watcher of NotifyFd is
+  // woken once per burst of signals and not again at every turn of an
+  // event loop (a modal box's among them).
+  void Drain() const;
 
  private:
   int pipe_[2] = {-1, -1};

@@ -8,6 +8,7 @@
 
 #include "app/exit_status.h"
 #include "app/main_window.h"
+#include "app/report_error.h"
 #include "app/stop_signals.h"
 
 namespace norvo {
@@ -32,12 +33,19 @@ int RunMainWindow() {
     std::optional<QSocketNotifier> signalNotifier;
     if (stopSignals.NotifyFd() >= 0) {
       signalNotifier.emplace(stopSignals.NotifyFd(), QSocketNotifier::Read);
-      QObject::connect(&*signalNotifier, &QSocketNotifier::activated, &window, &QWidget::close);
+      QObject::connect(&*signalNotifier, &QSocketNotifier::activated, &window, [&stopSignals, &window] {
+        stopSignals.Drain();
+        window.RequestStop();
+      });
     }
     window.showMaximized();
     const int status = QApplication::exec();
-    return StopSignals::Received() != 0 ? ExitForSignal(StopSignals::Received()) : status;
+    if (StopSignals::Received() == 0) return status;
+    // As in batch mode: a run that failed says so even when a signal then
+    // ended the program.
+    return window.LastRunFailed() ? kExitFileError : ExitForSignal(StopSignals::Received());
   } catch (const std::exception& error) {
+    ReportError(error.what());
     QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(error.what()));
     return kExitFileError;
   }

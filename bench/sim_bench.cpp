@@ -34,7 +34,7 @@ void BM_Step(benchmark::State& benchState) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(MakeWorld(static_cast<int>(benchState.range(0))));
   MainWindowState state;
-  Form1 = &state;
+  const Form1Binding binding(state);
   state.dt = 0.1;
   double u1 = 0.0;
   double u2 = 0.0;
@@ -44,7 +44,6 @@ void BM_Step(benchmark::State& benchState) {
     state.commandList.Update(u1, u2, state.robot.x, state.robot.y, state.robot.theta);
     benchmark::DoNotOptimize(d);
   }
-  Form1 = nullptr;
   std::filesystem::current_path(previous);
   benchState.SetItemsProcessed(benchState.iterations());
 }
@@ -64,10 +63,8 @@ void BM_DefaultRun(benchmark::State& benchState) {
     // A run consumes its command list, so each iteration starts a new
     // window state, as a new process would.
     MainWindowState state;
-    Form1 = &state;
     state.dt = 0.1;
     steps += Simulate(state).steps;
-    Form1 = nullptr;
   }
   std::filesystem::current_path(previous);
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cassert>
 
 #include "display/image_control.h"
 
@@ -40,17 +41,11 @@ QPen MakePen(const Canvas::Pen& pen) {
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
   if (IsEmpty(left, top, right, bottom)) return;
   QImage& bitmap = control_.Bitmap();
+  assert(pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
+         std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height());
   // Outline and fill of one colour over the whole image leave nothing but
-  // that colour: a plain fill gives the same pixels at a fraction of the cost.
-  if (pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
-      std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height()) {
-    bitmap.fill(ToQColor(brush.colour));
-    return;
-  }
-  QPainter painter(&bitmap);
-  painter.setPen(MakePen(pen));
-  painter.setBrush(ToQColor(brush.colour));
-  painter.drawRect(Box(left, top, right, bottom));
+  // that colour.
+  bitmap.fill(ToQColor(brush.colour));
 }
 
 void Canvas::Ellipse(int left, int top, int right, int bottom) {

@@ -17,8 +17,18 @@ Views::Views()
     : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
              ImageControl(kSize, kSize)} {}
 
+Views::~Views() { Detach(); }
+
 void Views::Attach(MainWindowState& window) {
+  Detach();
   window.updateViews = [this, &window](double x, double y, double d) { UpdateViews(window, x, y, d); };
+  attached_ = &window;
+}
+
+void Views::Detach() {
+  if (attached_ == nullptr) return;
+  attached_->updateViews = nullptr;
+  attached_ = nullptr;
 }
 
 void Views::Bind() {

@@ -23,12 +23,17 @@ class Views {
   static constexpr int kSize = 353;  // pixels, width and height of each view
 
   Views();
+  // Detaches: no hook outlives the views.
+  ~Views();
   Views(const Views&) = delete;
   Views& operator=(const Views&) = delete;
 
-  // Has every step of `window`'s runs draw on these views, for as long as
-  // both live.
+  // Has every step of `window`'s runs draw on these views until Detach or
+  // the views' destruction; `window` must outlive that. Attaching to
+  // another state detaches from the first.
   void Attach(MainWindowState& window);
+  // Removes the hook that Attach installed; nothing when not attached.
+  void Detach();
 
   // What every Start does: rebinds each frame to its image with both world
   // ranges [-10, 10]. The pictures are kept.
@@ -55,6 +60,7 @@ class Views {
 
  private:
   std::array<WorldLayer, kCount> worlds_;
+  MainWindowState* attached_ = nullptr;
 };
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,

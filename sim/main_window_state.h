@@ -29,8 +29,24 @@ struct MainWindowState {
   std::function<void(double x, double y, double d)> updateViews;
 };
 
-// The one main window's state, set by whoever owns it (the window, or the
-// batch run) for as long as it lives.
+// The state of the one main window, through which a run's step and the
+// controller read dt and the views are drawn. It is bound by Form1Binding,
+// which a run makes for its own duration; null outside a run.
 extern MainWindowState* Form1;
+
+// Points Form1 at `state` while it lives and restores the previous binding
+// afterwards. Binding it again to the same state (a test around a run) is
+// allowed; binding it to another state while one is bound would make two
+// runs at once, and throws std::logic_error.
+class Form1Binding {
+ public:
+  explicit Form1Binding(MainWindowState& state);
+  ~Form1Binding();
+  Form1Binding(const Form1Binding&) = delete;
+  Form1Binding& operator=(const Form1Binding&) = delete;
+
+ private:
+  MainWindowState* previous_;
+};
 
 }  // namespace norvo

@@ -1,6 +1,5 @@
 #include "sim/scan_integer.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -8,7 +7,6 @@ namespace norvo {
 
 bool ScanInteger(const char* line, int& value) {
   char* end = nullptr;
-  errno = 0;
   const long number = std::strtol(line, &end, 10);
   if (end == line) return false;
   if (number > INT_MAX) {

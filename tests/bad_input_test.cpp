@@ -53,7 +53,10 @@ struct BadInput {
   const char* errorPattern;  // the whole of standard error
   std::function<void(const std::string& log)> checkLog = nullptr;
   bool unprivileged = false;
-  long maxResidentKb = 200 * 1024;
+  // Peak resident size allowed beyond that of a plain run of
+  // examples/default, measured in the same test: the resident size of a Qt
+  // program moves between machines, the difference does not.
+  long extraResidentKb = 200 * 1024;
 };
 
 void Files(const ScopedWorkDir& dir, const std::string& world, const std::string& commands) {
@@ -95,7 +98,7 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
        kBounded, 1, "norvo-simu: cannot open auv.txt: Permission denied\n", nullptr, true},
       {"announced circle count far beyond the lines",
        [](auto& d) { Files(d, "0 0 0 0\n2147483647\n1 1 1\n2 2 2\n", "2147483647\nu 0 0 0\n"); }, kBounded, 0, "",
-       [](const std::string& log) { EXPECT_EQ(CountAfter(log, "% number of circles"), 2); }, false, 32 * 1024},
+       [](const std::string& log) { EXPECT_EQ(CountAfter(log, "% number of circles"), 2); }, false, 16 * 1024},
       {"counts that overflow 32 bits",
        [](auto& d) { Files(d, "0 0 0 0\n99999999999\n1 1 1\n2 2 2\n", "-99999999999\nu 0 0 0\n"); }, kBounded, 0,
        "",
@@ -123,7 +126,7 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
        }},
       {"a million walls", [](auto& d) { Files(d, "0 0 0 0\n0\n" + Repeat("-5 -5 5 5\n", 1000000), "1\ng 5 5 0\n"); },
        {"--batch", "--no-views", "--max-steps", "10"}, 0, "norvo-simu: run cut short .*\n",
-       [](const std::string& log) { EXPECT_EQ(CountAfter(log, "% number of wall"), 1000000); }, false, 160 * 1024},
+       [](const std::string& log) { EXPECT_EQ(CountAfter(log, "% number of wall"), 1000000); }, false, 144 * 1024},
       {"CR-only line ends", [](auto& d) { Files(d, "0 0 0 0\r1\r0 5 1\r", "1\ru 0 0 1\r"); }, kBounded, 0, "",
        [](const std::string& log) { EXPECT_EQ(CountAfter(log, "% number of circles"), 0); }},
       {"data.txt is a directory", [](auto& d) {
@@ -154,6 +157,14 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
        kBounded, 1, "norvo-simu: cannot write Im1.bmp: Permission denied\n",
        [](const std::string& log) { testing::ExpectWholeLines(log); }, true},
   };
+  long plainRunKb = 0;
+  {
+    ScopedWorkDir dir;
+    dir.CopyScenario(testing::SourceDir() / "examples/default");
+    const auto plain = RunSimulator(kBounded);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    plainRunKb = plain.peakResidentKb;
+  }
   const bool canDropPrivileges = testing::CanRunUnprivileged();
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +180,8 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
     const auto result = RunSimulator(launch);
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.errorPattern))) << result.err;
-    EXPECT_LT(result.peakResidentKb, c.maxResidentKb * NORVO_MEMORY_FACTOR);
+    EXPECT_LT(result.peakResidentKb - plainRunKb, c.extraResidentKb * NORVO_MEMORY_FACTOR)
+        << "peak " << result.peakResidentKb << " kB, plain run " << plainRunKb << " kB";
     std::error_code noLog;
     if (c.checkLog && std::filesystem::is_regular_file(dir.path() / "data.txt", noLog)) {
       c.checkLog(ReadFile(dir.path() / "data.txt"));

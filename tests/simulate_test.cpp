@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 
@@ -186,6 +187,32 @@ TEST(Simulate, ShortWriteLeavesOnlyTheWholeLinesBeforeIt) {
   EXPECT_GT(log.size(), kLimit - 100) << "more than the last partial line was dropped";
   testing::ExpectWholeLines(log);
   EXPECT_EQ(log, fullLog.substr(0, log.size()));
+}
+
+// The run binds Form1 for its own duration; a second state's run while one
+// is bound would be two runs at once.
+TEST(Simulate, BindsForm1OnlyForTheRunAndRefusesASecondStateMeanwhile) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  testing::ResetSensorNoise();
+  MainWindowState state;
+  state.dt = 0.1;
+  MainWindowState other;
+  bool bound = false;
+  std::string refused;
+  state.updateViews = [&](double, double, double) {
+    bound = Form1 == &state;
+    try {
+      const Form1Binding second(other);
+    } catch (const std::logic_error& error) {
+      refused = error.what();
+    }
+  };
+  ASSERT_EQ(Form1, nullptr);
+  EXPECT_EQ(norvo::Simulate(state).steps, 2);
+  EXPECT_TRUE(bound);
+  EXPECT_EQ(refused, "Form1 is bound to another window state: two runs at once");
+  EXPECT_EQ(Form1, nullptr);
 }
 
 TEST(Simulate, LimitsEndTheRunAfterACompleteStep) {

@@ -62,11 +62,8 @@ void ExpectWholeLines(const std::string& log) {
 std::filesystem::path SourceDir() { return NORVO_SOURCE_DIR; }
 std::filesystem::path FixturesDir() { return SourceDir() / "tests"; }
 
-ScopedForm1::ScopedForm1(MainWindowState& state) : previous_(Form1) {
-  Form1 = &state;
-  SensorNoise() = NoiseGenerator{};
-}
+void ResetSensorNoise() { SensorNoise() = NoiseGenerator{}; }
 
-ScopedForm1::~ScopedForm1() { Form1 = previous_; }
+ScopedForm1::ScopedForm1(MainWindowState& state) : binding_(state) { ResetSensorNoise(); }
 
 }  // namespace norvo::testing

@@ -37,17 +37,18 @@ void ExpectWholeLines(const std::string& log);
 std::filesystem::path SourceDir();
 std::filesystem::path FixturesDir();
 
+// Gives the sensor a generator in its program-start state, as a new
+// process has: the generator lives as long as the process otherwise.
+void ResetSensorNoise();
+
 // Points Form1 at `state` and gives the sensor a generator in its
 // program-start state, as a new process has; undone on destruction.
 class ScopedForm1 {
  public:
   explicit ScopedForm1(MainWindowState& state);
-  ~ScopedForm1();
-  ScopedForm1(const ScopedForm1&) = delete;
-  ScopedForm1& operator=(const ScopedForm1&) = delete;
 
  private:
-  MainWindowState* previous_;
+  Form1Binding binding_;
 };
 
 }  // namespace norvo::testing

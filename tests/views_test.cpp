@@ -244,5 +244,25 @@ TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ReplayedWorld, ::testing::Values("examples/default", "tests/fixtures/overlaps"),
                          [](const auto& info) { return info.param.substr(info.param.rfind('/') + 1); });
 
+// No hook outlives the views it calls into.
+TEST(ViewsHook, IsRemovedByDetachByAttachingElsewhereAndByDestruction) {
+  testing::ScopedWorkDir dir;
+  dir.CopyScenario(testing::FixturesDir() / "fixtures/one_of_each");
+  MainWindowState first;
+  MainWindowState second;
+  {
+    Views views;
+    views.Attach(first);
+    EXPECT_TRUE(first.updateViews);
+    views.Attach(second);
+    EXPECT_FALSE(first.updateViews);
+    EXPECT_TRUE(second.updateViews);
+    views.Detach();
+    EXPECT_FALSE(second.updateViews);
+    views.Attach(first);
+  }
+  EXPECT_FALSE(first.updateViews);
+}
+
 }  // namespace
 }  // namespace norvo

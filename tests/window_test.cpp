@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "app/image_widget.h"
 #include "app/main_window.h"
@@ -62,6 +64,19 @@ void ClickAt(QWidget* widget, QPoint position) {
   QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, position));
 }
 
+// The program's own lines of what went to standard error while `action`
+// ran; the platform plugin may add lines of its own.
+std::string OwnErrorLines(const std::function<void()>& action) {
+  ::testing::internal::CaptureStderr();
+  action();
+  std::istringstream captured(::testing::internal::GetCapturedStderr());
+  std::string lines;
+  for (std::string line; std::getline(captured, line);) {
+    if (line.starts_with("norvo-simu: ")) lines += line + "\n";
+  }
+  return lines;
+}
+
 // A point of the window's own background, between the first two views.
 const QPoint kBackground(440, 300);
 
@@ -71,7 +86,7 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   TForm1 form;
   EXPECT_EQ(form.windowTitle(), "Form1");
   EXPECT_EQ(QApplication::applicationDisplayName(), "Norvo SLAM : simu");
-  EXPECT_EQ(Form1, &form.state());
+  EXPECT_EQ(Form1, nullptr) << "bound only for the duration of a run";
   EXPECT_EQ(form.state().dt, 0.0);
   EXPECT_EQ(form.state().commandList.count, 7);
   EXPECT_EQ(form.state().robot.nbCircles, 4);
@@ -89,6 +104,8 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
 TEST(Window, StartRunsHidesTheButtonAndSavesWhatTheBatchRunSaves) {
   ScopedWorkDir dir;
   dir.CopyScenario(FixturesDir() / "golden/basic");
+  // The noise of a new process, as the batch run below has.
+  testing::ResetSensorNoise();
   TForm1 form;
   form.show();
   ClickAt(form.Button1, QPoint(5, 5));
@@ -169,11 +186,53 @@ TEST(Window, StartUpErrorIsShownInABoxAndEndsTheProgramWithStatusOne) {
   dir.Write("controller.txt", "0\n");
   dir.Write("data.txt", "old log");
   const ErrorBoxes boxes;
-  EXPECT_EQ(RunMainWindow(), 1);
+  int status = 0;
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(); }),
+            "norvo-simu: cannot open auv.txt: No such file or directory\n");
+  EXPECT_EQ(status, 1);
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
   EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
   EXPECT_EQ(ReadFile("data.txt"), "old log");
+}
+
+// Counts the children that widgets gain while it lives: each widget made
+// with a parent adds one.
+class ChildrenAdded : public QObject {
+ public:
+  ChildrenAdded() { QApplication::instance()->installEventFilter(this); }
+  ~ChildrenAdded() override { QApplication::instance()->removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && receiver->isWidgetType()) ++count_;
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+// A file that cannot be read throws before any widget exists, so nothing
+// is left to be torn down in the wrong order: the image widgets once
+// outlived the image controls they call into.
+TEST(Window, StartUpErrorThrowsBeforeAnyWidgetIsMade) {
+  const struct {
+    const char* name;
+    const char* missing;
+  } cases[] = {{"controller.txt missing", "controller.txt"}, {"auv.txt missing", "auv.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+    std::filesystem::remove(c.missing);
+    const int widgetsBefore = static_cast<int>(QApplication::allWidgets().size());
+    const ChildrenAdded children;
+    EXPECT_THROW(TForm1 form, FileError);
+    EXPECT_EQ(children.count(), 0);
+    EXPECT_EQ(static_cast<int>(QApplication::allWidgets().size()), widgetsBefore);
+  }
 }
 
 TEST(Window, FailedRunShowsTheErrorSavesNothingAndKeepsStartHidden) {
@@ -269,6 +328,35 @@ TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
     EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
     for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(name)) << name;
   }
+}
+
+// A stop signal while a run's error box is up: the message is on standard
+// error already, the box closes with the window, and the status is that of
+// batch mode for a run that failed and was stopped.
+TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  std::filesystem::create_directory("data.txt");
+  int boxesSeen = 0;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr && ++boxesSeen == 1) {
+      std::raise(SIGINT);
+    }
+  });
+  poll.start();
+  After(0, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* form = dynamic_cast<TForm1*>(widget)) form->Button1Click();
+    }
+  });
+  int status = 0;
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(); }), "norvo-simu: cannot create data.txt: Is a directory\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_GE(boxesSeen, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
 }
 
 TEST(Window, InputDuringARunIsHandledAfterIt) {

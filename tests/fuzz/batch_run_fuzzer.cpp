@@ -20,13 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile("controller.txt", split == std::string_view::npos ? std::string_view() : input.substr(split + 6));
 
   norvo::MainWindowState state;
-  norvo::Form1 = &state;
   norvo::Views views;
   views.Attach(state);
   norvo::RunLimits limits;
   limits.maxSteps = 40;
   const norvo::StartOutcome outcome = norvo::Start(state, &views, limits);
-  norvo::Form1 = nullptr;
 
   std::ifstream logFile("data.txt", std::ios::binary);
   std::stringstream log;
