@@ -20,6 +20,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine& line = result.commandLine;
   bool batch = false;
   bool haveDir = false;
+  bool batchOnlyOptionsSeen = false;
   bool windowOnlyOptionsSeen = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -39,7 +40,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       batch = true;
     } else if (argument == "--no-views") {
       line.noViews = true;
-      windowOnlyOptionsSeen = true;
+      batchOnlyOptionsSeen = true;
     } else if (argument == "--max-steps") {
       if (i + 1 == arguments.size()) {
         result.error = "--max-steps needs a number of steps";
@@ -51,6 +52,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         result.error = "--max-steps needs a whole number of steps of 0 or more, not '" + count + "'";
         return result;
       }
+      batchOnlyOptionsSeen = true;
+    } else if (argument == "--speed") {
+      if (i + 1 == arguments.size()) {
+        result.error = "--speed needs a number of steps per second or max";
+        return result;
+      }
+      const std::string& speed = arguments[++i];
+      line.speed = Pace::Parse(speed);
+      if (!line.speed) {
+        result.error = "--speed needs a whole number of steps per second from 1 to 1000000 or max, not '" + speed + "'";
+        return result;
+      }
       windowOnlyOptionsSeen = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       result.error = "unknown option " + argument;
@@ -60,8 +73,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       haveDir = true;
     }
   }
-  if (windowOnlyOptionsSeen && !batch) {
+  if (batchOnlyOptionsSeen && !batch) {
     result.error = "--max-steps and --no-views go with --batch";
+    return result;
+  }
+  if (windowOnlyOptionsSeen && batch) {
+    result.error = "--speed goes with the window, not --batch";
     return result;
   }
   line.mode = batch ? CommandLine::Mode::kBatch : CommandLine::Mode::kWindow;
@@ -69,7 +86,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "usage: norvo-simu [DIR]\n"
+  return "usage: norvo-simu [--speed N|max] [DIR]\n"
          "       norvo-simu --batch [--max-steps N] [--no-views] [DIR]\n"
          "       norvo-simu --help | --version\n"
          "\n"
@@ -78,6 +95,8 @@ std::string UsageText() {
          "four views DIR/Im1.bmp to DIR/Im4.bmp.\n"
          "\n"
          "  (no option)      open the window; Start runs the simulation\n"
+         "  --speed N|max    the window's pace: N steps per second, or as fast as\n"
+         "                   possible; by default the pace chosen last time\n"
          "  --batch          make one run without a window and print a summary\n"
          "  --max-steps N    with --batch: end the run after N steps\n"
          "  --no-views       with --batch: draw nothing and save no bitmap\n"

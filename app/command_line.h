@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/pace.h"
+
 namespace norvo {
 
 struct CommandLine {
@@ -13,6 +15,8 @@ struct CommandLine {
   std::string dir;
   std::optional<long long> maxSteps;
   bool noViews = false;
+  // The window's pace, from --speed; none for the one chosen last time.
+  std::optional<Pace> speed;
 };
 
 struct ParseResult {
@@ -21,7 +25,7 @@ struct ParseResult {
   std::optional<std::string> error;
 };
 
-// norvo-simu [DIR]
+// norvo-simu [--speed N|max] [DIR]
 // norvo-simu --batch [--max-steps N] [--no-views] [DIR]
 // norvo-simu --help | --version
 // Options may come in any order before DIR. The folder is not checked here.

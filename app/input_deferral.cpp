@@ -28,7 +28,9 @@ bool IsUserInput(const QEvent* event) {
 
 }  // namespace
 
-InputDeferral::InputDeferral() { QCoreApplication::instance()->installEventFilter(this); }
+InputDeferral::InputDeferral(Filter held) : isHeld_(std::move(held)) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
 
 InputDeferral::~InputDeferral() {
   QCoreApplication::instance()->removeEventFilter(this);
@@ -39,6 +41,10 @@ InputDeferral::~InputDeferral() {
 
 bool InputDeferral::eventFilter(QObject* receiver, QEvent* event) {
   if (!IsUserInput(event)) return false;
+  if (isHeld_ && !isHeld_(receiver, event)) return false;
+  // A held receiver claims its keys, so that no shortcut takes them in
+  // the meantime: they reach it when the hold ends.
+  if (event->type() == QEvent::ShortcutOverride) event->accept();
   held_.emplace_back(receiver, event->clone());
   return true;
 }

@@ -8,6 +8,7 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/report_error.h"
 #include "app/window_app.h"
 #include "sim/file_error.h"
 
@@ -34,9 +35,11 @@ int main(int argc, char** argv) {
   // Every file name the program uses is relative to this folder.
   if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
     const std::string message = norvo::FileErrorMessage("cannot enter folder", commandLine.dir, errno);
-    std::fprintf(stderr, "norvo-simu: %s\n", message.c_str());
+    norvo::ReportError(message);
+    // Started from a desktop, nothing else would say why no window came.
+    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, message);
     return norvo::kExitUsage;
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
-  return norvo::RunWindow(argc, argv);
+  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed});
 }

@@ -1,34 +1,78 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <exception>
-#include <optional>
-#include <string>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <functional>
 #include <utility>
-#include <vector>
 
 #include "app/image_widget.h"
 #include "app/input_deferral.h"
 #include "app/report_error.h"
-#include "app/start.h"
+#include "app/run_panel.h"
+#include "app/window_run.h"
 #include "sim/file_error.h"
 
 namespace norvo {
 namespace {
 
-// How often a run turns the event loop, for repaints and close requests.
-constexpr int kEventIntervalMs = 50;
+// The layout's extent: Image3's right edge and Image4's bottom edge with
+// the left and top margins again, and a row for view 4's caption.
+constexpr int kSurfaceWidth = 880 + Views::kSize + 24;
+constexpr int kSurfaceHeight = 376 + Views::kSize + 16 + 16;
+// The free part right of Memo1 and below Image2 and Image3.
+const QRect kPanelArea(712, 376, 880 + Views::kSize - 712, Views::kSize);
+
+constexpr char kPaceSetting[] = "window/pace";
+
+// The window's own area, on which a left click is a click on the
+// background.
+class LayoutSurface : public QWidget {
+ public:
+  LayoutSurface(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {
+    setFixedSize(kSurfaceWidth, kSurfaceHeight);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) clicked_();
+  }
+
+ private:
+  std::function<void()> clicked_;
+};
 
 template <typename Widget>
 Widget* Place(Widget* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
   return widget;
+}
+
+// One line naming a view, on screen only.
+void Caption(QWidget* surface, const QString& text, int left, int top) {
+  auto* label = Place(new QLabel(text, surface), left, top, Views::kSize, 15);
+  label->setForegroundRole(QPalette::PlaceholderText);
+}
+
+Pace RememberedPace() {
+  return Pace::Parse(QSettings().value(kPaceSetting).toString().toStdString()).value_or(Pace());
+}
+
+// "after 57 steps, at command 2 of 7": where a run was cut short.
+std::string WhereItEnded(long long steps, const controller& commands) {
+  return "after " + std::to_string(steps) + " steps, at command " + std::to_string(commands.current + 1) + " of " +
+         std::to_string(commands.count);
 }
 
 }  // namespace
@@ -37,93 +81,335 @@ Widget* Place(Widget* widget, int left, int top, int width, int height) {
 TForm1::TForm1()
     : TForm1Contents(),
       QWidget(nullptr),
-      Button1(Place(new QPushButton("Start", this), 416, 16, 57, 25)),
-      Image1(Place(new ImageWidget(views_.images[0], this), 24, 16, Views::kSize, Views::kSize)),
-      Image2(Place(new ImageWidget(views_.images[1], this), 504, 16, Views::kSize, Views::kSize)),
-      Image3(Place(new ImageWidget(views_.images[2], this), 880, 16, Views::kSize, Views::kSize)),
-      Image4(Place(new ImageWidget(views_.images[3], this), 24, 376, Views::kSize, Views::kSize)),
-      Memo1(Place(new QPlainTextEdit("Memo1", this), 512, 400, 185, 89)) {
+      scrollArea_(new QScrollArea(this)),
+      surface_(new LayoutSurface(nullptr, [this] { FormClick(); })),
+      Button1(Place(new QPushButton("Start", surface_), 416, 16, 57, 25)),
+      Image1(Place(new ImageWidget(views_.images[0], surface_), 24, 16, Views::kSize, Views::kSize)),
+      Image2(Place(new ImageWidget(views_.images[1], surface_), 504, 16, Views::kSize, Views::kSize)),
+      Image3(Place(new ImageWidget(views_.images[2], surface_), 880, 16, Views::kSize, Views::kSize)),
+      Image4(Place(new ImageWidget(views_.images[3], surface_), 24, 376, Views::kSize, Views::kSize)),
+      Memo1(Place(new QPlainTextEdit("Memo1", surface_), 512, 400, 185, 89)),
+      panel(new RunPanel(surface_)),
+      pace_(RememberedPace()),
+      folder_(QDir::currentPath()) {
   setWindowTitle("Form1");
   setGeometry(168, 149, 1124, 582);
   QFont font("MS Sans Serif");
   font.setPixelSize(11);
   setFont(font);
+
+  scrollArea_->setWidget(surface_);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  scrollArea_->setBackgroundRole(QPalette::Window);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(scrollArea_);
+  panel->setGeometry(kPanelArea);
+  Caption(surface_, "1  the world over every range disc", 24, 0);
+  Caption(surface_, "2  the last step: targets and its range disc", 504, 0);
+  Caption(surface_, "3  the targets: to come, current, done", 880, 0);
+  Caption(surface_, "4  the track", 24, 376 + Views::kSize + 1);
+
+  // Memo1 takes no tab: Tab moves the focus on, as everywhere else.
+  Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
+  setTabOrder(Memo1, panel->pause);
+  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open}) {
+    button->installEventFilter(this);
+  }
+
   views_.Attach(state_);
+  panel->ShowPace(pace_);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(panel->pause, &QPushButton::clicked, this, &TForm1::PauseOrResume);
+  connect(panel->step, &QPushButton::clicked, this, &TForm1::StepPaused);
+  connect(panel->stop, &QPushButton::clicked, this, &TForm1::StopRun);
+  connect(panel->reload, &QPushButton::clicked, this, &TForm1::Reload);
+  connect(panel->open, &QPushButton::clicked, this, &TForm1::OpenChosenFolder);
+  connect(panel->pace, &QComboBox::activated, this, [this] { SetPace(panel->SelectedPace(), true); });
+
+  // The keys of the run, wherever the focus is but in Memo1, which takes
+  // its own keys.
+  const auto key = [this](QKeySequence sequence, std::function<void()> action) {
+    auto* shortcut = new QShortcut(sequence, this);
+    connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+      if (!Memo1->hasFocus()) action();
+    });
+    return shortcut;
+  };
+  // Space, the step keys and Escape only while a run goes on: in Ready a
+  // focused Start takes its Space as a button does.
+  runKeys_ = {key(Qt::Key_Space, [this] { PauseOrResume(); }), key(Qt::Key_Period, [this] { StepPaused(); }),
+              key(Qt::Key_Right, [this] { StepPaused(); }), key(Qt::Key_Escape, [this] { StopRun(); })};
+  key(Qt::Key_BracketLeft, [this] { SetPace(pace_.Slower(), true); });
+  key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
+  UpdateControls();
+  Refresh();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // Before the views and the state that the run works on.
+  run_.reset();
+  heldInput_.reset();
+}
+
+bool TForm1::IsRunning() const { return run_ != nullptr && !run_->Ended(); }
+
+std::optional<RunPosition> TForm1::Position() const {
+  if (run_ == nullptr) return std::nullopt;
+  return run_->Position();
+}
 
 void TForm1::Button1Click() {
-  if (running_) return;
-  running_ = true;
+  if (IsRunning()) return;
   Button1->hide();
-  std::optional<StartOutcome> outcome;
+  notes_.clear();
+  stopReason_.clear();
+  lastRunFailed_ = false;
+  // The run of the last Start goes: it is over, and a new one replaces it.
+  run_.reset();
+  try {
+    run_ = std::make_unique<WindowRun>(state_, views_, pace_,
+                                       WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }});
+  } catch (const FileError& error) {
+    windowState_ = WindowState::kFailed;
+    lastRunFailed_ = true;
+    UpdateControls();
+    Refresh();
+    ReportError(error.what());
+    ShowError(QString::fromStdString(error.what()));
+    if (closeRequested_) close();
+    return;
+  }
+  if (const auto logError = run_->LogError()) notes_.push_back("error: " + *logError + " (the run goes on)");
+  heldInput_ = std::make_unique<InputDeferral>(
+      [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
+  windowState_ = WindowState::kRunning;
+  UpdateControls();
+  panel->pause->setFocus();
+  Refresh();
+}
+
+void TForm1::OnRunEnded() {
+  const StartOutcome& outcome = *run_->Outcome();
   // Each message as the box shows it and as standard error gets it.
   std::vector<std::pair<QString, std::string>> errors;
-  try {
-    const InputDeferral heldInput;
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    RunLimits limits;
-    limits.stopRequested = [&] {
-      if (sinceEvents.elapsed() >= kEventIntervalMs) {
-        QCoreApplication::processEvents();
-        sinceEvents.restart();
-      }
-      return closeRequested_;
-    };
-    outcome = Start(state_, &views_, limits);
-  } catch (const std::exception& error) {
-    errors.emplace_back(QString::fromStdString(error.what()), error.what());
+  if (const auto& stepError = run_->StepError()) errors.emplace_back(QString::fromStdString(*stepError), *stepError);
+  if (outcome.run.logError) {
+    errors.emplace_back(QString::fromStdString("The log could not be written: " + *outcome.run.logError),
+                        *outcome.run.logError);
   }
-  if (outcome && outcome->run.logError) {
-    errors.emplace_back(QString::fromStdString("The log could not be written: " + *outcome->run.logError),
-                        *outcome->run.logError);
+  if (outcome.saveError) errors.emplace_back(QString::fromStdString(*outcome.saveError), *outcome.saveError);
+  if (outcome.run.end == RunEnd::kStopped && !run_->StepError()) {
+    ReportError("run stopped by " + (stopReason_.empty() ? std::string("Stop") : stopReason_) + " " +
+                WhereItEnded(outcome.run.steps, state_.commandList));
   }
-  if (outcome && outcome->saveError) {
-    errors.emplace_back(QString::fromStdString(*outcome->saveError), *outcome->saveError);
-  }
-  // The boxes below turn the event loop: the run is over by then. Every
-  // message reaches standard error first, so that a stop that closes the
-  // boxes loses none.
-  running_ = false;
   lastRunFailed_ = !errors.empty();
+  if (lastRunFailed_) {
+    windowState_ = WindowState::kFailed;
+  } else {
+    windowState_ = outcome.run.end == RunEnd::kStopped ? WindowState::kStopped : WindowState::kDone;
+  }
+  notes_.clear();
+  for (const auto& error : errors) notes_.push_back("error: " + error.second);
+  // Input held during the run is delivered from here on.
+  heldInput_.reset();
+  UpdateControls();
+  panel->reload->setFocus();
+  Refresh();
+  // Every message reaches standard error first, so that a stop that closes
+  // the boxes loses none.
   for (const auto& error : errors) ReportError(error.second);
   for (const auto& error : errors) {
     if (closeRequested_) break;
     ShowError(error.first);
   }
-  if (closeRequested_) close();
+  if (closeRequested_ && !inCloseEvent_) close();
 }
 
-void TForm1::FormClick() { Button1->show(); }
-
-void TForm1::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) FormClick();
+void TForm1::FormClick() {
+  Button1->show();
+  if (!IsRunning() && windowState_ != WindowState::kReady) {
+    windowState_ = WindowState::kReady;
+    UpdateControls();
+    Refresh();
+  }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    // The run ends after its current step; the window closes then.
-    closeRequested_ = true;
-    event->ignore();
+void TForm1::RequestStop(const std::string& reason) {
+  closeRequested_ = true;
+  if (IsRunning()) {
+    stopReason_ = reason;
+    // The run ends now, between two steps; OnRunEnded closes the window.
+    run_->Stop();
     return;
   }
-  event->accept();
-}
-
-void TForm1::RequestStop() {
-  closeRequested_ = true;
-  // A run polls the request after its step, and Button1Click closes the
-  // window once the run and its boxes are over.
-  if (running_) return;
   if (errorBox_) {
+    // Button1Click or OnRunEnded closes the window once the box is gone.
     errorBox_->reject();
     return;
   }
   close();
+}
+
+void TForm1::PauseOrResume() {
+  if (!IsRunning()) return;
+  if (run_->Paused()) {
+    run_->Resume();
+    windowState_ = WindowState::kRunning;
+  } else {
+    run_->Pause();
+    windowState_ = WindowState::kPaused;
+  }
+  UpdateControls();
+  Refresh();
+}
+
+void TForm1::StepPaused() {
+  if (!IsRunning()) return;
+  if (!run_->Paused()) {
+    // A step key during a run pauses it first, as a frame advance does.
+    PauseOrResume();
+    return;
+  }
+  run_->Step();
+}
+
+void TForm1::StopRun() {
+  if (!IsRunning()) return;
+  stopReason_ = "Stop";
+  run_->Stop();
+}
+
+void TForm1::SetPace(Pace pace, bool remember) {
+  pace_ = pace;
+  panel->ShowPace(pace_);
+  if (remember) QSettings().setValue(kPaceSetting, QString::fromStdString(pace_.Text()));
+  if (IsRunning()) run_->SetPace(pace_);
+  Refresh();
+}
+
+bool TForm1::Reload() { return LoadScenario(QDir::currentPath(), false); }
+
+bool TForm1::OpenFolder(const QString& folder) { return LoadScenario(folder, true); }
+
+void TForm1::OpenChosenFolder() {
+  if (IsRunning()) return;
+  const QString folder = QFileDialog::getExistingDirectory(this, "Open a scenario folder", folder_);
+  if (!folder.isEmpty()) OpenFolder(folder);
+}
+
+bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
+  if (IsRunning()) return false;
+  const QString previous = QDir::currentPath();
+  const auto fail = [&](const std::string& message) {
+    const std::string where = message + " (folder " + QDir::toNativeSeparators(folder).toStdString() + ")";
+    ReportError(where);
+    ShowError(QString::fromStdString(where));
+    return false;
+  };
+  if (!QDir::setCurrent(folder)) return fail("cannot enter folder " + folder.toStdString());
+  try {
+    // As at start-up: controller.txt, then auv.txt; both read before
+    // either replaces what is loaded.
+    controller commands;
+    auv robot;
+    state_.commandList = std::move(commands);
+    state_.robot = std::move(robot);
+  } catch (const FileError& error) {
+    QDir::setCurrent(previous);
+    return fail(error.what());
+  }
+  if (freshViews) views_.Reset();
+  run_.reset();
+  folder_ = QDir::currentPath();
+  notes_.clear();
+  lastRunFailed_ = false;
+  windowState_ = WindowState::kReady;
+  Button1->show();
+  UpdateControls();
+  Refresh();
+  return true;
+}
+
+QString TForm1::ReadoutText() const {
+  ReadoutInput input;
+  input.state = windowState_;
+  input.run = Position();
+  input.pace = pace_.Label(0.1);
+  input.folder = QDir::toNativeSeparators(folder_).toStdString();
+  input.notes = notes_;
+  if (IsRunning()) {
+    if (const auto logError = run_->LogError(); logError && notes_.empty()) {
+      input.notes.push_back("error: " + *logError + " (the run goes on)");
+    }
+  } else if (windowState_ != WindowState::kRunning && state_.commandList.current >= state_.commandList.count &&
+             state_.commandList.count > 0) {
+    input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
+  }
+  return QString::fromStdString(norvo::ReadoutText(input, state_));
+}
+
+void TForm1::Refresh() {
+  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->update();
+  // The robot on views 2 and 4, once their frames are bound.
+  for (const auto& [widget, index] : {std::pair{Image2, 1}, std::pair{Image4, 3}}) {
+    const repere& frame = views_.frames[index];
+    if (frame.image == nullptr) {
+      widget->SetMarker(std::nullopt);
+      continue;
+    }
+    const repere::Mapping m = frame.CurrentMapping();
+    widget->SetMarker(ImageWidget::Marker{QPointF(m.X(state_.robot.x), m.Y(state_.robot.y)), state_.robot.theta});
+  }
+  panel->readout->setText(ReadoutText());
+}
+
+void TForm1::UpdateControls() {
+  const bool running = IsRunning();
+  const bool paused = running && run_->Paused();
+  panel->pause->setEnabled(running);
+  panel->ShowPaused(paused);
+  panel->step->setEnabled(paused);
+  panel->stop->setEnabled(running);
+  panel->reload->setEnabled(!running);
+  panel->open->setEnabled(!running);
+  for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(running);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (IsRunning()) {
+    // The run ends now, between two steps, and the window closes with it.
+    closeRequested_ = true;
+    if (stopReason_.empty()) stopReason_ = "closing the window";
+    inCloseEvent_ = true;
+    run_->Stop();
+    inCloseEvent_ = false;
+  }
+  event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Return and Enter press a focused button, as Space does.
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+      button->animateClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
+  if (receiver == surface_) {
+    // A click on the background; the wheel still scrolls.
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+           event->type() == QEvent::MouseButtonDblClick;
+  }
+  const auto* widget = qobject_cast<const QWidget*>(receiver);
+  return widget != nullptr && (widget == Memo1 || Memo1->isAncestorOf(widget));
 }
 
 void TForm1::ShowError(const QString& message) {

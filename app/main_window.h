@@ -3,17 +3,28 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/pace.h"
+#include "app/readout.h"
 #include "display/views.h"
 #include "sim/main_window_state.h"
 
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QShortcut;
 
 namespace norvo {
 
 class ImageWidget;
+class InputDeferral;
+class RunPanel;
+class WindowRun;
 
 // The application title: the taskbar's label for the program and the
 // caption of its error boxes. The window's own caption is "Form1".
@@ -30,37 +41,71 @@ struct TForm1Contents {
   Views views_;
 };
 
-// The main window: four views, the Start button and a text box, laid out
-// at fixed positions for a 96 dpi screen. It owns the simulation state and
-// the views.
+// The main window: four views, the Start button and a text box at the
+// fixed positions of a 96 dpi layout, inside a scroll area so that a small
+// screen scrolls instead of cutting views off; the run controls and the
+// readout in the layout's free part. It owns the simulation state and the
+// views.
 //
-// States: Ready (Start shown) -> Start clicked -> Running (Start hidden) ->
-// Done (Start hidden) -> background click -> Ready.
+// A run is driven from the event loop (WindowRun), so that the window
+// takes the run controls, resizing, scrolling and close requests at once.
+// Clicks on the background and input to Memo1 made during a run are held
+// and take effect after it.
+//
+// States: Ready (Start shown) -> Start -> Running <-> Paused -> Done,
+// Stopped or Failed (Start hidden) -> background click, Reload or Open ->
+// Ready.
 class TForm1 : private TForm1Contents, public QWidget {
  public:
   // Reads controller.txt, then auv.txt, from the current directory; throws
-  // FileError when either cannot be read, before any widget is made.
+  // FileError when either cannot be read, before any widget is made. The
+  // pace is the one chosen last time (as fast as possible the first time).
   TForm1();
   ~TForm1() override;
 
-  // Start: one run to its end, then the four views saved as Im1.bmp to
-  // Im4.bmp. Errors are shown in boxes (and written to standard error) and
-  // the window goes on; after a failed run nothing is saved and Start
-  // stays hidden.
+  // Start: hides itself and starts one run, which goes on from the event
+  // loop; when it ends the four views are saved as Im1.bmp to Im4.bmp.
+  // Errors are shown in boxes (and written to standard error); after a
+  // failed run nothing is saved and Start stays hidden.
   void Button1Click();
   // A click on the window's own background: shows Start again.
   void FormClick();
   // What a stop signal asks: the window closes as a close request closes
-  // it, a run first ending after its current step, and an open error box
-  // with it (its text is on standard error already).
-  void RequestStop();
+  // it, a run first ending, and an open error box with it (its text is on
+  // standard error already). `reason` names the signal for the message.
+  void RequestStop(const std::string& reason);
+
+  // The run controls; each does nothing when it does not apply.
+  void PauseOrResume();
+  void StepPaused();
+  void StopRun();
+  // Sets the pace of this and later runs; `remember` keeps it for the next
+  // time the program starts.
+  void SetPace(Pace pace, bool remember);
+  // Reads both files of the folder again, as at start-up; the views stay.
+  // A file that cannot be read is shown and the loaded scenario kept.
+  bool Reload();
+  // Loads another scenario folder as start-up would, with fresh views.
+  bool OpenFolder(const QString& folder);
 
   MainWindowState& state() { return state_; }
   Views& views() { return views_; }
-  bool IsRunning() const { return running_; }
+  // A run is going on, paused or not.
+  bool IsRunning() const;
+  WindowState State() const { return windowState_; }
+  Pace CurrentPace() const { return pace_; }
+  std::optional<RunPosition> Position() const;
   // Whether the last run met an error: auv.txt, data.txt or a bitmap.
   bool LastRunFailed() const { return lastRunFailed_; }
+  QString ReadoutText() const;
 
+ private:
+  // Made first: the controls below are laid out on the surface, which the
+  // scroll area shows.
+  QScrollArea* const scrollArea_;
+  QWidget* const surface_;
+
+ public:
   // The controls, by the names the layout gives them; owned by the window.
   QPushButton* const Button1;
   ImageWidget* const Image1;
@@ -68,16 +113,34 @@ class TForm1 : private TForm1Contents, public QWidget {
   ImageWidget* const Image3;
   ImageWidget* const Image4;
   QPlainTextEdit* const Memo1;
+  RunPanel* const panel;
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void OnRunEnded();
+  void OpenChosenFolder();
+  bool LoadScenario(const QString& folder, bool freshViews);
+  // The views, markers and readout as they stand now.
+  void Refresh();
+  void UpdateControls();
   void ShowError(const QString& message);
+  // Holds back a click on the background and input to Memo1 during a run.
+  bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
 
-  bool running_ = false;
+  std::vector<QShortcut*> runKeys_;
+  Pace pace_;
+  std::unique_ptr<WindowRun> run_;
+  std::unique_ptr<InputDeferral> heldInput_;
+  WindowState windowState_ = WindowState::kReady;
+  QString folder_;
+  std::vector<std::string> notes_;
+  std::string stopReason_;
   bool closeRequested_ = false;
+  // Inside closeEvent, where a close() of its own would be ignored.
+  bool inCloseEvent_ = false;
   bool lastRunFailed_ = false;
   // The error box on screen, if one is.
   QPointer<QMessageBox> errorBox_;

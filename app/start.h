@@ -18,12 +18,19 @@ struct StartOutcome {
   std::optional<std::string> saveError;
 };
 
-// What a click on Start does, for the window and the batch run alike: dt
-// to 0.1, the frames rebound to [-10, 10], one run, then the four views
-// saved as Im1.bmp to Im4.bmp. Without views (views == nullptr) nothing is
-// drawn or saved. Throws FileError when auv.txt cannot be read. A log or a
-// bitmap that cannot be written is reported in the outcome, so that a
-// caller can tell both.
+// What every Start does before its run: dt to 0.1 and, with views, each
+// frame rebound to its image with both world ranges [-10, 10].
+void PrepareStart(MainWindowState& window, Views* views);
+
+// What every Start does after its run: the four views saved as Im1.bmp to
+// Im4.bmp, the names written and a failure kept in `outcome`.
+void SaveViews(const Views& views, StartOutcome& outcome);
+
+// What a click on Start does, for the batch run: PrepareStart, one run to
+// its end, SaveViews. Without views (views == nullptr) nothing is drawn or
+// saved. Throws FileError when auv.txt cannot be read. A log or a bitmap
+// that cannot be written is reported in the outcome, so that a caller can
+// tell both.
 StartOutcome Start(MainWindowState& window, Views* views, const RunLimits& limits);
 
 }  // namespace norvo

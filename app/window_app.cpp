@@ -1,8 +1,11 @@
 #include "app/window_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -13,20 +16,48 @@
 
 namespace norvo {
 
-int RunWindow(int& argc, char** argv) {
+namespace {
+
+// The box of an error that ends the program, naming the folder it met.
+void ShowFatalError(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(message), QMessageBox::Ok);
+  box.setInformativeText("Scenario folder: " + QDir::toNativeSeparators(QDir::currentPath()));
+  box.exec();
+}
+
+}  // namespace
+
+int RunWindow(int& argc, char** argv, const WindowOptions& options) {
   QApplication application(argc, argv);
   SetUpApplication();
-  return RunMainWindow();
+  return RunMainWindow(options);
 }
 
 void SetUpApplication() {
+  QApplication::setOrganizationName("norvo");
   QApplication::setApplicationName("norvo-simu");
   QApplication::setApplicationDisplayName(kApplicationTitle);
 }
 
-int RunMainWindow() {
+bool DisplayAvailable() {
+  for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+void ShowStartUpError(int& argc, char** argv, const std::string& message) {
+  if (!DisplayAvailable()) return;
+  QApplication application(argc, argv);
+  SetUpApplication();
+  QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(message));
+}
+
+int RunMainWindow(const WindowOptions& options) {
   try {
     TForm1 window;
+    if (options.pace) window.SetPace(*options.pace, false);
     // SIGINT or SIGTERM closes the window as a close request does: during
     // a run, after its current step, with the log closed.
     const StopSignals stopSignals;
@@ -35,7 +66,7 @@ int RunMainWindow() {
       signalNotifier.emplace(stopSignals.NotifyFd(), QSocketNotifier::Read);
       QObject::connect(&*signalNotifier, &QSocketNotifier::activated, &window, [&stopSignals, &window] {
         stopSignals.Drain();
-        window.RequestStop();
+        window.RequestStop(StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM");
       });
     }
     window.showMaximized();
@@ -46,7 +77,7 @@ int RunMainWindow() {
     return window.LastRunFailed() ? kExitFileError : ExitForSignal(StopSignals::Received());
   } catch (const std::exception& error) {
     ReportError(error.what());
-    QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(error.what()));
+    ShowFatalError(error.what());
     return kExitFileError;
   }
 }

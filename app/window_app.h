@@ -1,21 +1,42 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "app/pace.h"
+
 namespace norvo {
+
+// What the command line sets for the window.
+struct WindowOptions {
+  // The pace of the runs; none for the one chosen last time.
+  std::optional<Pace> pace;
+};
 
 // Runs the window in the current directory until it is closed: the
 // application titled "Norvo SLAM : simu", the main window shown maximized.
 // Returns the exit status.
-int RunWindow(int& argc, char** argv);
+int RunWindow(int& argc, char** argv, const WindowOptions& options);
 
 // Names the application object: "Norvo SLAM : simu" is its display name,
-// which labels the program's entry on the taskbar.
+// which labels the program's entry on the taskbar; the settings (the pace
+// chosen last) are kept under its organisation and name.
 void SetUpApplication();
 
 // The part of RunWindow after the application object exists, under the
 // entry's guard: an error at start-up (an input file that cannot be read)
-// is shown in a box captioned with the title, and the result is then
-// kExitFileError with nothing written. SIGINT and SIGTERM close the window
-// (a run first ends after its step); the result is then 128 + the signal.
-int RunMainWindow();
+// is shown in a box captioned with the title that names the folder, and on
+// standard error; the result is then kExitFileError with nothing written.
+// SIGINT and SIGTERM close the window (a run first ends); the result is
+// then 128 + the signal, or kExitFileError when the last run failed.
+int RunMainWindow(const WindowOptions& options = {});
+
+// Whether a window can be shown at all: a display, or a platform chosen.
+bool DisplayAvailable();
+
+// A start-up error that ends the program before the window exists (a
+// folder that cannot be entered), in a box when a display is there; the
+// caller has written it to standard error.
+void ShowStartUpError(int& argc, char** argv, const std::string& message);
 
 }  // namespace norvo

@@ -27,6 +27,11 @@ class ImageControl {
   Canvas& canvas() { return canvas_; }
 
   bool HasGraphic() const { return !picture_.isNull(); }
+  // Back to no graphic and a canvas in its first state, as a new control.
+  void Reset() {
+    picture_ = QImage();
+    canvas_.RestoreState(Canvas::State{});
+  }
   // Null until the first drawing.
   const QImage& Picture() const { return picture_; }
   // The bitmap, created white on first use; for the canvas.

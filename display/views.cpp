@@ -38,6 +38,14 @@ void Views::Bind() {
   }
 }
 
+void Views::Reset() {
+  for (int i = 0; i < kCount; ++i) {
+    images[i].Reset();
+    frames[i] = repere();
+    worlds_[i].Invalidate();
+  }
+}
+
 std::vector<std::string> Views::SaveBitmaps() const {
   std::vector<std::string> written;
   for (int i = 0; i < kCount; ++i) {

@@ -39,6 +39,9 @@ class Views {
   // ranges [-10, 10]. The pictures are kept.
   void Bind();
 
+  // Fresh views, as new ones: no graphic, frames unbound. Stays attached.
+  void Reset();
+
   // One step's drawing, at the pose (x, y) before the step's motion and the
   // range d measured there:
   //   view 1: DrawWorld without targets, DrawRangeDisc

@@ -136,6 +136,7 @@ void LogFile::Write(const char* text, std::size_t size) {
   if (pending_.size() >= kFlushBytes) Flush();
 }
 
+// On a short write, cuts the file back to the last line end that reached it.
 void LogFile::Flush() {
   if (file_ == nullptr || error_ || pending_.empty()) return;
   const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);

@@ -33,6 +33,9 @@ class LogFile {
   // One step line: k, then the pose after the step's motion, the inputs of
   // the next step and the range measured before the motion.
   void WriteStep(long long k, const auv& robot, double u1, double u2, double d);
+  // Hands every complete line so far to the file, so that a reader sees
+  // them (a paused run); a failure is kept as the log's error.
+  void Flush();
   // Flushes and closes; a failure of either is kept as the log's error.
   void Close();
 
@@ -52,9 +55,6 @@ class LogFile {
 
   // Appends one or more complete lines to the pending buffer.
   void Write(const char* text, std::size_t size);
-  // Hands the pending lines to the file; on a short write, cuts the file
-  // back to the last line end that reached it.
-  void Flush();
   void Fail(const char* action, int errorNumber);
 
   std::array<LastText, kStepColumns> lastStep_{};

@@ -33,6 +33,8 @@ class SimulationRun {
   // CommandsDone(). An error thrown inside (by the views) leaves the log
   // with every line completed before it.
   void Step();
+  // Hands the log's lines so far to the file, for a run that waits.
+  void FlushLog() { logFile_.Flush(); }
   // Closes the log and says how the run ended. Later calls return the same.
   RunResult Finish(RunEnd end);
 

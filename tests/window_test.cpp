@@ -5,16 +5,23 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "app/image_widget.h"
 #include "app/main_window.h"
+#include "app/run_panel.h"
 #include "app/window_app.h"
 #include "sim/file_error.h"
 #include "tests/program_runner.h"
@@ -52,6 +59,16 @@ class ErrorBoxes {
   std::vector<std::string> texts_;
 };
 
+// Clears the remembered settings (the pace) before and after, so that
+// tests that remember a pace leave nothing for the others.
+class ScopedSettings {
+ public:
+  ScopedSettings() { QSettings().clear(); }
+  ~ScopedSettings() { QSettings().clear(); }
+  ScopedSettings(const ScopedSettings&) = delete;
+  ScopedSettings& operator=(const ScopedSettings&) = delete;
+};
+
 // Calls `action` once, `ms` milliseconds from now, from the event loop; a
 // run turns the loop often enough for it to fire in the middle of the run.
 void After(int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); }
@@ -76,6 +93,15 @@ std::string OwnErrorLines(const std::function<void()>& action) {
   }
   return lines;
 }
+
+// Turns the event loop until the form's run has ended, as a person waits.
+void WaitForTheRun(TForm1& form) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
+}
+
+// The widget that holds the layout: its own area is the window's
+// background. Positions on it are the layout's, however it is scrolled.
+QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
 
 // A point of the window's own background, between the first two views.
 const QPoint kBackground(440, 300);
@@ -110,6 +136,9 @@ TEST(Window, StartRunsHidesTheButtonAndSavesWhatTheBatchRunSaves) {
   form.show();
   ClickAt(form.Button1, QPoint(5, 5));
   EXPECT_FALSE(form.Button1->isVisible());
+  WaitForTheRun(form);
+  EXPECT_FALSE(form.Button1->isVisible());
+  EXPECT_EQ(form.State(), WindowState::kDone);
   EXPECT_EQ(form.state().dt, 0.1);
   EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
 
@@ -130,14 +159,15 @@ TEST(Window, OnlyABackgroundClickShowsStartAgain) {
   TForm1 form;
   form.show();
   form.Button1Click();
+  WaitForTheRun(form);
   ASSERT_FALSE(form.Button1->isVisible());
   ClickAt(form.Image1, QPoint(100, 100));
   ClickAt(form.Image4, QPoint(10, 10));
   ClickAt(form.Memo1, QPoint(20, 20));
   EXPECT_FALSE(form.Button1->isVisible());
-  ClickAt(&form, kBackground);
+  ClickAt(Surface(form), kBackground);
   EXPECT_TRUE(form.Button1->isVisible());
-  ClickAt(&form, kBackground);
+  ClickAt(Surface(form), kBackground);
   EXPECT_TRUE(form.Button1->isVisible());
 }
 
@@ -147,6 +177,7 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   TForm1 form;
   form.show();
   form.Button1Click();
+  WaitForTheRun(form);
   std::vector<QImage> first;
   for (const auto& image : form.views().images) first.push_back(image.Picture());
   // controller.txt is not read again, and auv.txt is.
@@ -155,8 +186,9 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   for (const char* name : kBitmaps) std::filesystem::remove(name);
   form.state().dt = 0;
   form.views().frames[0] = repere();
-  ClickAt(&form, kBackground);
+  ClickAt(Surface(form), kBackground);
   ClickAt(form.Button1, QPoint(5, 5));
+  WaitForTheRun(form);
   EXPECT_EQ(ReadFile("data.txt"),
             "% number of circles\r\n0\r\n% number of wall\r\n0\r\n"
             "%  k   x   y    theta     v     u1     u2    d   \r\n");
@@ -177,6 +209,7 @@ TEST(Window, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
   dir.Write("Im2.bmp", "older");
   TForm1 form;
   form.Button1Click();
+  WaitForTheRun(form);
   EXPECT_EQ(ReadFile("Im2.bmp"), "older");
   for (const char* name : {"Im1.bmp", "Im3.bmp", "Im4.bmp"}) EXPECT_FALSE(std::filesystem::exists(name));
 }
@@ -247,7 +280,7 @@ TEST(Window, FailedRunShowsTheErrorSavesNothingAndKeepsStartHidden) {
   EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("Im1.bmp"));
   EXPECT_FALSE(form.Button1->isVisible());
-  ClickAt(&form, kBackground);
+  ClickAt(Surface(form), kBackground);
   EXPECT_TRUE(form.Button1->isVisible());
 }
 
@@ -258,6 +291,10 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   TForm1 form;
   const ErrorBoxes boxes;
   form.Button1Click();
+  EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: Is a directory"), -1)
+      << "known before the run ends: " << form.ReadoutText().toStdString();
+  WaitForTheRun(form);
+  EXPECT_EQ(form.State(), WindowState::kFailed);
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
   EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
@@ -271,6 +308,7 @@ TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
   TForm1 form;
   const ErrorBoxes boxes;
   form.Button1Click();
+  WaitForTheRun(form);
   ASSERT_EQ(boxes.texts().size(), 2u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
@@ -289,7 +327,8 @@ TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
     form.close();
   });
   form.Button1Click();
-  EXPECT_FALSE(form.IsRunning());
+  WaitForTheRun(form);
+  EXPECT_EQ(form.State(), WindowState::kStopped);
   EXPECT_FALSE(form.isVisible());
   const std::string log = ReadFile("data.txt");
   testing::ExpectWholeLines(log);
@@ -321,7 +360,12 @@ TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
         }
       }
     });
-    EXPECT_EQ(RunMainWindow(), 128 + c.signal);
+    int status = 0;
+    const std::string said = OwnErrorLines([&] { status = RunMainWindow(); });
+    EXPECT_EQ(status, 128 + c.signal);
+    EXPECT_TRUE(std::regex_match(said, std::regex(std::string("norvo-simu: run stopped by ") + c.name +
+                                                  " after [0-9]+ steps, at command 1 of 1\n")))
+        << said;
     EXPECT_TRUE(signalledDuringRun);
     const std::string log = ReadFile("data.txt");
     testing::ExpectWholeLines(log);
@@ -359,26 +403,251 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
   EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
 }
 
-TEST(Window, InputDuringARunIsHandledAfterIt) {
+TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
   ScopedWorkDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
-  dir.Write("controller.txt", "1\nu 0.1 0.1 150\n");
+  dir.Write("controller.txt", "1\ng 5 5 0\n");
   TForm1 form;
   form.show();
   bool clickedDuringRun = false;
   After(50, [&] {
     clickedDuringRun = form.IsRunning();
-    ClickAt(&form, kBackground);
+    ClickAt(Surface(form), kBackground);
     // Where Start was: the button is hidden, so this is the background too.
-    ClickAt(&form, form.Button1->geometry().center());
+    ClickAt(Surface(form), form.Button1->geometry().center());
+    QTest::keyClicks(form.Memo1, "abc");
     EXPECT_FALSE(form.Button1->isVisible());
+    EXPECT_EQ(form.Memo1->toPlainText(), "Memo1");
+  });
+  After(150, [&] {
+    EXPECT_FALSE(form.Button1->isVisible());
+    form.StopRun();
   });
   form.Button1Click();
+  WaitForTheRun(form);
   ASSERT_TRUE(clickedDuringRun) << "the run ended before the click";
-  EXPECT_FALSE(form.Button1->isVisible());
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(form.Button1->isVisible());
-  EXPECT_EQ(form.state().commandList.current, 1);
+  EXPECT_TRUE(form.Memo1->toPlainText().contains("abc"));
+}
+
+// The endless run of a go-to whose reach is never met.
+void WriteEndlessRun(const ScopedWorkDir& dir) {
+  dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
+  dir.Write("controller.txt", "1\ng 5 5 0\n");
+}
+
+long long StepLines(const std::string& log) {
+  long long lines = 0;
+  for (std::size_t at = log.find("\r\n  "); at != std::string::npos; at = log.find("\r\n  ", at + 1)) ++lines;
+  return lines;
+}
+
+TEST(Window, PauseHoldsTheStepsWithTheLogInTheFileStepAddsOneAndStopSaves) {
+  ScopedWorkDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form;
+  form.show();
+  form.Button1Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position() && form.Position()->steps > 20; }, 10000));
+  form.PauseOrResume();
+  EXPECT_EQ(form.State(), WindowState::kPaused);
+  const long long paused = form.Position()->steps;
+  QTest::qWait(200);
+  EXPECT_EQ(form.Position()->steps, paused);
+  std::string log = ReadFile("data.txt");
+  testing::ExpectWholeLines(log);
+  EXPECT_EQ(StepLines(log), paused) << "the log is flushed while paused";
+
+  form.StepPaused();
+  EXPECT_EQ(form.Position()->steps, paused + 1);
+  EXPECT_EQ(StepLines(ReadFile("data.txt")), paused + 1);
+  EXPECT_TRUE(form.ReadoutText().startsWith("Paused")) << form.ReadoutText().toStdString();
+  EXPECT_NE(form.ReadoutText().indexOf(QString("step %1 ").arg(paused + 1)), -1) << form.ReadoutText().toStdString();
+
+  form.StopRun();
+  EXPECT_FALSE(form.IsRunning());
+  EXPECT_EQ(form.State(), WindowState::kStopped);
+  log = ReadFile("data.txt");
+  testing::ExpectWholeLines(log);
+  EXPECT_EQ(StepLines(log), paused + 1);
+  for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+TEST(Window, PaceOfTenStepsASecondMakesAboutTenStepsInOneSecond) {
+  ScopedWorkDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form;
+  form.SetPace(Pace(10), false);
+  form.show();
+  form.Button1Click();
+  QTest::qWait(1000);
+  form.PauseOrResume();
+  const long long lines = StepLines(ReadFile("data.txt"));
+  EXPECT_GE(lines, 7);
+  EXPECT_LE(lines, 13);
+  form.StopRun();
+}
+
+// Paused at once, stepped, then resumed to the end: the same bytes as one
+// uninterrupted batch run.
+TEST(Window, RunPausedAndSteppedPartWayWritesWhatTheBatchRunWrites) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  testing::ResetSensorNoise();
+  TForm1 form;
+  form.show();
+  form.Button1Click();
+  form.PauseOrResume();
+  for (int i = 0; i < 25; ++i) form.StepPaused();
+  EXPECT_EQ(form.Position()->steps, 25);
+  form.SetPace(Pace(500), false);
+  form.PauseOrResume();
+  QTest::qWait(30);
+  form.SetPace(Pace(), false);
+  WaitForTheRun(form);
+  EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+  const std::filesystem::path batchDir = dir.path() / "batch";
+  std::filesystem::create_directory(batchDir);
+  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(name, batchDir / name);
+  ASSERT_EQ(testing::RunSimulator({"--batch", batchDir.string()}).status, 0);
+  for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(name), ReadFile(batchDir / name)) << name;
+}
+
+TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form;
+  form.show();
+  form.Button1Click();
+  WaitForTheRun(form);
+  ASSERT_EQ(form.state().commandList.current, form.state().commandList.count);
+  EXPECT_NE(form.ReadoutText().indexOf("Reload runs it again"), -1);
+
+  dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
+  ASSERT_TRUE(form.Reload());
+  EXPECT_EQ(form.State(), WindowState::kReady);
+  EXPECT_TRUE(form.Button1->isVisible());
+  EXPECT_EQ(form.state().commandList.count, 2);
+  EXPECT_EQ(form.state().commandList.current, 0);
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_GT(StepLines(ReadFile("data.txt")), 0);
+  EXPECT_EQ(form.state().commandList.current, 2);
+
+  std::filesystem::remove("auv.txt");
+  const ErrorBoxes boxes;
+  EXPECT_FALSE(form.Reload());
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_TRUE(boxes.texts()[0].starts_with("cannot open auv.txt: No such file or directory")) << boxes.texts()[0];
+  EXPECT_EQ(form.state().commandList.count, 2);
+  EXPECT_EQ(form.state().commandList.current, 2) << "the loaded list is kept as it was";
+}
+
+TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  const std::filesystem::path other = dir.path() / "other";
+  std::filesystem::create_directory(other);
+  {
+    std::ofstream(other / "auv.txt") << "3 4 0 0\n0\n";
+    std::ofstream(other / "controller.txt") << "1\nu 0 0 0.1\n";
+  }
+  TForm1 form;
+  form.show();
+  form.Button1Click();
+  WaitForTheRun(form);
+  ASSERT_TRUE(form.views().images[0].HasGraphic());
+
+  ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
+  EXPECT_EQ(std::filesystem::current_path(), other);
+  EXPECT_EQ(form.state().robot.x, 3);
+  EXPECT_EQ(form.state().commandList.count, 1);
+  for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic());
+  EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString(other.string())), -1);
+
+  const ErrorBoxes boxes;
+  EXPECT_FALSE(form.OpenFolder(QString::fromStdString((dir.path() / "missing").string())));
+  EXPECT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(std::filesystem::current_path(), other);
+  EXPECT_EQ(form.state().robot.x, 3);
+}
+
+TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
+  ScopedWorkDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Button1->setFocus();
+  QTest::keyClick(form.Button1, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsRunning(); }, 2000)) << "Return presses a focused Start";
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->pause) << "the focus goes to Pause, not to Memo1";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position()->steps > 5; }, 5000));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(form.State(), WindowState::kPaused);
+  const long long paused = form.Position()->steps;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(form.Position()->steps, paused + 2);
+
+  form.Memo1->setFocus();
+  QTest::keyClick(form.Memo1, Qt::Key_Period);
+  EXPECT_EQ(form.Position()->steps, paused + 2) << "a key into Memo1 is Memo1's";
+
+  form.panel->step->setFocus();
+  QTest::keyClick(form.panel->step, Qt::Key_Escape);
+  EXPECT_EQ(form.State(), WindowState::kStopped);
+  EXPECT_EQ(StepLines(ReadFile("data.txt")), paused + 2);
+}
+
+TEST(Window, BracketKeysChangeThePaceWhichIsRememberedAndCommandLinePaceIsNot) {
+  const ScopedSettings settings;
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  {
+    TForm1 form;
+    EXPECT_TRUE(form.CurrentPace().AsFastAsPossible()) << "as fast as possible the first time";
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.SetPace(Pace(10), false);
+    QTest::keyClick(form.Button1, Qt::Key_BracketLeft);
+    EXPECT_EQ(form.CurrentPace(), Pace(5));
+    QTest::keyClick(form.Button1, Qt::Key_BracketRight);
+    QTest::keyClick(form.Button1, Qt::Key_BracketRight);
+    EXPECT_EQ(form.CurrentPace(), Pace(20));
+  }
+  {
+    TForm1 form;
+    EXPECT_EQ(form.CurrentPace(), Pace(20)) << "the pace chosen last time";
+    form.SetPace(Pace(7), false);
+  }
+  TForm1 form;
+  EXPECT_EQ(form.CurrentPace(), Pace(20)) << "a pace not chosen in the window is not remembered";
+}
+
+TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form;
+  form.show();
+  form.resize(1124, 582);
+  QTest::qWait(20);
+  auto* area = form.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  const QRect shown = area->viewport()->rect();
+  for (ImageWidget* image : {form.Image3, form.Image4}) {
+    const QRect onScreen(image->mapTo(area->viewport(), QPoint(0, 0)), image->size());
+    EXPECT_TRUE(shown.intersects(onScreen));
+  }
+  EXPECT_EQ(form.Image4->geometry(), QRect(24, 376, 353, 353)) << "positions within the layout stay";
 }
 
 }  // namespace
@@ -386,6 +655,9 @@ TEST(Window, InputDuringARunIsHandledAfterIt) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings in a folder of the tests' own, never the user's.
+  const QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
   QApplication application(argc, argv);
   norvo::SetUpApplication();
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,66 @@
+#include "app/readout.h"
+
+#include "sim/number_format.h"
+
+namespace norvo {
+namespace {
+
+std::string Real(double value) {
+  char text[kMaxNumberChars];
+  return std::string(text, FormatReal(text, value));
+}
+
+// A command kind as read, which may be any byte: control bytes as \xNN.
+std::string KindText(char kind) {
+  const auto byte = static_cast<unsigned char>(kind);
+  if (byte >= 0x20 && byte != 0x7f) return std::string(1, kind);
+  const char* const digits = "0123456789abcdef";
+  return std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
+}
+
+}  // namespace
+
+const char* StateName(WindowState state) {
+  switch (state) {
+    case WindowState::kReady:
+      return "Ready";
+    case WindowState::kRunning:
+      return "Running";
+    case WindowState::kPaused:
+      return "Paused";
+    case WindowState::kDone:
+      return "Done";
+    case WindowState::kStopped:
+      return "Stopped";
+    case WindowState::kFailed:
+      return "Failed";
+  }
+  return "";
+}
+
+std::string CommandText(const controller& commands) {
+  const std::string of = std::to_string(commands.count);
+  if (commands.current >= commands.count) {
+    return "commands done (" + std::to_string(commands.current) + " of " + of + ")";
+  }
+  const auto i = static_cast<std::size_t>(commands.current);
+  return "command " + std::to_string(commands.current + 1) + " of " + of + ": " + KindText(commands.kinds[i]) +
+         " " + Real(commands.p1[i]) + " " +
+         Real(commands.p2[i]) + " " + Real(commands.p3[i]);
+}
+
+std::string ReadoutText(const ReadoutInput& input, const MainWindowState& window) {
+  const auv& robot = window.robot;
+  const RunPosition run = input.run.value_or(RunPosition{});
+  std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";
+  text += "step " + std::to_string(run.steps) + "   t = " + Real(static_cast<double>(run.steps) * window.dt) + "\n";
+  text += "x = " + Real(robot.x) + "  y = " + Real(robot.y) + "  \u03b8 = " + Real(robot.theta) +
+          "  v = " + Real(robot.v) + "\n";
+  text += "u1 = " + Real(run.u1) + "  u2 = " + Real(run.u2) + "  d = " + Real(run.d) + "\n";
+  text += CommandText(window.commandList) + "\n";
+  text += "folder " + input.folder;
+  for (const std::string& note : input.notes) text += "\n" + note;
+  return text;
+}
+
+}  // namespace norvo

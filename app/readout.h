@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/main_window_state.h"
+
+namespace norvo {
+
+// The window's states. Ready, Running and Done are those of a click on
+// Start; Paused, Stopped and Failed are what the run controls and errors
+// add: Stopped is a run cut short by Stop, a close request or a signal,
+// Failed a run that met a file error.
+enum class WindowState { kReady, kRunning, kPaused, kDone, kStopped, kFailed };
+
+const char* StateName(WindowState state);
+
+// Where a run is: its step count and the values the log's last line holds.
+struct RunPosition {
+  long long steps = 0;
+  double u1 = 0.0;
+  double u2 = 0.0;
+  double d = 0.0;
+};
+
+// What the readout shows besides the window's state.
+struct ReadoutInput {
+  WindowState state = WindowState::kReady;
+  // The last run, or the one going on; none before the first Start.
+  std::optional<RunPosition> run;
+  std::string pace;
+  std::string folder;
+  // Errors and notes, one line each: a log that cannot be written as soon
+  // as it is known, what the readers did leniently.
+  std::vector<std::string> notes;
+};
+
+// The readout's lines, numbers as the log writes them:
+//   Running · pace 10 steps/s (real time)
+//   step 57   t = 5.7
+//   x = -7.2  y = -6.1  θ = 0.35  v = 0.19
+//   u1 = 0.1  u2 = 0.1  d = 3.7
+//   command 2 of 7: g -6 -1 1
+//   folder /home/me/scenario
+// then the notes.
+std::string ReadoutText(const ReadoutInput& input, const MainWindowState& window);
+
+// "command 2 of 7: g -6 -1 1", or "commands done (7 of 7)".
+std::string CommandText(const controller& commands);
+
+}  // namespace norvo
