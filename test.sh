@@ -43,31 +43,33 @@ done
 
 # run_shuffled BUILD_DIR: runs each GoogleTest binary that the build lists
 # in tests/gtest_binaries.txt once, whole and in a random order, from its
-# own folder as ctest does. Prints the output of each binary that fails
-# (with the seed, to replay it: --gtest_shuffle --gtest_random_seed=N) and
-# returns 1 if any did.
+# own folder as ctest does. The output of each run is kept beside the
+# binary as NAME.shuffled.log; for a binary that fails, the seed (to replay
+# it: --gtest_shuffle --gtest_random_seed=N) and the failures are printed.
+# Returns 1 if any failed.
 run_shuffled() {
   local list="$1/tests/gtest_binaries.txt"
   local failed=0
   local binary
   local log
-  log=$(mktemp)
   [ -s "$list" ] || {
     echo "no GoogleTest binaries listed in $list" >&2
-    rm -f "$log"
     return 1
   }
   while IFS= read -r binary; do
     [ -n "$binary" ] || continue
+    log="$binary.shuffled.log"
     if (cd "$(dirname "$binary")" && QT_QPA_PLATFORM=offscreen "$binary" --gtest_shuffle) >"$log" 2>&1; then
       echo "shuffled $(basename "$binary"): $(grep -E '^\[  PASSED  \]' "$log")"
     else
-      cat "$log"
-      echo "shuffled $(basename "$binary"): FAILED" >&2
+      # Failed expectations on bitmaps print whole files: lines are cut short.
+      grep -E -A 4 '^Note: Randomizing|Failure$|^\[  FAILED  \]' "$log" | cut -c 1-400
+      # A crash or sanitizer report ends the output with no summary.
+      grep -q '^\[  FAILED  \]' "$log" || tail -n 30 "$log" | cut -c 1-400
+      echo "shuffled $(basename "$binary"): FAILED (whole output in $log)" >&2
       failed=1
     fi
   done <"$list"
-  rm -f "$log"
   return "$failed"
 }
 
