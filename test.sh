@@ -2,16 +2,20 @@
 # Installs what is missing, builds, and runs every check:
 #   1. a short fuzzing run of each libFuzzer target (clang, sanitizers),
 #   2. the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the test suite of the Release build.
+#      then each of its GoogleTest binaries once more, whole and shuffled,
+#   3. the same for the Release build in build/ (tests and benchmarks on).
+# The shuffled runs fail a test that passes only after another one has run
+# (ctest runs one test per process, which hides that).
 # Any failure, crash or sanitizer report fails the script.
 # NORVO_FUZZ_SECONDS sets the time of each fuzzing run (default 20).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 norvo_install_packages "${NORVO_PACKAGES[@]}" "${NORVO_TEST_PACKAGES[@]}"
+norvo_install_clang_runtime
 jobs=$(nproc)
 
 echo "== build: Release"
-norvo_build "$NORVO_BUILD"
+norvo_build "$NORVO_BUILD" -DBUILD_TESTING=ON -DNORVO_BUILD_BENCH=ON
 echo "== build: sanitizers"
 norvo_build "$NORVO_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVO_SANITIZE=ON -DNORVO_BUILD_BENCH=OFF
 echo "== build: fuzzers"
@@ -37,7 +41,46 @@ for target in auv_reader controller_reader batch_run; do
   grep -E '^stat::number_of_executed_units' "$fuzz_work/$target.log" || true
 done
 
+# run_shuffled BUILD_DIR: runs each GoogleTest binary that the build lists
+# in tests/gtest_binaries.txt once, whole and in a random order, from its
+# own folder as ctest does. The output of each run is kept beside the
+# binary as NAME.shuffled.log; for a binary that fails, the seed (to replay
+# it: --gtest_shuffle --gtest_random_seed=N) and the failures are printed.
+# Returns 1 if any failed.
+run_shuffled() {
+  local list="$1/tests/gtest_binaries.txt"
+  local failed=0
+  local binary
+  local log
+  [ -s "$list" ] || {
+    echo "no GoogleTest binaries listed in $list" >&2
+    return 1
+  }
+  while IFS= read -r binary; do
+    [ -n "$binary" ] || continue
+    log="$binary.shuffled.log"
+    if (cd "$(dirname "$binary")" && QT_QPA_PLATFORM=offscreen "$binary" --gtest_shuffle) >"$log" 2>&1; then
+      echo "shuffled $(basename "$binary"): $(grep -E '^\[  PASSED  \]' "$log")"
+    else
+      # Failed expectations on bitmaps print whole files: lines are cut short.
+      grep -E -A 4 '^Note: Randomizing|Failure$|^\[  FAILED  \]' "$log" | cut -c 1-400
+      # A crash or sanitizer report ends the output with no summary.
+      grep -q '^\[  FAILED  \]' "$log" || tail -n 30 "$log" | cut -c 1-400
+      echo "shuffled $(basename "$binary"): FAILED (whole output in $log)" >&2
+      failed=1
+    fi
+  done <"$list"
+  return "$failed"
+}
+
+status=0
 echo "== tests: sanitizers"
-ctest --test-dir "$NORVO_ROOT/build-sanitize" --output-on-failure --parallel "$jobs"
+ctest --test-dir "$NORVO_ROOT/build-sanitize" --output-on-failure --parallel "$jobs" || status=1
+echo "== tests: sanitizers, shuffled"
+run_shuffled "$NORVO_ROOT/build-sanitize" || status=1
 echo "== tests: Release"
-ctest --test-dir "$NORVO_BUILD" --output-on-failure --parallel "$jobs"
+ctest --test-dir "$NORVO_BUILD" --output-on-failure --parallel "$jobs" || status=1
+echo "== tests: Release, shuffled"
+run_shuffled "$NORVO_BUILD" || status=1
+[ "$status" -eq 0 ] || echo "test.sh: some checks failed (see above)" >&2
+exit "$status"

@@ -3,47 +3,14 @@
 // batch-style run with views.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/bench_dir.h"
 #include "display/views.h"
 #include "sim/simulate.h"
 
 namespace norvo {
 namespace {
-
-const std::filesystem::path kDefault = std::filesystem::path(NORVO_SOURCE_DIR) / "examples/default";
-
-// Enters a throw-away folder for the life of the object.
-class BenchDir {
- public:
-  explicit BenchDir(const std::string& name)
-      : previous_(std::filesystem::current_path()), path_(std::filesystem::temp_directory_path() / name) {
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~BenchDir() { std::filesystem::current_path(previous_); }
-  void CopyDefault() const {
-    for (const char* name : {"auv.txt", "controller.txt"}) {
-      std::filesystem::copy_file(kDefault / name, path_ / name, std::filesystem::copy_options::overwrite_existing);
-    }
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-// Half circles, half walls, spread over the view; one go-to target.
-void WriteWorld(int obstacles) {
-  std::ofstream world("auv.txt");
-  const int circles = obstacles / 2;
-  world << "0 0 0 0.2\n" << circles << "\n";
-  for (int i = 0; i < circles; ++i) world << (i % 19) - 9 << " " << (i % 17) - 8 << " 0.3\n";
-  for (int i = circles; i < obstacles; ++i) world << -9 + i % 18 << " -9 " << -8 + i % 18 << " 9\n";
-  std::ofstream("controller.txt") << "1\ng 5 5 0\n";
-}
 
 void DrawSteps(benchmark::State& benchState) {
   MainWindowState state;
@@ -66,7 +33,7 @@ BENCHMARK(BM_UpdateViewsDefault);
 
 void BM_UpdateViews(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-views-" + std::to_string(benchState.range(0)));
-  WriteWorld(static_cast<int>(benchState.range(0)));
+  dir.WriteWorld(static_cast<int>(benchState.range(0)));
   DrawSteps(benchState);
 }
 BENCHMARK(BM_UpdateViews)->Arg(10)->Arg(100)->Arg(1000);

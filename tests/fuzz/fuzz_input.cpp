@@ -5,18 +5,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace norvo::fuzz {
 
-void EnterScratchFolder() {
-  static const bool entered = [] {
+namespace {
+
+// The private folder a fuzzing process works in. A static object: libFuzzer
+// ends a run with exit(), which destroys it and so removes the folder; a
+// process that crashes keeps it, beside the input that made it crash.
+class ScratchFolder {
+ public:
+  ScratchFolder() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "norvo-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::current_path(pattern);
-    return true;
-  }();
-  (void)entered;
-}
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+void EnterScratchFolder() { static const ScratchFolder folder; }
 
 void WriteFile(const char* name, std::string_view content) {
   std::FILE* file = std::fopen(name, "wb");

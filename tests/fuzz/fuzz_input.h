@@ -7,7 +7,8 @@
 
 namespace norvo::fuzz {
 
-// Makes a fresh private folder the current directory, once per process.
+// Makes a fresh private folder the current directory, once per process;
+// it is removed when the process exits normally.
 void EnterScratchFolder();
 
 // Writes `content` to `name` in the current directory.

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix: the installed program, run on a
+# copy of the installed examples/default, writes the log and bitmaps that the
+# built program writes; the desktop entry is valid, and what it runs opens the
+# window on a copy of the default scenario in the user's data folder, as from
+# a menu, where the current directory is the home folder.
+# Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR
+set -euo pipefail
+build=$1
+built=$2
+example=$3
+
+work=$(mktemp -d)
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log" >&2
+  fail "cmake --install failed"
+}
+[ -x "$prefix/bin/norvo-simu" ] || fail "no bin/norvo-simu"
+examples="$prefix/share/norvo-simu/examples"
+[ -f "$examples/default/auv.txt" ] && [ -f "$examples/default/controller.txt" ] || fail "no examples/default"
+
+# The same run through the installed and the built program.
+mkdir "$work/installed" "$work/built"
+cp "$examples/default/auv.txt" "$examples/default/controller.txt" "$work/installed/"
+cp "$example/auv.txt" "$example/controller.txt" "$work/built/"
+"$prefix/bin/norvo-simu" --batch "$work/installed" >"$work/installed.out" 2>&1 || {
+  cat "$work/installed.out" >&2
+  fail "the installed program failed"
+}
+"$built" --batch "$work/built" >"$work/built.out" 2>&1 || {
+  cat "$work/built.out" >&2
+  fail "the built program failed"
+}
+for name in data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp; do
+  [ -s "$work/installed/$name" ] || fail "the installed program wrote no $name"
+  cmp "$work/installed/$name" "$work/built/$name" || fail "$name differs from the built program's"
+done
+
+# The desktop entry: valid, and its Exec runs from a menu.
+entry="$prefix/share/applications/norvo-simu.desktop"
+[ -f "$entry" ] || fail "no share/applications/norvo-simu.desktop"
+if ! validation=$(desktop-file-validate "$entry" 2>&1) || [ -n "$validation" ]; then
+  fail "desktop-file-validate: $validation"
+fi
+[ -f "$prefix/share/icons/hicolor/scalable/apps/norvo-simu.svg" ] || fail "no icon"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+launcher=$(printf '%s\n' "$exec_line" | sed -n 's/^"\(.*\)" %f$/\1/p')
+[ "$launcher" = "$prefix/libexec/norvo-simu/open-scenario" ] || fail "Exec is '$exec_line'"
+
+home="$work/home"
+mkdir "$home"
+(cd "$home" && exec env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen "$launcher" \
+  >"$work/menu.log" 2>&1) &
+app=$!
+scenario="$home/.local/share/norvo-simu/default"
+# A start-up error (no input files) ends the program at once; a window that
+# opened stays until it is closed.
+sleep 2
+kill -0 "$app" 2>/dev/null || {
+  cat "$work/menu.log" >&2
+  fail "the program started from the desktop entry ended on its own"
+}
+[ "$(readlink -f /proc/$app/exe)" = "$(readlink -f "$prefix/bin/norvo-simu")" ] || fail "the entry did not run the program"
+[ "$(tr '\0' '\n' </proc/$app/cmdline | tail -n 1)" = "$scenario" ] || fail "the window is not on $scenario"
+cmp "$scenario/auv.txt" "$examples/default/auv.txt" || fail "no copy of auv.txt in $scenario"
+cmp "$scenario/controller.txt" "$examples/default/controller.txt" || fail "no copy of controller.txt in $scenario"
+status=0
+kill -TERM "$app"
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 143 ] || { cat "$work/menu.log" >&2; fail "SIGTERM ended the window with status $status, not 143"; }
+echo "install_test: the installed program writes the built one's files; the desktop entry opens the window on $scenario"
