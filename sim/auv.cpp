@@ -19,19 +19,21 @@ auv::auv(const std::string& fileName) : auv(fileName, nullptr) {}
 auv::auv(const std::string& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
-  // Records the line just read and what the conversion of its `count`
-  // numbers gave.
-  const auto traceLine = [&](LineRole role, int item, const RealsScan& reals, const double* values,
-                             int count) -> TracedLine* {
-    if (trace == nullptr) return nullptr;
-    TracedLine& traced = trace->lines.emplace_back();
+  // Hands the line just read, with what the conversion of its `count`
+  // numbers gave, to the trace.
+  const auto traceLine = [&](LineRole role, int item, const RealsScan& reals, const double* values, int count,
+                             const IntegerScan& countScan = {}) {
+    if (trace == nullptr) return;
+    TracedLine traced;
     traced.role = role;
     traced.item = item;
     traced.place = file.LastPlace();
     traced.text.assign(line, static_cast<std::size_t>(traced.place.length));
     traced.reals = reals;
     for (int i = 0; i < count; ++i) traced.values[static_cast<std::size_t>(i)] = values[i];
-    return &traced;
+    traced.count = countScan;
+    traced.countValue = nbCircles;
+    trace->onLine(traced);
   };
 
   // Values a line does not supply keep those of the previous line of its
@@ -47,10 +49,7 @@ auv::auv(const std::string& fileName, ReadingTrace* trace) {
   }
   if (file.NextDataLine(line) != nullptr) {
     const IntegerScan scan = ScanCount(line, nbCircles);
-    if (TracedLine* traced = traceLine(LineRole::kCircleCount, 0, {}, nullptr, 0)) {
-      traced->count = scan;
-      traced->countValue = nbCircles;
-    }
+    traceLine(LineRole::kCircleCount, 0, {}, nullptr, 0, scan);
   }
   if (trace != nullptr) trace->announced = nbCircles;
 

@@ -18,22 +18,24 @@ controller::controller(const std::string& fileName) : controller(fileName, nullp
 controller::controller(const std::string& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
-  // Records the line just read.
-  const auto traceLine = [&](LineRole role, int item) -> TracedLine* {
-    if (trace == nullptr) return nullptr;
-    TracedLine& traced = trace->lines.emplace_back();
+  // The line just read, for the trace; the caller adds what its
+  // conversion gave and hands it on.
+  const auto traceOf = [&](LineRole role, int item) {
+    TracedLine traced;
     traced.role = role;
     traced.item = item;
     traced.place = file.LastPlace();
     traced.text.assign(line, static_cast<std::size_t>(traced.place.length));
-    return &traced;
+    return traced;
   };
 
   if (file.NextDataLine(line) != nullptr) {
     const IntegerScan scan = ScanCount(line, count);
-    if (TracedLine* traced = traceLine(LineRole::kCommandCount, 0)) {
-      traced->count = scan;
-      traced->countValue = count;
+    if (trace != nullptr) {
+      TracedLine traced = traceOf(LineRole::kCommandCount, 0);
+      traced.count = scan;
+      traced.countValue = count;
+      trace->onLine(traced);
     }
   }
   if (trace != nullptr) trace->announced = count;
@@ -58,11 +60,13 @@ controller::controller(const std::string& fileName, ReadingTrace* trace) {
     p1.push_back(values[0]);
     p2.push_back(values[1]);
     p3.push_back(values[2]);
-    if (TracedLine* traced = traceLine(LineRole::kCommand, i)) {
-      traced->reals = scan;
-      traced->kindConverted = kindConverted;
-      traced->kind = kind;
-      traced->values = {values[0], values[1], values[2], 0.0};
+    if (trace != nullptr) {
+      TracedLine traced = traceOf(LineRole::kCommand, i);
+      traced.reals = scan;
+      traced.kindConverted = kindConverted;
+      traced.kind = kind;
+      traced.values = {values[0], values[1], values[2], 0.0};
+      trace->onLine(traced);
     }
   }
   file.CheckRead();
@@ -70,7 +74,7 @@ controller::controller(const std::string& fileName, ReadingTrace* trace) {
     trace->itemsRead = static_cast<int>(kinds.size());
     // The run reads no further; the trace goes on to the end of the file
     // to show what it leaves unread.
-    while (file.NextDataLine(line) != nullptr) traceLine(LineRole::kNotRead, 0);
+    while (file.NextDataLine(line) != nullptr) trace->onLine(traceOf(LineRole::kNotRead, 0));
     trace->lineCount = file.LinesSeen();
   }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "sim/line_scan.h"
 #include "sim/read_data_line.h"
@@ -45,10 +45,11 @@ struct TracedLine {
 };
 
 // Everything a reader converted, line by line, in file order. A reader
-// given a trace fills it as it reads and produces exactly the values it
-// produces without one.
+// given a trace hands it each line as it reads it (so that a file of any
+// size needs no more memory) and produces exactly the values it produces
+// without one.
 struct ReadingTrace {
-  std::vector<TracedLine> lines;
+  std::function<void(const TracedLine&)> onLine;
   // The count as announced by the count line and the items actually read.
   int announced = 0;
   int itemsRead = 0;
