@@ -21,6 +21,7 @@
 
 #include "app/exit_status.h"
 #include "app/progress_line.h"
+#include "app/report_error.h"
 #include "app/stop_signals.h"
 #include "sim/file_error.h"
 
@@ -179,7 +180,7 @@ int RunFolders(const CommandLine& commandLine) {
   bool enterable = true;
   for (const std::string& dir : commandLine.dirs) {
     if (const auto problem = CannotEnter(dir)) {
-      std::fprintf(stderr, "norvo-simu: %s\n", problem->c_str());
+      ReportError(*problem);
       enterable = false;
     }
   }
@@ -293,8 +294,7 @@ int RunFolders(const CommandLine& commandLine) {
     std::string notRun;
     for (std::size_t i = next; i < runs.size(); ++i) notRun += (notRun.empty() ? "" : ", ") + runs[i].dir;
     if (!notRun.empty()) {
-      std::fprintf(stderr, "norvo-simu: stopped by %s; not run: %s\n", stopSignal == SIGINT ? "SIGINT" : "SIGTERM",
-                   notRun.c_str());
+      ReportError(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + "; not run: " + notRun);
     }
     worst = std::max(worst, ExitForSignal(stopSignal));
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/exit_status.h"
+#include "app/report_error.h"
 #include "sim/file_error.h"
 
 namespace norvo {
@@ -61,7 +62,7 @@ int RunCheck() {
     return found ? kExitFindings : kExitOk;
   } catch (const FileError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "norvo-simu: %s\n", error.what());
+    ReportError(error.what());
     return kExitFileError;
   }
 }
