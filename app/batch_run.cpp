@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/input_check.h"
 #include "app/report_error.h"
 #include "app/start.h"
+#include "app/step_report.h"
 #include "app/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
@@ -29,15 +31,20 @@ std::string WhereItEnded(const RunResult& result, const controller& commands) {
 }  // namespace
 
 int RunBatch(const CommandLine& commandLine) {
+  ReportLenientReading(commandLine.dirs.empty() ? std::string() : commandLine.dirs.front());
   try {
     MainWindowState state;
     std::optional<Views> views;
     if (!commandLine.noViews) views.emplace().Attach(state);
     const StopSignals stopSignals;
 
+    StepReport stepReport(commandLine.progressFd.value_or(-1));
     RunLimits limits;
     limits.maxSteps = commandLine.maxSteps;
-    limits.stopRequested = [] { return StopSignals::Received() != 0; };
+    limits.stopRequested = [&stepReport] {
+      stepReport.AfterStep();
+      return StopSignals::Received() != 0;
+    };
     const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
     const RunResult& result = outcome.run;
     if (result.end == RunEnd::kMaxSteps) {

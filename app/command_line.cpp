@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 namespace norvo {
 namespace {
@@ -19,13 +21,31 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   ParseResult result;
   CommandLine& line = result.commandLine;
   bool batch = false;
-  bool haveDir = false;
+  bool check = false;
   bool batchOnlyOptionsSeen = false;
   bool windowOnlyOptionsSeen = false;
+  // The number after the option at `i`, advancing i past it.
+  const auto count = [&](std::size_t& i, const char* option, const char* what,
+                         long long least) -> std::optional<long long> {
+    if (i + 1 == arguments.size()) {
+      result.error = std::string(option) + " needs " + what;
+      return std::nullopt;
+    }
+    const std::string& text = arguments[++i];
+    const std::optional<long long> value = ParseCount(text);
+    if (!value || *value < least) {
+      result.error = std::string(option) + " needs " + what + " of " + std::to_string(least) + " or more, not '" +
+                     text + "'";
+      return std::nullopt;
+    }
+    return value;
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (haveDir) {
-      result.error = "unexpected argument after the folder: " + argument;
+    const bool isOption = argument.size() > 1 && argument[0] == '-';
+    if (!line.dirs.empty() && (isOption || !batch)) {
+      result.error = (isOption ? "options go before the folders: " : "unexpected argument after the folder: ") +
+                     argument;
       return result;
     }
     if (argument == "--help" || argument == "-h") {
@@ -38,20 +58,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument == "--batch") {
       batch = true;
+    } else if (argument == "--check") {
+      check = true;
     } else if (argument == "--no-views") {
       line.noViews = true;
       batchOnlyOptionsSeen = true;
     } else if (argument == "--max-steps") {
-      if (i + 1 == arguments.size()) {
-        result.error = "--max-steps needs a number of steps";
+      line.maxSteps = count(i, "--max-steps", "a whole number of steps", 0);
+      if (!line.maxSteps) return result;
+      batchOnlyOptionsSeen = true;
+    } else if (argument == "--jobs") {
+      const std::optional<long long> jobs = count(i, "--jobs", "a whole number of folders", 1);
+      if (!jobs) return result;
+      // More processes than this would only wait for one another.
+      line.jobs = static_cast<int>(std::min(*jobs, 4096LL));
+      batchOnlyOptionsSeen = true;
+    } else if (argument == "--progress-fd") {
+      const std::optional<long long> fd = count(i, "--progress-fd", "a file descriptor", 0);
+      if (!fd) return result;
+      if (*fd > INT_MAX) {
+        result.error = "--progress-fd needs a file descriptor";
         return result;
       }
-      const std::string& count = arguments[++i];
-      line.maxSteps = ParseCount(count);
-      if (!line.maxSteps) {
-        result.error = "--max-steps needs a whole number of steps of 0 or more, not '" + count + "'";
-        return result;
-      }
+      line.progressFd = static_cast<int>(*fd);
       batchOnlyOptionsSeen = true;
     } else if (argument == "--speed") {
       if (i + 1 == arguments.size()) {
@@ -65,29 +94,37 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
       }
       windowOnlyOptionsSeen = true;
-    } else if (argument.size() > 1 && argument[0] == '-') {
+    } else if (isOption) {
       result.error = "unknown option " + argument;
       return result;
     } else {
-      line.dir = argument;
-      haveDir = true;
+      line.dirs.push_back(argument);
     }
   }
+  if (batch && check) {
+    result.error = "--batch and --check do not go together";
+    return result;
+  }
   if (batchOnlyOptionsSeen && !batch) {
-    result.error = "--max-steps and --no-views go with --batch";
+    result.error = "--max-steps, --no-views and --jobs go with --batch";
     return result;
   }
-  if (windowOnlyOptionsSeen && batch) {
-    result.error = "--speed goes with the window, not --batch";
+  if (windowOnlyOptionsSeen && (batch || check)) {
+    result.error = "--speed goes with the window";
     return result;
   }
-  line.mode = batch ? CommandLine::Mode::kBatch : CommandLine::Mode::kWindow;
+  if (line.progressFd && line.dirs.size() > 1) {
+    result.error = "--progress-fd goes with one folder";
+    return result;
+  }
+  line.mode = batch ? CommandLine::Mode::kBatch : check ? CommandLine::Mode::kCheck : CommandLine::Mode::kWindow;
   return result;
 }
 
 std::string UsageText() {
   return "usage: norvo-simu [--speed N|max] [DIR]\n"
-         "       norvo-simu --batch [--max-steps N] [--no-views] [DIR]\n"
+         "       norvo-simu --batch [--max-steps N] [--no-views] [--jobs N] [DIR...]\n"
+         "       norvo-simu --check [DIR]\n"
          "       norvo-simu --help | --version\n"
          "\n"
          "Simulates the robot of DIR/auv.txt under the commands of DIR/controller.txt\n"
@@ -97,14 +134,20 @@ std::string UsageText() {
          "  (no option)      open the window; Start runs the simulation\n"
          "  --speed N|max    the window's pace: N steps per second, or as fast as\n"
          "                   possible; by default the pace chosen last time\n"
-         "  --batch          make one run without a window and print a summary\n"
-         "  --max-steps N    with --batch: end the run after N steps\n"
+         "  --batch          make one run without a window and print a summary;\n"
+         "                   with several folders, one run in each, each summary\n"
+         "                   after its folder's name\n"
+         "  --max-steps N    with --batch: end each run after N steps\n"
          "  --no-views       with --batch: draw nothing and save no bitmap\n"
+         "  --jobs N         with --batch: run up to N folders at once (default 1)\n"
+         "  --check          list what the lenient reading of auv.txt and\n"
+         "                   controller.txt supplied, dropped or changed; run nothing\n"
          "  --help           show this text\n"
          "  --version        show the version\n"
          "\n"
          "Exit status: 0 done, 1 a file could not be read or written,\n"
-         "2 bad command line, 130/143 stopped by SIGINT/SIGTERM.\n";
+         "2 bad command line, 3 --check found something, 130/143 stopped by\n"
+         "SIGINT/SIGTERM; for several folders, the worst of theirs.\n";
 }
 
 }  // namespace norvo

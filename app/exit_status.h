@@ -9,6 +9,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileError = 1;
 // A bad command line, or a scenario folder that cannot be entered.
 inline constexpr int kExitUsage = 2;
+// norvo-simu --check found something that the lenient reading supplied,
+// dropped or changed.
+inline constexpr int kExitFindings = 3;
 
 // A run stopped by a signal ends with 128 + the signal's number (130 for
 // SIGINT, 143 for SIGTERM), as a shell reports a process killed by it.

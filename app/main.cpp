@@ -8,6 +8,8 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/folder_runs.h"
+#include "app/input_check.h"
 #include "app/report_error.h"
 #include "app/window_app.h"
 #include "sim/file_error.h"
@@ -29,17 +31,21 @@ int main(int argc, char** argv) {
       std::printf("norvo-simu %s\n", NORVO_VERSION);
       return norvo::kExitOk;
     case CommandLine::Mode::kBatch:
+    case CommandLine::Mode::kCheck:
     case CommandLine::Mode::kWindow:
       break;
   }
+  if (commandLine.dirs.size() > 1) return norvo::RunFolders(commandLine);
   // Every file name the program uses is relative to this folder.
-  if (!commandLine.dir.empty() && chdir(commandLine.dir.c_str()) != 0) {
-    const std::string message = norvo::FileErrorMessage("cannot enter folder", commandLine.dir, errno);
+  const std::string dir = commandLine.dirs.empty() ? std::string() : commandLine.dirs.front();
+  if (!dir.empty() && chdir(dir.c_str()) != 0) {
+    const std::string message = norvo::FileErrorMessage("cannot enter folder", dir, errno);
     norvo::ReportError(message);
     // Started from a desktop, nothing else would say why no window came.
     if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, message);
     return norvo::kExitUsage;
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
+  if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck();
   return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed});
 }

@@ -4,26 +4,54 @@
 #include <cstdio>
 
 #include "sim/input_file.h"
+#include "sim/line_scan.h"
 #include "sim/main_window_state.h"
 #include "sim/range_sensor.h"
+#include "sim/reading_trace.h"
 #include "sim/scan_integer.h"
 
 namespace norvo {
 
 auv::auv() : auv("auv.txt") {}
 
-auv::auv(const std::string& fileName) {
+auv::auv(const std::string& fileName) : auv(fileName, nullptr) {}
+
+auv::auv(const std::string& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
+  // Hands the line just read, with what the conversion of its `count`
+  // numbers gave, to the trace.
+  const auto traceLine = [&](LineRole role, int item, const RealsScan& reals, const double* values, int count,
+                             const IntegerScan& countScan = {}) {
+    if (trace == nullptr) return;
+    TracedLine traced;
+    traced.role = role;
+    traced.item = item;
+    traced.place = file.LastPlace();
+    traced.text.assign(line, static_cast<std::size_t>(traced.place.length));
+    traced.reals = reals;
+    for (int i = 0; i < count; ++i) traced.values[static_cast<std::size_t>(i)] = values[i];
+    traced.count = countScan;
+    traced.countValue = nbCircles;
+    trace->onLine(traced);
+  };
 
   // Values a line does not supply keep those of the previous line of its
   // section; the first line of a section starts from 0.
   if (file.NextDataLine(line) != nullptr) {
-    std::sscanf(line, "%lf%lf%lf%lf", &x, &y, &theta, &v);
+    double state[4] = {x, y, theta, v};
+    const RealsScan scan = ScanReals(line, 4, state);
+    x = state[0];
+    y = state[1];
+    theta = state[2];
+    v = state[3];
+    traceLine(LineRole::kState, 0, scan, state, 4);
   }
   if (file.NextDataLine(line) != nullptr) {
-    ScanInteger(line, nbCircles);
+    const IntegerScan scan = ScanCount(line, nbCircles);
+    traceLine(LineRole::kCircleCount, 0, {}, nullptr, 0, scan);
   }
+  if (trace != nullptr) trace->announced = nbCircles;
 
   double circle[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < nbCircles; ++i) {
@@ -31,22 +59,26 @@ auv::auv(const std::string& fileName) {
       nbCircles = static_cast<int>(cx.size());
       break;
     }
-    std::sscanf(line, "%lf%lf%lf", &circle[0], &circle[1], &circle[2]);
+    const RealsScan scan = ScanReals(line, 3, circle);
     cx.push_back(circle[0]);
     cy.push_back(circle[1]);
     r.push_back(circle[2]);
+    traceLine(LineRole::kCircle, i, scan, circle, 3);
   }
+  if (trace != nullptr) trace->itemsRead = static_cast<int>(cx.size());
 
   double wall[4] = {0.0, 0.0, 0.0, 0.0};
   while (file.NextDataLine(line) != nullptr) {
-    std::sscanf(line, "%lf%lf%lf%lf", &wall[0], &wall[1], &wall[2], &wall[3]);
+    const RealsScan scan = ScanReals(line, 4, wall);
     xa.push_back(wall[0]);
     ya.push_back(wall[1]);
     xb.push_back(wall[2]);
     yb.push_back(wall[3]);
+    traceLine(LineRole::kWall, static_cast<int>(xa.size()) - 1, scan, wall, 4);
   }
   nbWalls = static_cast<int>(xa.size());
   file.CheckRead();
+  if (trace != nullptr) trace->lineCount = file.LinesSeen();
 }
 
 void auv::Step(double& d, double u1, double u2) {

@@ -5,6 +5,8 @@
 
 namespace norvo {
 
+struct ReadingTrace;
+
 // The robot and the world it moves in, read from auv.txt. A plain value:
 // copying copies every list. World units throughout, angles in radians from
 // +x towards +y; time in the unit of the main window's dt.
@@ -15,6 +17,9 @@ class auv {
   // Reads the named file. Throws FileError when it cannot be opened or read;
   // its content is never rejected.
   explicit auv(const std::string& fileName);
+  // Reads the named file as above and, when `trace` is given, records in it
+  // every data line with what its conversion gave.
+  auv(const std::string& fileName, ReadingTrace* trace);
 
   // One time step: measures the range d at the current pose, has the views
   // redrawn, then integrates one explicit Euler step over Form1->dt with the

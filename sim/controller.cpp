@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "sim/input_file.h"
+#include "sim/line_scan.h"
+#include "sim/reading_trace.h"
 #include "sim/main_window_state.h"
 #include "sim/scan_integer.h"
 
@@ -11,13 +13,32 @@ namespace norvo {
 
 controller::controller() : controller("controller.txt") {}
 
-controller::controller(const std::string& fileName) {
+controller::controller(const std::string& fileName) : controller(fileName, nullptr) {}
+
+controller::controller(const std::string& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
+  // The line just read, for the trace; the caller adds what its
+  // conversion gave and hands it on.
+  const auto traceOf = [&](LineRole role, int item) {
+    TracedLine traced;
+    traced.role = role;
+    traced.item = item;
+    traced.place = file.LastPlace();
+    traced.text.assign(line, static_cast<std::size_t>(traced.place.length));
+    return traced;
+  };
 
   if (file.NextDataLine(line) != nullptr) {
-    ScanInteger(line, count);
+    const IntegerScan scan = ScanCount(line, count);
+    if (trace != nullptr) {
+      TracedLine traced = traceOf(LineRole::kCommandCount, 0);
+      traced.count = scan;
+      traced.countValue = count;
+      trace->onLine(traced);
+    }
   }
+  if (trace != nullptr) trace->announced = count;
   // Values a command line does not supply keep those of the previous one;
   // the first command line starts from 0 (and the kind from '\0').
   char kind = '\0';
@@ -27,13 +48,35 @@ controller::controller(const std::string& fileName) {
       count = static_cast<int>(kinds.size());
       break;
     }
-    std::sscanf(line, "%c%lf%lf%lf", &kind, &values[0], &values[1], &values[2]);
+    // "%c%lf%lf%lf": the kind is the very first character, blank or not; a
+    // line that is empty as a C string converts nothing at all.
+    RealsScan scan;
+    const bool kindConverted = line[0] != '\0';
+    if (kindConverted) {
+      kind = line[0];
+      scan = ScanReals(line + 1, 3, values);
+    }
     kinds.push_back(kind);
     p1.push_back(values[0]);
     p2.push_back(values[1]);
     p3.push_back(values[2]);
+    if (trace != nullptr) {
+      TracedLine traced = traceOf(LineRole::kCommand, i);
+      traced.reals = scan;
+      traced.kindConverted = kindConverted;
+      traced.kind = kind;
+      traced.values = {values[0], values[1], values[2], 0.0};
+      trace->onLine(traced);
+    }
   }
   file.CheckRead();
+  if (trace != nullptr) {
+    trace->itemsRead = static_cast<int>(kinds.size());
+    // The run reads no further; the trace goes on to the end of the file
+    // to show what it leaves unread.
+    while (file.NextDataLine(line) != nullptr) trace->onLine(traceOf(LineRole::kNotRead, 0));
+    trace->lineCount = file.LinesSeen();
+  }
 }
 
 void controller::Update(double& u1, double& u2, double x, double y, double theta) {

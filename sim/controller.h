@@ -5,6 +5,8 @@
 
 namespace norvo {
 
+struct ReadingTrace;
+
 // The command list read from controller.txt and the control law that turns
 // the current command and the robot's pose into the inputs u1, u2.
 //   kind 'u':        p1 = u1, p2 = u2, p3 = duration (unit of dt)
@@ -18,6 +20,10 @@ class controller {
   // Reads the named file. Throws FileError when it cannot be opened or read;
   // its content is never rejected.
   explicit controller(const std::string& fileName);
+  // Reads the named file as above and, when `trace` is given, records in it
+  // every data line with what its conversion gave, and the data lines after
+  // the last command that the reading leaves alone.
+  controller(const std::string& fileName, ReadingTrace* trace);
 
   // Precondition: current < count. Reads Form1->dt. Sets u1 and u2 from the
   // pose after the step's motion and may advance current by one.

@@ -44,7 +44,7 @@ InputFile::~InputFile() { std::fclose(file_); }
 
 char* InputFile::NextDataLine(char (&buffer)[kLineBufferSize]) {
   errno = 0;
-  return ReadDataLine(file_, buffer);
+  return ReadDataLine(file_, buffer, position_, lastPlace_);
 }
 
 void InputFile::CheckRead() const {

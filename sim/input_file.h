@@ -20,6 +20,11 @@ class InputFile {
   // The next data line, or nullptr at the end of the file.
   char* NextDataLine(char (&buffer)[kLineBufferSize]);
 
+  // Where the line that NextDataLine last returned stands in the file.
+  const PiecePlace& LastPlace() const { return lastPlace_; }
+  // Lines of the file that hold at least one byte, among those read so far.
+  int LinesSeen() const { return position_.linesSeen; }
+
   // Throws when a read of this file has failed (a directory, an I/O error),
   // which NextDataLine reports as a plain end of file.
   void CheckRead() const;
@@ -27,6 +32,8 @@ class InputFile {
  private:
   std::string name_;
   std::FILE* file_;
+  ReadPosition position_;
+  PiecePlace lastPlace_;
 };
 
 }  // namespace norvo

@@ -179,7 +179,9 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
     launch.deadline = std::chrono::seconds(60);
     const auto result = RunSimulator(launch);
     EXPECT_EQ(result.status, c.status) << result.err;
-    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.errorPattern))) << result.err;
+    // Odd input is read leniently, which a batch run notes before it runs.
+    const std::string notes = "((auv|controller)\\.txt: \\d+ lines? read leniently; norvo-simu --check lists them\n)*";
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(notes + c.errorPattern))) << result.err;
     EXPECT_LT(result.peakResidentKb - plainRunKb, c.extraResidentKb * NORVO_MEMORY_FACTOR)
         << "peak " << result.peakResidentKb << " kB, plain run " << plainRunKb << " kB";
     std::error_code noLog;

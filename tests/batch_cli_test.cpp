@@ -93,7 +93,9 @@ TEST(BatchCli, LogThatCannotBeCreatedIsAnError) {
   std::filesystem::create_directory("data.txt");
   const auto result = RunSimulator({"--batch", "--no-views"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "norvo-simu: cannot create data.txt: Is a directory\n");
+  // one_of_each holds a "u" command of duration 0, which the note before the run counts.
+  EXPECT_EQ(result.err, "controller.txt: 1 line read leniently; norvo-simu --check lists them\n"
+                        "norvo-simu: cannot create data.txt: Is a directory\n");
 }
 
 TEST(BatchCli, MaxStepsCutsAnEndlessRunShortWithACompleteLog) {
@@ -102,7 +104,10 @@ TEST(BatchCli, MaxStepsCutsAnEndlessRunShortWithACompleteLog) {
   dir.Write("controller.txt", "2\nu 0.1 0.1 0.3\ng 5 5 0\n");
   const auto result = RunSimulator({"--max-steps", "50", "--batch", "--no-views", dir.path().string()});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "norvo-simu: run cut short by --max-steps after 50 steps, at command 2 of 2\n");
+  EXPECT_EQ(result.err,
+            "controller.txt: 1 line read leniently; norvo-simu --check " + dir.path().string() +
+                " lists them\n"
+                "norvo-simu: run cut short by --max-steps after 50 steps, at command 2 of 2\n");
   const std::string log = ReadFile("data.txt");
   ExpectWholeLines(log);
   EXPECT_TRUE(log.find("\r\n  50  ") != std::string::npos);
@@ -180,7 +185,9 @@ TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
   std::filesystem::create_directory("Im3.bmp");
   const auto result = RunSimulator({"--batch"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(std::regex_match(result.err, std::regex("norvo-simu: cannot write Im3.bmp: .+\n"))) << result.err;
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
+                                                      "norvo-simu: cannot write Im3.bmp: .+\n")))
+      << result.err;
   EXPECT_TRUE(std::filesystem::exists("Im2.bmp"));
   EXPECT_FALSE(std::filesystem::exists("Im4.bmp"));
   ExpectWholeLines(ReadFile("data.txt"));
@@ -193,7 +200,8 @@ TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
   std::filesystem::create_directory("Im1.bmp");
   const auto result = RunSimulator({"--batch"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(std::regex_match(result.err, std::regex("norvo-simu: cannot create data.txt: Is a directory\n"
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
+                                                      "norvo-simu: cannot create data.txt: Is a directory\n"
                                                       "norvo-simu: cannot write Im1.bmp: .+\n")))
       << result.err;
   EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));

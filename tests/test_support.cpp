@@ -33,9 +33,13 @@ ScopedWorkDir::~ScopedWorkDir() {
 }
 
 void ScopedWorkDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  WriteFile(path_ / name, content);
+}
+
+void ScopedWorkDir::WriteFile(const std::filesystem::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << content;
-  if (!out) throw std::runtime_error("cannot write " + name);
+  if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 void ScopedWorkDir::CopyScenario(const std::filesystem::path& scenario) const {

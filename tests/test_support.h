@@ -20,6 +20,8 @@ class ScopedWorkDir {
   const std::filesystem::path& path() const { return path_; }
   // Writes `content` byte for byte to `name` inside the folder.
   void Write(const std::string& name, const std::string& content) const;
+  // Writes `content` byte for byte to `file` (relative to the current directory).
+  static void WriteFile(const std::filesystem::path& file, const std::string& content);
   // Copies the input files of `scenario` (auv.txt, controller.txt) into the folder.
   void CopyScenario(const std::filesystem::path& scenario) const;
 

@@ -1,0 +1,96 @@
+#include "app/input_check.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/exit_status.h"
+#include "app/report_error.h"
+#include "sim/file_error.h"
+
+namespace norvo {
+namespace {
+
+// `word` as a POSIX shell reads it back: bare when it holds only safe
+// characters, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool safe = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                           "0123456789_-./+,:=@%") == std::string::npos;
+  if (safe) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Lines with findings, file by file: findings come in file order, so a
+// line is new when it differs from the last one of its file.
+class LenientLines {
+ public:
+  void Add(const InputFinding& finding) {
+    Tally& tally = finding.file == "auv.txt" ? auv_ : controller_;
+    if (tally.lines == 0 || finding.line != tally.last) ++tally.lines;
+    tally.last = finding.line;
+  }
+  std::vector<std::string> Notes(const std::string& dir) const {
+    const std::string command = dir.empty() ? "norvo-simu --check" : "norvo-simu --check " + ShellWord(dir);
+    std::vector<std::string> notes;
+    for (const auto& [file, tally] : {std::pair{"auv.txt", auv_}, std::pair{"controller.txt", controller_}}) {
+      if (tally.lines == 0) continue;
+      notes.push_back(std::string(file) + ": " + std::to_string(tally.lines) + (tally.lines == 1 ? " line" : " lines") +
+                      " read leniently; " + command + " lists them");
+    }
+    return notes;
+  }
+
+ private:
+  struct Tally {
+    long long lines = 0;
+    int last = 0;
+  };
+  Tally auv_;
+  Tally controller_;
+};
+
+}  // namespace
+
+int RunCheck() {
+  try {
+    bool found = false;
+    CheckInputFiles([&](const InputFinding& finding) {
+      found = true;
+      std::printf("%s\n", FindingText(finding).c_str());
+    });
+    return found ? kExitFindings : kExitOk;
+  } catch (const FileError& error) {
+    std::fflush(stdout);
+    ReportError(error.what());
+    return kExitFileError;
+  }
+}
+
+std::vector<std::string> InputFindingLines() {
+  std::vector<std::string> lines;
+  try {
+    CheckInputFiles([&](const InputFinding& finding) { lines.push_back(FindingText(finding)); });
+  } catch (const FileError&) {
+    lines.clear();
+  }
+  return lines;
+}
+
+std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir) {
+  LenientLines lines;
+  for (const InputFinding& finding : findings) lines.Add(finding);
+  return lines.Notes(dir);
+}
+
+void ReportLenientReading(const std::string& dir) {
+  LenientLines lines;
+  try {
+    CheckInputFiles([&](const InputFinding& finding) { lines.Add(finding); });
+  } catch (const FileError&) {
+    return;
+  }
+  for (const std::string& note : lines.Notes(dir)) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+}  // namespace norvo

@@ -1,0 +1,83 @@
+// norvo-simu --check and the note a batch run gives, through the built binary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/program_runner.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+using testing::RunSimulator;
+using testing::ScopedWorkDir;
+
+std::set<std::string> FolderContent(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST(CheckCli, PrintsTheFindingsWithAStatusAndWritesNothing) {
+  const struct {
+    const char* name;
+    const char* world;  // nullptr: no auv.txt
+    const char* commands;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"clean pair", "0 0 0 0\n0\n-10 -10 10 -10\n", "1\nu 0.1 0.1 1\n", {"--check"}, 0, "", ""},
+      {"findings in both files, auv.txt first", "0 0 0 0 junk\n0\n-10 -10 10 -10\n", "1\ng 5 5 0\n",
+       {"--check", "."}, 3,
+       "auv.txt:1: text after the 4 numbers is ignored: \"junk\"\n"
+       "controller.txt:2: reach 0 can never be met (its square does not exceed 0.001): the run does not end by "
+       "itself; --max-steps or a stop ends it\n",
+       ""},
+      {"missing auv.txt", nullptr, "1\nu 0 0 1\n", {"--check"}, 1, "",
+       "norvo-simu: cannot open auv.txt: No such file or directory\n"},
+      {"folder that does not exist", "0 0 0 0\n0\n", "0\n", {"--check", "no/such/folder"}, 2, "",
+       "norvo-simu: cannot enter folder no/such/folder: No such file or directory\n"},
+      {"check goes alone", "0 0 0 0\n0\n", "0\n", {"--check", "--no-views"}, 2, "",
+       "norvo-simu: --max-steps, --no-views and --jobs go with --batch (see norvo-simu --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    if (c.world != nullptr) dir.Write("auv.txt", c.world);
+    dir.Write("controller.txt", c.commands);
+    const std::set<std::string> before = FolderContent(dir.path());
+    const auto result = RunSimulator(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(FolderContent(dir.path()), before);
+  }
+}
+
+TEST(CheckCli, BatchRunNotesEachLenientFileBeforeItsRun) {
+  ScopedWorkDir dir;
+  std::filesystem::create_directory("my scene");
+  dir.Write("my scene/auv.txt", "0 0 0 0 x\n1\n0 5 1 y\n-10 -10 10 -10\n");
+  dir.Write("my scene/controller.txt", "2\nU 1 1 1\nu 0 0 0\n");
+  const auto result = RunSimulator({"--batch", "--no-views", "my scene"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "auv.txt: 2 lines read leniently; norvo-simu --check 'my scene' lists them\n"
+            "controller.txt: 2 lines read leniently; norvo-simu --check 'my scene' lists them\n");
+  EXPECT_TRUE(result.out.find(" steps, final pose ") != std::string::npos) << result.out;
+  // What the note points at lists exactly those lines.
+  const auto check = RunSimulator({"--check", "my scene"});
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.out,
+            "auv.txt:1: text after the 4 numbers is ignored: \"x\"\n"
+            "auv.txt:3: text after the 3 numbers is ignored: \"y\"\n"
+            "controller.txt:2: kind 'U' is not u or g: taken as a go-to and not drawn\n"
+            "controller.txt:3: duration 0 is not positive: the command lasts one step\n");
+}
+
+}  // namespace
+}  // namespace norvo

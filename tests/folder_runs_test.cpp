@@ -1,0 +1,253 @@
+// norvo-simu --batch with several folders, through the built binary.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/program_runner.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExpectWholeLines;
+using testing::FixturesDir;
+using testing::ReadFile;
+using testing::RunSimulator;
+using testing::ScopedWorkDir;
+using testing::SourceDir;
+
+const char* const kOutputs[] = {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
+constexpr char kEndless[] = "1\ng 5 5 0\n";
+constexpr char kOpenWorld[] = "0 0 0 0\n0\n-10 -10 10 -10\n";
+
+// The scenarios of the comparison: clean, lenient and odd ones.
+std::vector<fs::path> Scenarios() {
+  return {SourceDir() / "examples/default", FixturesDir() / "golden/readers", FixturesDir() / "golden/edge",
+          FixturesDir() / "fixtures/one_of_each", FixturesDir() / "fixtures/overlaps", SourceDir() / "examples/default"};
+}
+
+void MakeFolder(const fs::path& folder, const std::string& world, const std::string& commands) {
+  fs::create_directories(folder);
+  ScopedWorkDir::WriteFile(folder / "auv.txt", world);
+  ScopedWorkDir::WriteFile(folder / "controller.txt", commands);
+}
+
+// "DIR: " before every line.
+std::string Prefixed(const std::string& dir, const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    out += dir + ": " + text.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(FolderRuns, FourJobsWriteWhatSeparateRunsWrite) {
+  ScopedWorkDir dir;
+  std::vector<std::string> arguments = {"--batch", "--jobs", "4"};
+  std::string expectedOut;
+  std::string expectedErr;
+  const std::vector<fs::path> scenarios = Scenarios();
+  for (std::size_t i = 0; i < scenarios.size(); ++i) {
+    const std::string together = "together/" + std::to_string(i);
+    const std::string alone = "alone/" + std::to_string(i);
+    for (const std::string& folder : {together, alone}) {
+      MakeFolder(folder, ReadFile(scenarios[i] / "auv.txt"), ReadFile(scenarios[i] / "controller.txt"));
+    }
+    arguments.push_back(together);
+    const auto separate = RunSimulator({"--batch", alone});
+    ASSERT_EQ(separate.status, 0) << separate.err;
+    // The notes name the folder they were given.
+    expectedOut += Prefixed(together, separate.out);
+    expectedErr += Prefixed(together, std::regex_replace(separate.err, std::regex(alone), together));
+  }
+  const auto result = RunSimulator(arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expectedOut);
+  EXPECT_EQ(result.err, expectedErr);
+  for (std::size_t i = 0; i < scenarios.size(); ++i) {
+    SCOPED_TRACE(scenarios[i].string());
+    for (const char* name : kOutputs) {
+      const fs::path alone = fs::path("alone") / std::to_string(i) / name;
+      const fs::path together = fs::path("together") / std::to_string(i) / name;
+      ASSERT_TRUE(fs::exists(alone)) << alone;
+      EXPECT_TRUE(ReadFile(together) == ReadFile(alone)) << together << " differs";
+    }
+  }
+}
+
+TEST(FolderRuns, ExitStatusIsTheWorstOfTheFolders) {
+  ScopedWorkDir dir;
+  MakeFolder("fine", kOpenWorld, "1\nu 0.1 0.1 1\n");
+  fs::create_directory("no_world");
+  dir.Write("no_world/controller.txt", "1\nu 0 0 1\n");
+  const auto result = RunSimulator({"--batch", "--no-views", "fine", "no_world", "fine"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(std::regex_match(result.out, std::regex("fine: 11 steps, .*\nfine: 11 steps, .*\n"))) << result.out;
+  EXPECT_EQ(result.err, "no_world: norvo-simu: cannot open auv.txt: No such file or directory\n");
+  ExpectWholeLines(ReadFile("fine/data.txt"));
+}
+
+TEST(FolderRuns, UsageErrorStopsBeforeAnyRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {"folder that does not exist", {"--batch", "a", "missing", "b"},
+       "norvo-simu: cannot enter folder missing: No such file or directory\n"},
+      {"a file for a folder", {"--batch", "a", "a/auv.txt"},
+       "norvo-simu: cannot enter folder a/auv.txt: Not a directory\n"},
+      {"no jobs", {"--batch", "--jobs", "0", "a", "b"},
+       "norvo-simu: --jobs needs a whole number of folders of 1 or more, not '0' (see norvo-simu --help)\n"},
+      {"option after the folders", {"--batch", "a", "b", "--no-views"},
+       "norvo-simu: options go before the folders: --no-views (see norvo-simu --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    MakeFolder("a", kOpenWorld, "1\nu 0 0 1\n");
+    MakeFolder("b", kOpenWorld, "1\nu 0 0 1\n");
+    const auto result = RunSimulator(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(fs::exists("a/data.txt"));
+    EXPECT_FALSE(fs::exists("b/data.txt"));
+  }
+}
+
+std::uintmax_t SizeOf(const fs::path& file) {
+  std::error_code notYet;
+  const auto size = fs::file_size(file, notYet);
+  return notYet ? 0 : size;
+}
+
+TEST(FolderRuns, StopSignalEndsEveryRunningFolderAndStartsNoNewOne) {
+  ScopedWorkDir dir;
+  for (const char* folder : {"a", "b", "c"}) MakeFolder(folder, kOpenWorld, kEndless);
+  testing::RunningProgram program({"--batch", "--no-views", "--jobs", "2", "a", "b", "c"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((SizeOf("a/data.txt") < 100000 || SizeOf("b/data.txt") < 100000) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(program.pid(), SIGINT);
+  const auto result = program.Wait();
+  EXPECT_EQ(result.status, 130);
+  for (const char* folder : {"a", "b"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(std::regex_search(result.err, std::regex(std::string("(^|\n)") + folder +
+                                                         ": norvo-simu: run stopped by SIGINT after \\d+ steps")))
+        << result.err;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(std::string("(^|\n)") + folder + ": \\d+ steps, ")))
+        << result.out;
+    ExpectWholeLines(ReadFile(fs::path(folder) / "data.txt"));
+  }
+  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGINT; not run: c\n")) << result.err;
+  EXPECT_FALSE(fs::exists("c/data.txt"));
+}
+
+TEST(FolderRuns, ProgressLineOnATerminalIsErasedAtTheEnd) {
+  ScopedWorkDir dir;
+  // Long enough to be drawn a few times: about a second of steps each.
+  for (const char* folder : {"a", "b", "c"}) MakeFolder(folder, kOpenWorld, kEndless);
+  const std::string binary = testing::SimulatorBinary().string();
+  int master = -1;
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(binary.c_str(), binary.c_str(), "--batch", "--no-views", "--max-steps", "600000", "--jobs", "2", "a", "b",
+          "c", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the program has ended
+    screen.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+
+  const std::regex drawn("\r\x1b\\[K(\\d+)/3 folders done, (\\d) running: (\\d+) steps, (\\d+) steps/s");
+  int draws = 0;
+  bool stepsSeen = false;
+  for (auto it = std::sregex_iterator(screen.begin(), screen.end(), drawn); it != std::sregex_iterator(); ++it) {
+    ++draws;
+    if (std::stoll((*it)[3]) > 0 && std::stoll((*it)[4]) > 0) stepsSeen = true;
+  }
+  EXPECT_GE(draws, 1) << screen;
+  EXPECT_TRUE(stepsSeen) << screen;
+  EXPECT_LE(draws, seconds * 10 + 2);
+  // The summaries (the terminal turns each LF into CR LF), and no progress
+  // text left on the last line.
+  for (const char* folder : {"a", "b", "c"}) {
+    EXPECT_NE(screen.find(std::string(folder) + ": 600000 steps, "), std::string::npos) << screen;
+  }
+  const std::size_t lastDraw = screen.rfind(" steps/s");
+  ASSERT_NE(lastDraw, std::string::npos);
+  EXPECT_NE(screen.find("\r\x1b[K", lastDraw), std::string::npos) << "the last progress line is not erased";
+  EXPECT_TRUE(screen.ends_with("\r\x1b[K") || screen.ends_with("\r\n")) << screen.substr(screen.size() - 80);
+}
+
+TEST(FolderRuns, NothingButTheSummariesWhenStandardErrorIsNoTerminal) {
+  ScopedWorkDir dir;
+  for (const char* folder : {"a", "b"}) MakeFolder(folder, kOpenWorld, kEndless);
+  const auto result = RunSimulator({"--batch", "--no-views", "--max-steps", "300000", "a", "b"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "a: controller.txt: 1 line read leniently; norvo-simu --check a lists them\n"
+            "a: norvo-simu: run cut short by --max-steps after 300000 steps, at command 1 of 1\n"
+            "b: controller.txt: 1 line read leniently; norvo-simu --check b lists them\n"
+            "b: norvo-simu: run cut short by --max-steps after 300000 steps, at command 1 of 1\n");
+  EXPECT_TRUE(std::regex_match(result.out, std::regex("a: 300000 steps, [^\n]*\nb: 300000 steps, [^\n]*\n")))
+      << result.out;
+}
+
+// The README's example of GNU parallel on one machine, run as written there.
+TEST(FolderRuns, GnuParallelExampleOfTheReadmeWritesWhatSeparateRunsWrite) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+  const std::string readme = ReadFile(SourceDir() / "README.md");
+  std::smatch example;
+  ASSERT_TRUE(std::regex_search(readme, example, std::regex("\n(parallel --jobs 4 [^\n]*)\n")));
+  ScopedWorkDir dir;
+  for (int i = 0; i < 3; ++i) {
+    const fs::path scenario = Scenarios()[static_cast<std::size_t>(i)];
+    for (const char* set : {"runs", "alone"}) {
+      MakeFolder(fs::path(set) / ("scene" + std::to_string(i)), ReadFile(scenario / "auv.txt"),
+                 ReadFile(scenario / "controller.txt"));
+    }
+    ASSERT_EQ(RunSimulator({"--batch", "--no-views", "alone/scene" + std::to_string(i)}).status, 0);
+  }
+  const std::string command = "PATH=" + testing::SimulatorBinary().parent_path().string() + ":$PATH " +
+                              example[1].str() + " >parallel.out 2>parallel.err </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile("parallel.err");
+  for (int i = 0; i < 3; ++i) {
+    const std::string scene = "scene" + std::to_string(i);
+    EXPECT_TRUE(ReadFile("runs/" + scene + "/data.txt") == ReadFile("alone/" + scene + "/data.txt")) << scene;
+    EXPECT_NE(ReadFile("parallel.out").find(" steps, final pose "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace norvo

@@ -1,0 +1,191 @@
+// What the check says about each kind of lenient reading, and that a traced
+// read gives what a plain read gives.
+#include "sim/input_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim/auv.h"
+#include "sim/controller.h"
+#include "sim/reading_trace.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+using testing::ScopedWorkDir;
+
+constexpr char kCleanWorld[] = "0 0 0 0\n0\n-10 -10 10 -10\n";
+constexpr char kCleanCommands[] = "1\nu 0.1 0.1 1\n";
+
+struct CheckCase {
+  const char* name;
+  std::string world;
+  std::string commands;
+  std::vector<std::string> findings;
+};
+
+std::string Long(char fill, std::size_t count) { return std::string(count, fill); }
+
+const std::vector<CheckCase>& Cases() {
+  static const std::vector<CheckCase> cases = {
+      {"clean pair", kCleanWorld, kCleanCommands, {}},
+      {"too few numbers, the first line of a section",
+       "1 2\n0\n-10 -10 10 -10\n", kCleanCommands,
+       {"auv.txt:1: state line has 2 of its 4 numbers: theta, v are 0"}},
+      {"too few numbers, kept from the line before",
+       "0 0 0 0\n2\n1 1 1\n2 2\n", kCleanCommands,
+       {"auv.txt:4: circle line has 2 of its 3 numbers: r keeps 1 from the line before"}},
+      {"text where a number should be",
+       "0 0 0 0\n2\n1 1 1\n1,5 2 3\n", kCleanCommands,
+       {"auv.txt:4: circle line: \",5\" where cy should be ends its numbers; cy, r keep 1, 1 from the line before"}},
+      {"text after the last number",
+       "0 0 0 0 9\n0\n-10 -10 10 -10\n", kCleanCommands,
+       {"auv.txt:1: text after the 4 numbers is ignored: \"9\""}},
+      {"count that is not a number",
+       "0 0 0 0\nthree\n-10 -10 10 -10\n", kCleanCommands,
+       {"auv.txt:2: circle count line holds no number: the count is 0"}},
+      {"negative count",
+       "0 0 0 0\n-2\n-10 -10 10 -10\n", kCleanCommands,
+       {"auv.txt:2: count -2 is negative: no circle is read"}},
+      {"fractional count",
+       "0 0 0 0\n1.9\n1 1 1\n", kCleanCommands,
+       {"auv.txt:2: count 1.9 is not a whole number: read as 1"}},
+      {"count beyond 32 bits, and the file ends before it",
+       "0 0 0 0\n99999999999\n1 1 1\n", kCleanCommands,
+       {"auv.txt:2: count 99999999999 is beyond the 32-bit range: read as 2147483647",
+        "auv.txt:3: file ends after 1 of the 2147483647 circles announced"}},
+      {"file that ends before the circles announced",
+       "0 0 0 0\n3\n1 1 1\n2 2 2\n", kCleanCommands,
+       {"auv.txt:4: file ends after 2 of the 3 circles announced"}},
+      {"line longer than the buffer",
+       "0 0 0 0\n0\n-10 -10 10 -10" + Long(' ', 260) + "\n", kCleanCommands,
+       {"auv.txt:3: line longer than 254 characters: read in pieces of 255, each taken as a line of its own",
+        "auv.txt:3: wall line has none of its 4 numbers: xa, ya, xb, yb keep -10, -10, 10, -10 from the line before"}},
+      {"comment line longer than the buffer",
+       "0 0 0 0\n0\n-10 -10 10 -10\n%" + Long('x', 300) + "\n", kCleanCommands,
+       {"auv.txt:4: the rest of a comment line longer than 254 characters, from character 256, is read as a "
+        "data line",
+        "auv.txt:4: wall line: \"xxxxxxxxxxxxxxxxxxxxxxxx...\" where xa should be ends its numbers; xa, ya, xb, yb "
+        "keep -10, -10, 10, -10 from the line before"}},
+      {"lines that end in CR alone",
+       "0 0 0 0\r0\r-10 -10 10 -10\r", kCleanCommands,
+       {"auv.txt:1: lines end in CR alone: read as one line",
+        "auv.txt:1: text after the 4 numbers is ignored: \"0\\r-10 -10 10 -10\"",
+        "auv.txt:1: file ends before the circle count line: no circle is read",
+        "auv.txt:1: no circle and no wall: the range is infinite"}},
+      {"NUL byte", std::string("0 0 0 0\n0\n-10 -10 10\0 -10\n", 26), kCleanCommands,
+       {"auv.txt:3: NUL byte at character 11: the rest of the line is not read",
+        "auv.txt:3: wall line has 3 of its 4 numbers: yb is 0"}},
+      {"nan", "nan 0 0 0\n0\n-10 -10 10 -10\n", kCleanCommands, {"auv.txt:1: x is nan, not a finite number"}},
+      {"inf", "0 -inf 0 0\n0\n-10 -10 10 -10\n", kCleanCommands, {"auv.txt:1: y is -inf, not a finite number"}},
+      {"overflow", "0 0 1e400 0\n0\n-10 -10 10 -10\n", kCleanCommands,
+       {"auv.txt:1: 1e400 overflows a double: theta is inf"}},
+      {"radius that is not positive", "0 0 0 0\n1\n1 1 0\n", kCleanCommands,
+       {"auv.txt:3: radius 0 is not positive"}},
+      {"wall whose ends coincide", "0 0 0 0\n0\n1 1 1 1\n", kCleanCommands,
+       {"auv.txt:3: wall ends coincide at (1, 1): it is never drawn"}},
+      {"no obstacle", "% nothing\n0 0 0 0\n0\n", kCleanCommands,
+       {"auv.txt:3: no circle and no wall: the range is infinite"}},
+      {"empty auv.txt", "", kCleanCommands,
+       {"auv.txt:1: file ends before the state line: x, y, theta, v are 0",
+        "auv.txt:1: no circle and no wall: the range is infinite"}},
+      {"command kind other than u and g", kCleanWorld, "1\nG 1 1 1\n",
+       {"controller.txt:2: kind 'G' is not u or g: taken as a go-to and not drawn"}},
+      {"go-to that is never reached", kCleanWorld, "1\ng 5 5 0.03\n",
+       {"controller.txt:2: reach 0.03 can never be met (its square does not exceed 0.001): the run does not end by "
+        "itself; --max-steps or a stop ends it"}},
+      {"constant inputs for no time", kCleanWorld, "1\nu 0 0 -1\n",
+       {"controller.txt:2: duration -1 is not positive: the command lasts one step"}},
+      {"constant inputs for ever", kCleanWorld, "1\nu 0 0 inf\n",
+       {"controller.txt:2: duration is inf, not a finite number",
+        "controller.txt:2: duration inf never runs out: the run does not end by itself; --max-steps or a stop ends "
+        "it"}},
+      {"command numbers kept from the line before", kCleanWorld, "2\nu 1 2 3\nu 4\n",
+       {"controller.txt:3: command line has 1 of its 3 numbers: u2, duration keep 2, 3 from the line before"}},
+      {"lines after the announced commands", kCleanWorld, "1\nu 0 0 1\n% a comment\ng 1 1 1\n\n",
+       {"controller.txt:4: 2 data lines after the command list are never read"}},
+      {"file that ends before the commands announced", kCleanWorld, "3\nu 0 0 1\n",
+       {"controller.txt:2: file ends after 1 of the 3 commands announced"}},
+      {"empty controller.txt", kCleanWorld, "",
+       {"controller.txt:1: file ends before the command count line: no command is read"}},
+      {"findings of both files, auv.txt first", "0 0 0 0\n0\n2 2 2 2\n", "1\ng 0 0 0\n",
+       {"auv.txt:3: wall ends coincide at (2, 2): it is never drawn",
+        "controller.txt:2: reach 0 can never be met (its square does not exceed 0.001): the run does not end by "
+        "itself; --max-steps or a stop ends it"}},
+  };
+  return cases;
+}
+
+TEST(InputCheck, SaysWhatTheReadingDidWithEachOddLine) {
+  for (const CheckCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    dir.Write("auv.txt", c.world);
+    dir.Write("controller.txt", c.commands);
+    std::vector<std::string> lines;
+    for (const InputFinding& finding : CheckInputFiles()) lines.push_back(FindingText(finding));
+    EXPECT_EQ(lines, c.findings);
+  }
+}
+
+TEST(InputCheck, ExamplesAreClean) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(testing::SourceDir() / "examples/default");
+  EXPECT_TRUE(CheckInputFiles().empty());
+}
+
+TEST(InputCheck, AMissingFileGivesTheErrorOfARun) {
+  ScopedWorkDir dir;
+  EXPECT_THROW(
+      {
+        try {
+          CheckInputFiles();
+        } catch (const std::exception& error) {
+          EXPECT_STREQ(error.what(), "cannot open controller.txt: No such file or directory");
+          throw;
+        }
+      },
+      std::exception);
+}
+
+TEST(InputCheck, ATracedReadGivesWhatAPlainReadGives) {
+  for (const CheckCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    ScopedWorkDir dir;
+    dir.Write("auv.txt", c.world);
+    dir.Write("controller.txt", c.commands);
+    ReadingTrace worldTrace;
+    worldTrace.onLine = [](const TracedLine&) {};
+    const auv plain("auv.txt");
+    const auv traced("auv.txt", &worldTrace);
+    // Compared as bytes so that nan equals nan.
+    const auto same = [](const auto& a, const auto& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    };
+    EXPECT_EQ(plain.nbWalls, traced.nbWalls);
+    EXPECT_EQ(plain.nbCircles, traced.nbCircles);
+    for (const auto member : {&auv::xa, &auv::ya, &auv::xb, &auv::yb, &auv::cx, &auv::cy, &auv::r}) {
+      EXPECT_TRUE(same(plain.*member, traced.*member));
+    }
+    const std::vector<double> plainState = {plain.x, plain.y, plain.theta, plain.v};
+    const std::vector<double> tracedState = {traced.x, traced.y, traced.theta, traced.v};
+    EXPECT_TRUE(same(plainState, tracedState));
+
+    ReadingTrace commandTrace;
+    commandTrace.onLine = [](const TracedLine&) {};
+    const controller plainCommands("controller.txt");
+    const controller tracedCommands("controller.txt", &commandTrace);
+    EXPECT_EQ(plainCommands.count, tracedCommands.count);
+    EXPECT_EQ(plainCommands.kinds, tracedCommands.kinds);
+    for (const auto member : {&controller::p1, &controller::p2, &controller::p3}) {
+      EXPECT_TRUE(same(plainCommands.*member, tracedCommands.*member));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvo

@@ -1,0 +1,62 @@
+// The scanning layer of the readers against the C library's own combined
+// conversion, on the forms where the two could part.
+#include "sim/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "sim/scan_integer.h"
+
+namespace norvo {
+namespace {
+
+TEST(ScanReals, ConvertsAsOneSscanfOfFourReals) {
+  const char* const lines[] = {
+      "1 2 3 4",     "1 2 3 4 5",  " 1\t2  3\n4\n", "1,5 2 3 4", "1 2",        "",          "\n",
+      "1ex 2 3 4",   "1e5x 2 3 4", "1e+ 2",         "-. 1",      "+.5 -.5e1 .", "nan inf -inf nan(abc)",
+      "infinity 2",  "0x1p3 2",    "0x 2",          "1e400 -1e400 1e-400 4",     "- 1",       "1 - 2",
+      "1.2.3 4",     "  % 1 2",    "00012 0.000",   "1e-5 2E3 .1e1 5.",          "1\r2 3 4",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    double expected[4] = {7, 7, 7, 7};
+    double actual[4] = {7, 7, 7, 7};
+    const int combined = std::sscanf(line, "%lf%lf%lf%lf", &expected[0], &expected[1], &expected[2], &expected[3]);
+    const RealsScan scan = ScanReals(line, 4, actual);
+    EXPECT_EQ(scan.converted, combined < 0 ? 0 : combined);
+    EXPECT_EQ(std::memcmp(expected, actual, sizeof expected), 0);
+    for (int i = 0; i < scan.converted; ++i) {
+      double again = 0;
+      const std::string token(line + scan.spans[i].begin, line + scan.spans[i].end);
+      EXPECT_EQ(std::sscanf(token.c_str(), "%lf", &again), 1) << token;
+    }
+  }
+}
+
+TEST(ScanCount, ReadsTheCountAndSaysWhereItStopped) {
+  const struct {
+    const char* line;
+    bool converted;
+    bool clamped;
+    int stop;
+    int value;
+  } cases[] = {
+      {"  12 x", true, false, 4, 12},        {"-3", true, false, 2, -3}, {"2.7", true, false, 1, 2},
+      {"99999999999", true, true, 11, 2147483647}, {"-99999999999", true, true, 12, -2147483647 - 1},
+      {"  abc", false, false, 2, 5},         {"", false, false, 0, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    int value = 5;
+    const IntegerScan scan = ScanCount(c.line, value);
+    EXPECT_EQ(scan.converted, c.converted);
+    EXPECT_EQ(scan.clamped, c.clamped);
+    EXPECT_EQ(scan.stop, c.stop);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+}  // namespace
+}  // namespace norvo
