@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/image_widget.h"
+#include "app/input_check.h"
 #include "app/input_deferral.h"
 #include "app/report_error.h"
 #include "app/run_panel.h"
@@ -143,6 +144,7 @@ TForm1::TForm1()
               key(Qt::Key_Right, [this] { StepPaused(); }), key(Qt::Key_Escape, [this] { StopRun(); })};
   key(Qt::Key_BracketLeft, [this] { SetPace(pace_.Slower(), true); });
   key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
+  CheckInputs();
   UpdateControls();
   Refresh();
 }
@@ -166,6 +168,8 @@ void TForm1::Button1Click() {
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
+  // auv.txt is read again by the run.
+  CheckInputs();
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
   try {
@@ -323,6 +327,7 @@ bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
   if (freshViews) views_.Reset();
   run_.reset();
   folder_ = QDir::currentPath();
+  CheckInputs();
   notes_.clear();
   lastRunFailed_ = false;
   windowState_ = WindowState::kReady;
@@ -339,6 +344,7 @@ QString TForm1::ReadoutText() const {
   input.pace = pace_.Label(0.1);
   input.folder = QDir::toNativeSeparators(folder_).toStdString();
   input.notes = notes_;
+  input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning()) {
     if (const auto logError = run_->LogError(); logError && notes_.empty()) {
       input.notes.push_back("error: " + *logError + " (the run goes on)");
@@ -375,6 +381,19 @@ void TForm1::UpdateControls() {
   panel->reload->setEnabled(!running);
   panel->open->setEnabled(!running);
   for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(running);
+}
+
+void TForm1::CheckInputs() {
+  std::vector<InputFinding> findings;
+  try {
+    findings = CheckInputFiles();
+  } catch (const FileError&) {
+    // The reading itself reports a file that cannot be read.
+  }
+  leniency_ = LenientReadingNotes(findings, QDir::toNativeSeparators(folder_).toStdString());
+  QString list;
+  for (const InputFinding& finding : findings) list += QString::fromStdString(FindingText(finding)) + "\n";
+  panel->readout->setToolTip(list.trimmed());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -126,6 +126,9 @@ class TForm1 : private TForm1Contents, public QWidget {
   // The views, markers and readout as they stand now.
   void Refresh();
   void UpdateControls();
+  // What the lenient readers did with the folder's files, for the readout:
+  // one line per file, the whole list in its tooltip. Never a box.
+  void CheckInputs();
   void ShowError(const QString& message);
   // Holds back a click on the background and input to Memo1 during a run.
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
@@ -137,6 +140,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   WindowState windowState_ = WindowState::kReady;
   QString folder_;
   std::vector<std::string> notes_;
+  std::vector<std::string> leniency_;
   std::string stopReason_;
   bool closeRequested_ = false;
   // Inside closeEvent, where a close() of its own would be ignored.

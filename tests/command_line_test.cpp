@@ -48,6 +48,15 @@ TEST(ParseCommandLine, TakesJobsAndTheProgressDescriptorForBatchRuns) {
   EXPECT_EQ(progress.commandLine.progressFd, 3);
 }
 
+TEST(ParseCommandLine, TakesTheWindowsPace) {
+  const ParseResult paced = ParseCommandLine({"--speed", "10", "scene"});
+  ASSERT_FALSE(paced.error) << *paced.error;
+  EXPECT_EQ(paced.commandLine.mode, Mode::kWindow);
+  EXPECT_EQ(paced.commandLine.speed, Pace(10));
+  EXPECT_EQ(ParseCommandLine({"--speed", "max"}).commandLine.speed, Pace());
+  EXPECT_FALSE(ParseCommandLine({"scene"}).commandLine.speed);
+}
+
 TEST(ParseCommandLine, RejectsWhatItCannotUse) {
   const std::vector<std::vector<std::string>> cases = {
       {"--batch", "--max-steps"},      {"--batch", "--max-steps", "-1"}, {"--batch", "--max-steps", "5x"},
@@ -56,6 +65,8 @@ TEST(ParseCommandLine, RejectsWhatItCannotUse) {
       {"a", "b"},                      {"--check", "a", "b"},            {"--check", "--batch"},
       {"--check", "--no-views"},       {"--jobs", "2"},                  {"--batch", "--jobs", "0"},
       {"--batch", "--jobs"},           {"--batch", "--jobs", "two"},     {"--batch", "--progress-fd", "3", "a", "b"},
+      {"--speed"},                     {"--speed", "0"},                 {"--speed", "fast"},
+      {"--batch", "--speed", "10"},    {"--check", "--speed", "max"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));

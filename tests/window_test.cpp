@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -627,6 +628,28 @@ TEST(Window, BracketKeysChangeThePaceWhichIsRememberedAndCommandLinePaceIsNot) {
   }
   TForm1 form;
   EXPECT_EQ(form.CurrentPace(), Pace(20)) << "a pace not chosen in the window is not remembered";
+}
+
+// What the lenient readers did is in the readout, never in a box.
+TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
+  ScopedWorkDir dir;
+  dir.Write("auv.txt", "0 0 0 0\n1\n1,5 2 3\n");
+  dir.Write("controller.txt", "1\nu 0 0 0.1\n");
+  int boxes = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++boxes;
+      box->accept();
+    }
+  });
+  poll.start(5);
+  TForm1 form;
+  form.show();
+  QTest::qWait(50);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_NE(form.ReadoutText().indexOf("auv.txt: 1 line read leniently"), -1) << form.ReadoutText().toStdString();
+  EXPECT_TRUE(form.panel->readout->toolTip().startsWith("auv.txt:3: ")) << form.panel->readout->toolTip().toStdString();
 }
 
 TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {

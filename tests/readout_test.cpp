@@ -1,0 +1,46 @@
+#include "app/readout.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
+  testing::ScopedWorkDir dir;
+  dir.Write("auv.txt", "-8 -7 0.3 0.25\n0\n");
+  dir.Write("controller.txt", "3\nu 0.1 0.1 3\ng -6 -1 1\ng 0 3 1\n");
+  MainWindowState window;
+  window.dt = 0.1;
+  window.commandList.current = 1;
+  ReadoutInput input;
+  input.state = WindowState::kPaused;
+  input.run = RunPosition{57, 0.5, -0.5, 3.25};
+  input.pace = "10 steps/s (real time)";
+  input.folder = "/data/scene";
+  input.notes = {"error: cannot create data.txt: Is a directory (the run goes on)"};
+  EXPECT_EQ(ReadoutText(input, window),
+            "Paused \u00b7 pace 10 steps/s (real time)\n"
+            "step 57   t = 5.7\n"
+            "x = -8  y = -7  \u03b8 = 0.3  v = 0.25\n"
+            "u1 = 0.5  u2 = -0.5  d = 3.25\n"
+            "command 2 of 3: g -6 -1 1\n"
+            "folder /data/scene\n"
+            "error: cannot create data.txt: Is a directory (the run goes on)");
+}
+
+TEST(Readout, NamesTheCommandOrSaysTheListIsDone) {
+  testing::ScopedWorkDir dir;
+  dir.Write("auv.txt", "0 0 0 0\n0\n");
+  dir.Write("controller.txt", "2\nu 1 2 3\n\x01 4 5 6\n");
+  MainWindowState window;
+  EXPECT_EQ(CommandText(window.commandList), "command 1 of 2: u 1 2 3");
+  window.commandList.current = 1;
+  EXPECT_EQ(CommandText(window.commandList), "command 2 of 2: \\x01 4 5 6") << "a control byte is shown as a code";
+  window.commandList.current = 2;
+  EXPECT_EQ(CommandText(window.commandList), "commands done (2 of 2)");
+}
+
+}  // namespace
+}  // namespace norvo
