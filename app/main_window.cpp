@@ -248,9 +248,11 @@ void TForm1::RequestStop(const std::string& reason) {
     run_->Stop();
     return;
   }
-  if (errorBox_) {
-    // Button1Click or OnRunEnded closes the window once the box is gone.
-    errorBox_->reject();
+  if (modal_) {
+    // The window closes once the event loop of the box or dialog is gone
+    // and no other box follows.
+    modal_->reject();
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return;
   }
   close();
@@ -299,8 +301,12 @@ bool TForm1::OpenFolder(const QString& folder) { return LoadScenario(folder, tru
 
 void TForm1::OpenChosenFolder() {
   if (IsRunning()) return;
-  const QString folder = QFileDialog::getExistingDirectory(this, "Open a scenario folder", folder_);
-  if (!folder.isEmpty()) OpenFolder(folder);
+  QFileDialog dialog(this, "Open a scenario folder", folder_);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  modal_ = &dialog;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenFolder(dialog.selectedFiles().front());
 }
 
 bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
@@ -433,7 +439,7 @@ bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
 
 void TForm1::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, this);
-  errorBox_ = &box;
+  modal_ = &box;
   box.exec();
 }
 

@@ -13,7 +13,7 @@
 #include "display/views.h"
 #include "sim/main_window_state.h"
 
-class QMessageBox;
+class QDialog;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -71,8 +71,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   // A click on the window's own background: shows Start again.
   void FormClick();
   // What a stop signal asks: the window closes as a close request closes
-  // it, a run first ending, and an open error box with it (its text is on
-  // standard error already). `reason` names the signal for the message.
+  // it, a run first ending, and an open error box or folder dialog with it
+  // (a box's text is on standard error already). `reason` names the signal for the message.
   void RequestStop(const std::string& reason);
 
   // The run controls; each does nothing when it does not apply.
@@ -146,8 +146,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Inside closeEvent, where a close() of its own would be ignored.
   bool inCloseEvent_ = false;
   bool lastRunFailed_ = false;
-  // The error box on screen, if one is.
-  QPointer<QMessageBox> errorBox_;
+  // The error box or folder dialog on screen, if one is.
+  QPointer<QDialog> modal_;
 };
 
 }  // namespace norvo

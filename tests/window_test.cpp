@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -402,6 +403,29 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
   EXPECT_GE(boxesSeen, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
+}
+
+// A stop signal while the folder dialog is open closes it with the window.
+TEST(Window, StopSignalDuringTheFolderDialogEndsTheProgram) {
+  ScopedWorkDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  bool dialogSeen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!dialogSeen && qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr) {
+      dialogSeen = true;
+      std::raise(SIGINT);
+    }
+  });
+  poll.start(10);
+  After(0, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* form = dynamic_cast<TForm1*>(widget)) form->panel->open->click();
+    }
+  });
+  EXPECT_EQ(RunMainWindow(), 130);
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
