@@ -14,7 +14,9 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <utility>
 
 #include "app/image_widget.h"
@@ -312,13 +314,15 @@ void TForm1::OpenChosenFolder() {
 bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
   if (IsRunning()) return false;
   const QString previous = QDir::currentPath();
-  const auto fail = [&](const std::string& message) {
-    const std::string where = message + " (folder " + QDir::toNativeSeparators(folder).toStdString() + ")";
-    ReportError(where);
-    ShowError(QString::fromStdString(where));
+  const auto fail = [this](const std::string& message) {
+    ReportError(message);
+    ShowError(QString::fromStdString(message));
     return false;
   };
-  if (!QDir::setCurrent(folder)) return fail("cannot enter folder " + folder.toStdString());
+  const std::string path = QDir::toNativeSeparators(folder).toStdString();
+  std::error_code entered;
+  std::filesystem::current_path(path, entered);
+  if (entered) return fail("cannot enter folder " + path + ": " + entered.message());
   try {
     // As at start-up: controller.txt, then auv.txt; both read before
     // either replaces what is loaded.
@@ -328,7 +332,7 @@ bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
     state_.robot = std::move(robot);
   } catch (const FileError& error) {
     QDir::setCurrent(previous);
-    return fail(error.what());
+    return fail(std::string(error.what()) + " (folder " + path + ")");
   }
   if (freshViews) views_.Reset();
   run_.reset();

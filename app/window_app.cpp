@@ -49,8 +49,11 @@ bool DisplayAvailable() {
 
 void ShowStartUpError(int& argc, char** argv, const std::string& message) {
   if (!DisplayAvailable()) return;
-  QApplication application(argc, argv);
-  SetUpApplication();
+  std::optional<QApplication> application;
+  if (QApplication::instance() == nullptr) {
+    application.emplace(argc, argv);
+    SetUpApplication();
+  }
   QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(message));
 }
 

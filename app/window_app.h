@@ -35,8 +35,9 @@ int RunMainWindow(const WindowOptions& options = {});
 bool DisplayAvailable();
 
 // A start-up error that ends the program before the window exists (a
-// folder that cannot be entered), in a box when a display is there; the
-// caller has written it to standard error.
+// folder that cannot be entered), in a box when a display is there, made
+// with an application object of its own unless one exists; the caller has
+// written it to standard error.
 void ShowStartUpError(int& argc, char** argv, const std::string& message);
 
 }  // namespace norvo

@@ -231,6 +231,17 @@ TEST(Window, StartUpErrorIsShownInABoxAndEndsTheProgramWithStatusOne) {
   EXPECT_EQ(ReadFile("data.txt"), "old log");
 }
 
+TEST(Window, FolderThatCannotBeEnteredIsShownInABoxWhenThereIsADisplay) {
+  const ErrorBoxes boxes;
+  int argc = 1;
+  char name[] = "norvo-simu";
+  char* argv[] = {name, nullptr};
+  ShowStartUpError(argc, argv, "cannot enter folder nowhere: No such file or directory");
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "cannot enter folder nowhere: No such file or directory");
+  EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
+}
+
 // Counts the children that widgets gain while it lives: each widget made
 // with a parent adds one.
 class ChildrenAdded : public QObject {
