@@ -164,7 +164,7 @@ TEST(InputCheck, ATracedReadGivesWhatAPlainReadGives) {
     const auv traced("auv.txt", &worldTrace);
     // Compared as bytes so that nan equals nan.
     const auto same = [](const auto& a, const auto& b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+      return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
     };
     EXPECT_EQ(plain.nbWalls, traced.nbWalls);
     EXPECT_EQ(plain.nbCircles, traced.nbCircles);
