@@ -15,21 +15,6 @@
 #include "sim/number_format.h"
 
 namespace norvo {
-namespace {
-
-std::string Real(double value) {
-  char text[kMaxNumberChars];
-  return std::string(text, FormatReal(text, value));
-}
-
-// "after 50 steps, at command 2 of 3": where a run was cut short.
-std::string WhereItEnded(const RunResult& result, const controller& commands) {
-  return "after " + std::to_string(result.steps) + " steps, at command " + std::to_string(commands.current + 1) +
-         " of " + std::to_string(commands.count);
-}
-
-}  // namespace
-
 int RunBatch(const CommandLine& commandLine) {
   ReportLenientReading(commandLine.dirs.empty() ? std::string() : commandLine.dirs.front());
   try {
@@ -48,11 +33,11 @@ int RunBatch(const CommandLine& commandLine) {
     const StartOutcome outcome = Start(state, views ? &*views : nullptr, limits);
     const RunResult& result = outcome.run;
     if (result.end == RunEnd::kMaxSteps) {
-      ReportError("run cut short by --max-steps " + WhereItEnded(result, state.commandList));
+      ReportError("run cut short by --max-steps " + WhereRunEnded(result.steps, state.commandList));
     }
     if (result.end == RunEnd::kStopped) {
       ReportError(std::string("run stopped by ") + (StopSignals::Received() == SIGINT ? "SIGINT " : "SIGTERM ") +
-                 WhereItEnded(result, state.commandList));
+                 WhereRunEnded(result.steps, state.commandList));
     }
     if (result.logError) ReportError(*result.logError);
     if (outcome.saveError) ReportError(*outcome.saveError);
@@ -61,8 +46,8 @@ int RunBatch(const CommandLine& commandLine) {
     std::string written = "data.txt";
     for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;
     const auv& robot = state.robot;
-    std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote %s\n", result.steps, Real(robot.x).c_str(),
-                Real(robot.y).c_str(), Real(robot.theta).c_str(), Real(robot.v).c_str(), written.c_str());
+    std::printf("%lld steps, final pose x=%s y=%s theta=%s v=%s; wrote %s\n", result.steps, RealText(robot.x).c_str(),
+                RealText(robot.y).c_str(), RealText(robot.theta).c_str(), RealText(robot.v).c_str(), written.c_str());
     if (result.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
     return kExitOk;
   } catch (const FileError& error) {

@@ -72,12 +72,6 @@ Pace RememberedPace() {
   return Pace::Parse(QSettings().value(kPaceSetting).toString().toStdString()).value_or(Pace());
 }
 
-// "after 57 steps, at command 2 of 7": where a run was cut short.
-std::string WhereItEnded(long long steps, const controller& commands) {
-  return "after " + std::to_string(steps) + " steps, at command " + std::to_string(commands.current + 1) + " of " +
-         std::to_string(commands.count);
-}
-
 }  // namespace
 
 // The contents (the files read) first, then the widgets.
@@ -208,7 +202,7 @@ void TForm1::OnRunEnded() {
   if (outcome.saveError) errors.emplace_back(QString::fromStdString(*outcome.saveError), *outcome.saveError);
   if (outcome.run.end == RunEnd::kStopped && !run_->StepError()) {
     ReportError("run stopped by " + (stopReason_.empty() ? std::string("Stop") : stopReason_) + " " +
-                WhereItEnded(outcome.run.steps, state_.commandList));
+                WhereRunEnded(outcome.run.steps, state_.commandList));
   }
   lastRunFailed_ = !errors.empty();
   if (lastRunFailed_) {

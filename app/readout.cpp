@@ -5,11 +5,6 @@
 namespace norvo {
 namespace {
 
-std::string Real(double value) {
-  char text[kMaxNumberChars];
-  return std::string(text, FormatReal(text, value));
-}
-
 // A command kind as read, which may be any byte: control bytes as \xNN.
 std::string KindText(char kind) {
   const auto byte = static_cast<unsigned char>(kind);
@@ -45,18 +40,18 @@ std::string CommandText(const controller& commands) {
   }
   const auto i = static_cast<std::size_t>(commands.current);
   return "command " + std::to_string(commands.current + 1) + " of " + of + ": " + KindText(commands.kinds[i]) +
-         " " + Real(commands.p1[i]) + " " +
-         Real(commands.p2[i]) + " " + Real(commands.p3[i]);
+         " " + RealText(commands.p1[i]) + " " +
+         RealText(commands.p2[i]) + " " + RealText(commands.p3[i]);
 }
 
 std::string ReadoutText(const ReadoutInput& input, const MainWindowState& window) {
   const auv& robot = window.robot;
   const RunPosition run = input.run.value_or(RunPosition{});
   std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";
-  text += "step " + std::to_string(run.steps) + "   t = " + Real(static_cast<double>(run.steps) * window.dt) + "\n";
-  text += "x = " + Real(robot.x) + "  y = " + Real(robot.y) + "  \u03b8 = " + Real(robot.theta) +
-          "  v = " + Real(robot.v) + "\n";
-  text += "u1 = " + Real(run.u1) + "  u2 = " + Real(run.u2) + "  d = " + Real(run.d) + "\n";
+  text += "step " + std::to_string(run.steps) + "   t = " + RealText(static_cast<double>(run.steps) * window.dt) + "\n";
+  text += "x = " + RealText(robot.x) + "  y = " + RealText(robot.y) + "  \u03b8 = " + RealText(robot.theta) +
+          "  v = " + RealText(robot.v) + "\n";
+  text += "u1 = " + RealText(run.u1) + "  u2 = " + RealText(run.u2) + "  d = " + RealText(run.d) + "\n";
   text += CommandText(window.commandList) + "\n";
   text += "folder " + input.folder;
   for (const std::string& note : input.notes) text += "\n" + note;

@@ -13,4 +13,9 @@ char* FormatReal(char* out, double value) {
 
 char* FormatInteger(char* out, long long value) { return std::to_chars(out, out + kMaxNumberChars, value).ptr; }
 
+std::string RealText(double value) {
+  char text[kMaxNumberChars];
+  return std::string(text, FormatReal(text, value));
+}
+
 }  // namespace norvo
