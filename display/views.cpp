@@ -11,11 +11,33 @@ constexpr double kTrackDotRadius = 2.0;  // pixels
 
 ImageControl& ImageOf(repere& frame) { return *frame.image; }
 
+// The range disc without its repaint.
+void PaintRangeDisc(repere& frame, double x, double y, double d) {
+  // With no obstacle at all the range is infinite and cannot be mapped.
+  if (std::isfinite(d)) frame.DrawCircle(x, y, d, kGrey, kGrey, 1);
+}
+
+// The canvas as repere::Clear leaves it, with nothing painted.
+void ClearCanvasOnly(Canvas& canvas) {
+  canvas.brush.colour = kWhite;
+  canvas.pen.colour = kWhite;
+}
+
+// The canvas as PaintRangeDisc leaves it, with nothing painted.
+void RangeDiscCanvasOnly(Canvas& canvas, double d) {
+  if (!std::isfinite(d)) return;
+  canvas.pen.colour = kGrey;
+  canvas.brush.colour = kGrey;
+  canvas.pen.width = 1;
+}
+
 }  // namespace
 
 Views::Views()
     : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
-             ImageControl(kSize, kSize)} {}
+             ImageControl(kSize, kSize)} {
+  for (int i = 0; i < kCount; ++i) images[i].SetBringUpToDateHook([this, i] { BringUpToDate(i); });
+}
 
 Views::~Views() { Detach(); }
 
@@ -32,6 +54,7 @@ void Views::Detach() {
 }
 
 void Views::Bind() {
+  BringUpToDate();
   for (int i = 0; i < kCount; ++i) {
     frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
     worlds_[i].Invalidate();
@@ -40,6 +63,7 @@ void Views::Bind() {
 
 void Views::Reset() {
   for (int i = 0; i < kCount; ++i) {
+    pending_[i] = Pending{};
     images[i].Reset();
     frames[i] = repere();
     worlds_[i].Invalidate();
@@ -50,6 +74,7 @@ std::vector<std::string> Views::SaveBitmaps() const {
   std::vector<std::string> written;
   for (int i = 0; i < kCount; ++i) {
     const std::string name = "Im" + std::to_string(i + 1) + ".bmp";
+    // Saving brings the picture up to date.
     if (images[i].SaveToFile(name)) written.push_back(name);
   }
   return written;
@@ -80,12 +105,13 @@ void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets) {
 }
 
 void DrawRangeDisc(repere& frame, double x, double y, double d) {
-  // With no obstacle at all the range is infinite and cannot be mapped.
-  if (std::isfinite(d)) frame.DrawCircle(x, y, d, kGrey, kGrey, 1);
+  PaintRangeDisc(frame, x, y, d);
   ImageOf(frame).Repaint();
 }
 
-void Views::UpdateViews(const MainWindowState& window, double x, double y, double d) {
+void Views::UpdateViewsEagerly(const MainWindowState& window, double x, double y, double d) {
+  BringUpToDate();
+
   worlds_[0].Draw(window, frames[0], false);
   DrawRangeDisc(frames[0], x, y, d);
 
@@ -97,6 +123,80 @@ void Views::UpdateViews(const MainWindowState& window, double x, double y, doubl
 
   worlds_[3].Draw(window, frames[3], false);
   frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);
+}
+
+void Views::DeferWorld(int view, const MainWindowState& window, bool withTargets) {
+  std::shared_ptr<const WorldLayer::Recording> world = worlds_[view].Prepare(window, frames[view], withTargets);
+  images[view].canvas().RestoreState(world->Exit());
+  Pending& pending = pending_[view];
+  // The world covers whatever the view's pictures held where it lies; what
+  // was to be drawn again over it is already in the picture elsewhere.
+  pending.world = std::move(world);
+  pending.disc.reset();
+  pending.dot.reset();
+}
+
+void Views::UpdateViews(const MainWindowState& window, double x, double y, double d) {
+  // View 1: the disc goes into the picture now and again after the world.
+  DeferWorld(0, window, false);
+  images[0].Repaint();
+  PaintRangeDisc(frames[0], x, y, d);
+  if (!pending_[0].Empty()) pending_[0].disc = RangeDisc{x, y, d};
+  images[0].Repaint();
+
+  // View 2: nothing of an earlier step can be seen.
+  pending_[1] = Pending{};
+  pending_[1].clear = true;
+  ClearCanvasOnly(images[1].canvas());
+  DeferWorld(1, window, true);
+  images[1].Repaint();
+  if (pending_[1].Empty()) {
+    PaintRangeDisc(frames[1], x, y, d);
+  } else {
+    pending_[1].disc = RangeDisc{x, y, d};
+    RangeDiscCanvasOnly(images[1].canvas(), d);
+  }
+  images[1].Repaint();
+
+  // View 3: the world drawn once per current command; the targets of the
+  // previous one go into the picture when it moves.
+  {
+    std::shared_ptr<const WorldLayer::Recording> world = worlds_[2].Prepare(window, frames[2], true);
+    images[2].canvas().RestoreState(world->Exit());
+    Pending& pending = pending_[2];
+    if (pending.world && pending.world->Current() != world->Current()) pending.world->Paint(images[2]);
+    pending.world = std::move(world);
+    images[2].Repaint();
+  }
+
+  // View 4: the dot goes into the picture now and again after the world,
+  // with the pen width the world left.
+  DeferWorld(3, window, false);
+  images[3].Repaint();
+  const Canvas::State dotEntry = images[3].canvas().SavedState();
+  frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);
+  if (!pending_[3].Empty()) pending_[3].dot = TrackDot{x, y, dotEntry};
+}
+
+void Views::BringUpToDate() {
+  for (int i = 0; i < kCount; ++i) BringUpToDate(i);
+}
+
+void Views::BringUpToDate(int view) {
+  if (pending_[view].Empty()) return;
+  const Pending work = std::move(pending_[view]);
+  pending_[view] = Pending{};
+  Canvas& canvas = images[view].canvas();
+  // The canvas is already where the steps left it; it is put back there.
+  const Canvas::State state = canvas.SavedState();
+  if (work.clear) frames[view].Clear();
+  if (work.world) work.world->Paint(images[view]);
+  if (work.disc) PaintRangeDisc(frames[view], work.disc->x, work.disc->y, work.disc->d);
+  if (work.dot) {
+    canvas.RestoreState(work.dot->entry);
+    frames[view].DrawDisk(work.dot->x, work.dot->y, kGrey, kTrackDotRadius);
+  }
+  canvas.RestoreState(state);
 }
 
 }  // namespace norvo

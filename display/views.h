@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,20 @@ namespace norvo {
 //   view 2: cleared each step; the world with targets and the step's disc
 //   view 3: the world with the targets in their present colours
 //   view 4: the world and the robot's track, one grey dot per step
+//
+// A step draws only what builds up and leaves the rest for later: the
+// pictures come up to date whenever they are read (shown, saved, compared),
+// and are then the very pixels that drawing every step in full would have
+// made. That holds because the drawing is aliased and opaque, so a pixel
+// ends with the colour of its last writer, and because the world's pixels
+// are the same at every step of a run:
+//   view 1: every disc so far, then the world, then the newest disc again;
+//   view 2: only the last step's drawing;
+//   view 3: the world again only when the current command, which colours
+//           the targets, has moved;
+//   view 4: every dot so far, then the world, then the newest dot again.
+// The canvases follow every step at once (a dot takes the pen width the
+// world leaves), so a view drawn later is drawn as it would have been then.
 class Views {
  public:
   static constexpr int kCount = 4;
@@ -36,33 +52,66 @@ class Views {
   void Detach();
 
   // What every Start does: rebinds each frame to its image with both world
-  // ranges [-10, 10]. The pictures are kept.
+  // ranges [-10, 10]. The pictures are kept, brought up to date first.
   void Bind();
 
-  // Fresh views, as new ones: no graphic, frames unbound. Stays attached.
+  // Fresh views, as new ones: no graphic, frames unbound, nothing left
+  // for later. Stays attached.
   void Reset();
 
-  // One step's drawing, at the pose (x, y) before the step's motion and the
-  // range d measured there:
+  // One step, at the pose (x, y) before the step's motion and the range d
+  // measured there, to the pictures that UpdateViewsEagerly would make; the
+  // image controls are repainted at the same points. The disc of view 1 and
+  // the dot of view 4 are drawn at once, view 3's world when the current
+  // command has moved; the rest waits for BringUpToDate.
+  void UpdateViews(const MainWindowState& window, double x, double y, double d);
+
+  // One step drawn in full, every operation in turn:
   //   view 1: DrawWorld without targets, DrawRangeDisc
   //   view 2: Clear, DrawWorld with targets, DrawRangeDisc
   //   view 3: DrawWorld with targets
   //   view 4: DrawWorld without targets, then a grey dot of pixel radius 2
   //           with no repaint: it shows with the view's next repaint.
   // The world is replayed from a recording (WorldLayer), to the same pixels.
-  void UpdateViews(const MainWindowState& window, double x, double y, double d);
+  void UpdateViewsEagerly(const MainWindowState& window, double x, double y, double d);
 
-  // Saves the pictures in order as Im1.bmp to Im4.bmp in the current
-  // directory and returns the names written. A view never drawn writes no
-  // file and leaves an existing one as it was. Throws FileError on the first
-  // save that fails; the later ones are skipped.
+  // Draws what the steps so far left for later. Reading a picture calls it
+  // for that view.
+  void BringUpToDate();
+
+  // Saves the pictures, brought up to date, in order as Im1.bmp to Im4.bmp
+  // in the current directory and returns the names written. A view never
+  // drawn writes no file and leaves an existing one as it was. Throws
+  // FileError on the first save that fails; the later ones are skipped.
   std::vector<std::string> SaveBitmaps() const;
 
   std::array<ImageControl, kCount> images;
   std::array<repere, kCount> frames;
 
  private:
+  struct RangeDisc {
+    double x, y, d;
+  };
+  struct TrackDot {
+    double x, y;
+    Canvas::State entry;  // the canvas the dot was drawn with
+  };
+  // What a view still has to draw to be up to date, in this order.
+  struct Pending {
+    bool clear = false;
+    std::shared_ptr<const WorldLayer::Recording> world;
+    std::optional<RangeDisc> disc;
+    std::optional<TrackDot> dot;
+    bool Empty() const { return !clear && !world && !disc && !dot; }
+  };
+
+  void BringUpToDate(int view);
+  // The world's turn in view i: its canvas moves on as DrawWorld leaves it
+  // and its pixels are left for later, with anything drawn again after them.
+  void DeferWorld(int view, const MainWindowState& window, bool withTargets);
+
   std::array<WorldLayer, kCount> worlds_;
+  std::array<Pending, kCount> pending_;
   MainWindowState* attached_ = nullptr;
 };
 

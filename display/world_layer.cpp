@@ -8,40 +8,47 @@
 
 namespace norvo {
 
+void WorldLayer::Recording::Paint(ImageControl& view) const {
+  if (!drewAnything_) return;
+  QImage& bitmap = view.Bitmap();
+  const QRgb* source = pixels_.data();
+  for (const Run& run : runs_) {
+    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
+    std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
+    source += run.length;
+  }
+}
+
 void WorldLayer::Draw(const MainWindowState& window, repere& frame, bool withTargets) {
-  ImageControl& view = *frame.image;
+  const std::shared_ptr<const Recording> recording = Prepare(window, frame, withTargets);
+  recording->Paint(*frame.image);
+  frame.image->canvas().RestoreState(recording->Exit());
+  frame.image->Repaint();
+}
+
+std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const MainWindowState& window, const repere& frame,
+                                                                 bool withTargets) {
   const int current = withTargets ? window.commandList.current : 0;
-  if (!recording_ || recording_->current != current || recording_->entry != view.canvas().SavedState()) {
+  if (!recording_ || recording_->current_ != current || recording_->entry_ != frame.image->canvas().SavedState()) {
     Record(window, frame, withTargets);
   }
-  const Recording& recording = *recording_;
-  if (recording.drewAnything) {
-    QImage& bitmap = view.Bitmap();
-    const QRgb* source = recording.pixels.data();
-    for (const Run& run : recording.runs) {
-      auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
-      std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
-      source += run.length;
-    }
-  }
-  view.canvas().RestoreState(recording.exit);
-  view.Repaint();
+  return recording_;
 }
 
 void WorldLayer::Record(const MainWindowState& window, const repere& frame, bool withTargets) {
-  Recording recording;
-  recording.current = withTargets ? window.commandList.current : 0;
-  recording.entry = frame.image->canvas().SavedState();
+  auto recording = std::make_shared<Recording>();
+  recording->current_ = withTargets ? window.commandList.current : 0;
+  recording->entry_ = frame.image->canvas().SavedState();
 
   ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(), ImageControl::Background::kTransparent);
-  layer.canvas().RestoreState(recording.entry);
+  layer.canvas().RestoreState(recording->entry_);
   repere layerFrame = frame;
   layerFrame.image = &layer;
   DrawWorld(window, layerFrame, withTargets);
-  recording.exit = layer.canvas().SavedState();
-  recording.drewAnything = layer.HasGraphic();
+  recording->exit_ = layer.canvas().SavedState();
+  recording->drewAnything_ = layer.HasGraphic();
 
-  if (recording.drewAnything) {
+  if (recording->drewAnything_) {
     // Opaque premultiplied pixels have the same bits as the view's RGB32 ones.
     const QImage& picture = layer.Picture();
     for (int y = 0; y < picture.height(); ++y) {
@@ -52,8 +59,8 @@ void WorldLayer::Record(const MainWindowState& window, const repere& frame, bool
           continue;
         }
         const int start = x;
-        while (x < picture.width() && qAlpha(row[x]) != 0) recording.pixels.push_back(row[x++]);
-        recording.runs.push_back(Run{y, start, x - start});
+        while (x < picture.width() && qAlpha(row[x]) != 0) recording->pixels_.push_back(row[x++]);
+        recording->runs_.push_back(Recording::Run{y, start, x - start});
       }
     }
   }

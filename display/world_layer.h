@@ -2,7 +2,6 @@
 
 #include <QRgb>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "display/canvas.h"
@@ -16,7 +15,8 @@ class repere;
 // DrawWorld, recorded once and replayed. The world does not change during
 // a run, so neither do the pixels DrawWorld paints on a view: aliased
 // drawing in opaque colours overwrites the pixels it covers and leaves the
-// others alone, whatever the picture held before. The layer draws the
+// others alone, whatever the picture held before, and every operation of
+// DrawWorld sets the pen and brush it draws with. The layer draws the
 // world once on a transparent offscreen image, keeps the covered pixels
 // as runs, and lays them over the view at each later call; the view's
 // canvas is left in the state DrawWorld would leave it in.
@@ -27,29 +27,45 @@ class repere;
 // Start rebinds the frames and reloads the world.
 class WorldLayer {
  public:
+  // One DrawWorld's effect: its pixels, which do not depend on what the
+  // view or its canvas held before, and the canvas state it leaves, which
+  // does (an attribute DrawWorld does not set keeps its value).
+  class Recording {
+   public:
+    int Current() const { return current_; }
+    const Canvas::State& Exit() const { return exit_; }
+    // Lays the recorded pixels over the view's picture; the canvas is left
+    // alone.
+    void Paint(ImageControl& view) const;
+
+   private:
+    friend class WorldLayer;
+    struct Run {
+      int row;
+      int column;
+      int length;
+    };
+    int current_ = 0;
+    Canvas::State entry_;
+    Canvas::State exit_;
+    bool drewAnything_ = false;  // the bitmap exists, covered pixels or not
+    std::vector<Run> runs_;
+    std::vector<QRgb> pixels_;  // the runs' pixels, one after the other
+  };
+
   // Has the same effect on frame's image and canvas as
   // DrawWorld(window, frame, withTargets), repaint included.
   void Draw(const MainWindowState& window, repere& frame, bool withTargets);
+  // The recording of DrawWorld(window, frame, withTargets) as it would be
+  // drawn now, from the canvas state frame's image holds; nothing is drawn
+  // on the view. It stays valid after the layer moves on to another one.
+  std::shared_ptr<const Recording> Prepare(const MainWindowState& window, const repere& frame, bool withTargets);
   void Invalidate() { recording_.reset(); }
 
  private:
-  struct Run {
-    int row;
-    int column;
-    int length;
-  };
-  struct Recording {
-    int current = 0;
-    Canvas::State entry;
-    Canvas::State exit;
-    bool drewAnything = false;  // the bitmap exists, covered pixels or not
-    std::vector<Run> runs;
-    std::vector<QRgb> pixels;  // the runs' pixels, one after the other
-  };
-
   void Record(const MainWindowState& window, const repere& frame, bool withTargets);
 
-  std::optional<Recording> recording_;
+  std::shared_ptr<const Recording> recording_;
 };
 
 }  // namespace norvo
