@@ -222,7 +222,7 @@ TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
     ++compared;
   };
   state.updateViews = [&](double x, double y, double d) {
-    replayed.UpdateViews(state, x, y, d);
+    replayed.UpdateViewsEagerly(state, x, y, d);
     DrawStepDirectly(state, direct.frames, x, y, d);
     if (++steps % 61 == 1) expectSame();
   };

@@ -1,0 +1,50 @@
+// The image widget on Qt's offscreen platform; its main is window_test's.
+#include "app/image_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <memory>
+#include <vector>
+
+#include "display/views.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+// The views leave most of a step's drawing for later: a widget shows the
+// picture that drawing every step in full gives, whether it paints in the
+// middle of the steps (shown) or only when asked afterwards (hidden).
+TEST(ImageWidget, PaintsTheViewAsEveryStepDrawnInFullWouldShowIt) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "painted at every repaint" : "painted afterwards");
+    testing::ScopedWorkDir dir;
+    dir.Write("auv.txt", "0 0 0 0\n2\n0 5 1\n4 -4 2\n-9 -8 9 -8\n");
+    dir.Write("controller.txt", "3\ng 4 4 1\nu 0 0 1\ng -4 4 1\n");
+    MainWindowState state;
+    Views deferred;
+    Views eager;
+    std::vector<std::unique_ptr<ImageWidget>> widgets;
+    for (ImageControl& image : deferred.images) {
+      widgets.push_back(std::make_unique<ImageWidget>(image, nullptr));
+      if (shown) widgets.back()->show();
+    }
+    deferred.Bind();
+    eager.Bind();
+    const double poses[][3] = {{0, 0, 2}, {1, -1, 3}, {2, -2, 1.5}, {-3, 1, 2.5}, {-6, 2, 1}};
+    for (int k = 0; k < 5; ++k) {
+      state.commandList.current = k / 2;
+      deferred.UpdateViews(state, poses[k][0], poses[k][1], poses[k][2]);
+      eager.UpdateViewsEagerly(state, poses[k][0], poses[k][1], poses[k][2]);
+    }
+    for (int i = 0; i < Views::kCount; ++i) {
+      const QImage painted = widgets[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_TRUE(painted == eager.images[i].Picture()) << "view " << i + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvo
