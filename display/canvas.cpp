@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "display/ellipse_stamps.h"
 #include "display/image_control.h"
 
 namespace norvo {
@@ -39,7 +40,7 @@ QPen MakePen(const Canvas::Pen& pen) {
 }  // namespace
 
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
-  if (IsEmpty(left, top, right, bottom)) return;
+  if (IsEmpty(left, top, right, bottom) || !paints) return;
   QImage& bitmap = control_.Bitmap();
   assert(pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
          std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height());
@@ -49,7 +50,11 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
 }
 
 void Canvas::Ellipse(int left, int top, int right, int bottom) {
-  if (IsEmpty(left, top, right, bottom)) return;
+  if (IsEmpty(left, top, right, bottom) || !paints) return;
+  if (stamps != nullptr && pen.colour == brush.colour &&
+      stamps->Ellipse(control_.Bitmap(), left, top, right, bottom, pen.colour, std::max(pen.width, 1))) {
+    return;
+  }
   QPainter painter(&control_.Bitmap());
   painter.setPen(MakePen(pen));
   painter.setBrush(ToQColor(brush.colour));
@@ -68,6 +73,10 @@ void Canvas::MoveTo(int x, int y) {
 }
 
 void Canvas::LineTo(int x, int y) {
+  if (!paints) {
+    MoveTo(x, y);
+    return;
+  }
   QImage& bitmap = control_.Bitmap();
   // A one-pixel line leaves out its end pixel whichever way it runs, which
   // Qt's flat caps do only for lines that run right or down: draw it whole

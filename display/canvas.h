@@ -4,6 +4,7 @@
 
 namespace norvo {
 
+class EllipseStamps;
 class ImageControl;
 
 // Pen styles; only solid is ever used.
@@ -40,6 +41,13 @@ class Canvas {
 
   Pen pen;
   Brush brush;
+  // When set, an ellipse whose pen and brush are of one colour is laid
+  // down from these recordings where they can give its pixels, and drawn
+  // by Qt otherwise. Not part of the state that carries over.
+  EllipseStamps* stamps = nullptr;
+  // When false, the shapes move the pen as they would but paint nothing
+  // and create no bitmap: for the state a drawing leaves, without its cost.
+  bool paints = true;
 
   // Filled with the brush and outlined with the pen. The one rectangle the
   // views draw is the clearing of a whole picture, outline and fill of one

@@ -33,6 +33,23 @@ void RangeDiscCanvasOnly(Canvas& canvas, double d) {
 
 }  // namespace
 
+// The views' canvases lay down their one-colour ellipses, the range discs
+// and the track dots, from stamps while it lives.
+class Views::Stamping {
+ public:
+  explicit Stamping(Views& views) : views_(views) {
+    for (ImageControl& image : views_.images) image.canvas().stamps = &views_.stamps_;
+  }
+  ~Stamping() {
+    for (ImageControl& image : views_.images) image.canvas().stamps = nullptr;
+  }
+  Stamping(const Stamping&) = delete;
+  Stamping& operator=(const Stamping&) = delete;
+
+ private:
+  Views& views_;
+};
+
 Views::Views()
     : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
              ImageControl(kSize, kSize)} {
@@ -137,6 +154,8 @@ void Views::DeferWorld(int view, const MainWindowState& window, bool withTargets
 }
 
 void Views::UpdateViews(const MainWindowState& window, double x, double y, double d) {
+  const Stamping stamping(*this);
+
   // View 1: the disc goes into the picture now and again after the world.
   DeferWorld(0, window, false);
   images[0].Repaint();
@@ -186,6 +205,7 @@ void Views::BringUpToDate(int view) {
   if (pending_[view].Empty()) return;
   const Pending work = std::move(pending_[view]);
   pending_[view] = Pending{};
+  const Stamping stamping(*this);
   Canvas& canvas = images[view].canvas();
   // The canvas is already where the steps left it; it is put back there.
   const Canvas::State state = canvas.SavedState();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/ellipse_stamps.h"
 #include "display/image_control.h"
 #include "display/repere.h"
 #include "display/world_layer.h"
@@ -33,6 +34,8 @@ namespace norvo {
 //   view 4: every dot so far, then the world, then the newest dot again.
 // The canvases follow every step at once (a dot takes the pen width the
 // world leaves), so a view drawn later is drawn as it would have been then.
+// The discs and dots are laid down from stamps (EllipseStamps) where they
+// can be.
 class Views {
  public:
   static constexpr int kCount = 4;
@@ -110,8 +113,11 @@ class Views {
   // and its pixels are left for later, with anything drawn again after them.
   void DeferWorld(int view, const MainWindowState& window, bool withTargets);
 
+  class Stamping;
+
   std::array<WorldLayer, kCount> worlds_;
   std::array<Pending, kCount> pending_;
+  EllipseStamps stamps_;
   MainWindowState* attached_ = nullptr;
 };
 

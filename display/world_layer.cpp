@@ -9,10 +9,10 @@
 namespace norvo {
 
 void WorldLayer::Recording::Paint(ImageControl& view) const {
-  if (!drewAnything_) return;
+  if (!pixels_->drewAnything) return;
   QImage& bitmap = view.Bitmap();
-  const QRgb* source = pixels_.data();
-  for (const Run& run : runs_) {
+  const QRgb* source = pixels_->values.data();
+  for (const Run& run : pixels_->runs) {
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
     std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
     source += run.length;
@@ -29,7 +29,8 @@ void WorldLayer::Draw(const MainWindowState& window, repere& frame, bool withTar
 std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const MainWindowState& window, const repere& frame,
                                                                  bool withTargets) {
   const int current = withTargets ? window.commandList.current : 0;
-  if (!recording_ || recording_->current_ != current || recording_->entry_ != frame.image->canvas().SavedState()) {
+  if (!recording_ || recording_->withTargets_ != withTargets || recording_->current_ != current ||
+      recording_->entry_ != frame.image->canvas().SavedState()) {
     Record(window, frame, withTargets);
   }
   return recording_;
@@ -37,34 +38,50 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const MainWindo
 
 void WorldLayer::Record(const MainWindowState& window, const repere& frame, bool withTargets) {
   auto recording = std::make_shared<Recording>();
+  recording->withTargets_ = withTargets;
   recording->current_ = withTargets ? window.commandList.current : 0;
   recording->entry_ = frame.image->canvas().SavedState();
 
+  // Every operation of DrawWorld sets the colours and width it draws with,
+  // so only the canvas it leaves depends on the state it starts from: the
+  // pixels of the last recording serve again for the same current index.
+  const bool samePixels =
+      recording_ && recording_->withTargets_ == withTargets && recording_->current_ == recording->current_;
   ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(), ImageControl::Background::kTransparent);
   layer.canvas().RestoreState(recording->entry_);
+  layer.canvas().paints = !samePixels;
   repere layerFrame = frame;
   layerFrame.image = &layer;
   DrawWorld(window, layerFrame, withTargets);
   recording->exit_ = layer.canvas().SavedState();
-  recording->drewAnything_ = layer.HasGraphic();
+  recording->pixels_ = samePixels ? recording_->pixels_ : Scan(layer);
+  recording_ = std::move(recording);
+}
 
-  if (recording->drewAnything_) {
-    // Opaque premultiplied pixels have the same bits as the view's RGB32 ones.
-    const QImage& picture = layer.Picture();
-    for (int y = 0; y < picture.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-      for (int x = 0; x < picture.width();) {
-        if (qAlpha(row[x]) == 0) {
-          ++x;
-          continue;
-        }
-        const int start = x;
-        while (x < picture.width() && qAlpha(row[x]) != 0) recording->pixels_.push_back(row[x++]);
-        recording->runs_.push_back(Recording::Run{y, start, x - start});
+std::shared_ptr<const WorldLayer::Recording::Pixels> WorldLayer::Scan(const ImageControl& layer) {
+  auto pixels = std::make_shared<Recording::Pixels>();
+  pixels->drewAnything = layer.HasGraphic();
+  if (!pixels->drewAnything) return pixels;
+  // Opaque premultiplied pixels have the same bits as the view's RGB32
+  // ones, and transparent ones are all zero.
+  const QImage& picture = layer.Picture();
+  const int width = picture.width();
+  const int height = picture.height();
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < width;) {
+      while (x + 4 <= width && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0) x += 4;
+      if (x == width) break;
+      if (row[x] == 0) {
+        ++x;
+        continue;
       }
+      const int start = x;
+      while (x < width && row[x] != 0) pixels->values.push_back(row[x++]);
+      pixels->runs.push_back(Recording::Run{y, start, x - start});
     }
   }
-  recording_ = std::move(recording);
+  return pixels;
 }
 
 }  // namespace norvo

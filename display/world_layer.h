@@ -23,8 +23,9 @@ class repere;
 //
 // A recording is reused while the controller's current index (which
 // colours the targets) and the canvas state the view enters with are those
-// it was made with. Invalidate when the world or the frame changes: every
-// Start rebinds the frames and reloads the world.
+// it was made with; one for another entry state keeps the pixels of the
+// last one if the current index is the same. Invalidate when the world or
+// the frame changes: every Start rebinds the frames and reloads the world.
 class WorldLayer {
  public:
   // One DrawWorld's effect: its pixels, which do not depend on what the
@@ -32,6 +33,7 @@ class WorldLayer {
   // does (an attribute DrawWorld does not set keeps its value).
   class Recording {
    public:
+    // The controller's current index that coloured the targets; 0 without them.
     int Current() const { return current_; }
     const Canvas::State& Exit() const { return exit_; }
     // Lays the recorded pixels over the view's picture; the canvas is left
@@ -45,12 +47,16 @@ class WorldLayer {
       int column;
       int length;
     };
+    struct Pixels {
+      bool drewAnything = false;  // the bitmap exists, covered pixels or not
+      std::vector<Run> runs;
+      std::vector<QRgb> values;  // the runs' pixels, one after the other
+    };
+    bool withTargets_ = false;
     int current_ = 0;
     Canvas::State entry_;
     Canvas::State exit_;
-    bool drewAnything_ = false;  // the bitmap exists, covered pixels or not
-    std::vector<Run> runs_;
-    std::vector<QRgb> pixels_;  // the runs' pixels, one after the other
+    std::shared_ptr<const Pixels> pixels_;
   };
 
   // Has the same effect on frame's image and canvas as
@@ -64,6 +70,7 @@ class WorldLayer {
 
  private:
   void Record(const MainWindowState& window, const repere& frame, bool withTargets);
+  static std::shared_ptr<const Recording::Pixels> Scan(const ImageControl& layer);
 
   std::shared_ptr<const Recording> recording_;
 };

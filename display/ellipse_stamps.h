@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "display/colour.h"
+
+namespace norvo {
+
+class ImageControl;
+
+// Ellipses of one colour, outline and fill alike, laid down from a
+// recording of their shape instead of through Qt's rasteriser. The aliased
+// rasteriser draws the same pixels for a box of the same size and pen
+// wherever the box lies, whole pixels apart, so one Qt drawing per box size
+// gives the pixels for every place; a copy of a few spans costs a fraction
+// of a Qt ellipse. Only an ellipse that lies wholly inside the image is
+// stamped, and only with the pen widths whose drawing this has been checked
+// for; any other is left to Qt.
+class EllipseStamps {
+ public:
+  EllipseStamps();
+  ~EllipseStamps();
+  EllipseStamps(const EllipseStamps&) = delete;
+  EllipseStamps& operator=(const EllipseStamps&) = delete;
+
+  // The pen widths, in pixels, that stamping is used for.
+  static constexpr int kMaxPenWidth = 2;
+
+  // Lays down on `bitmap` what Canvas::Ellipse(left, top, right, bottom)
+  // draws with a pen of `penWidth` and pen and brush both of `colour`, and
+  // returns true; returns false, drawing nothing, when it cannot stamp this
+  // one. The box is neither empty nor checked for it here.
+  bool Ellipse(QImage& bitmap, int left, int top, int right, int bottom, Colour colour, int penWidth);
+
+ private:
+  struct Span {
+    int row;     // from the box's top
+    int column;  // from the box's left
+    int length;
+  };
+  struct Stamp {
+    bool usable = false;
+    QRgb pixel = 0;
+    // The pixels' extent around the box's top-left corner; the pen can
+    // reach outside the box.
+    int minColumn = 0, maxColumn = 0, minRow = 0, maxRow = 0;
+    std::vector<Span> spans;
+  };
+
+  Stamp Record(int width, int height, Colour colour, int penWidth);
+
+  // Enough for every box of a 353-pixel view; beyond it the stamps are
+  // dropped and recorded again as they are needed.
+  static constexpr std::size_t kMaxStamps = 4096;
+  std::unordered_map<std::uint64_t, Stamp> stamps_;
+  std::unique_ptr<ImageControl> scratch_;
+};
+
+}  // namespace norvo
