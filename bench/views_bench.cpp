@@ -84,7 +84,7 @@ void RunDefault(benchmark::State& benchState, Drawing drawing) {
   long long steps = 0;
   for (auto _ : benchState) {
     MainWindowState state;
-    Form1 = &state;
+    const Form1Binding binding(state);
     SensorNoise() = NoiseGenerator{};
     Views views;
     views.Attach(state);
@@ -95,7 +95,6 @@ void RunDefault(benchmark::State& benchState, Drawing drawing) {
     views.Bind();
     steps += Simulate(state).steps;
     views.SaveBitmaps();
-    Form1 = nullptr;
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
@@ -114,22 +113,27 @@ std::vector<Pose> DefaultRunPoses() {
   const BenchDir dir("norvo-bench-run-poses");
   dir.CopyDefault();
   MainWindowState state;
-  Form1 = &state;
+  const Form1Binding binding(state);
   SensorNoise() = NoiseGenerator{};
   std::vector<Pose> poses;
   state.updateViews = [&](double x, double y, double d) { poses.push_back(Pose{x, y, d}); };
   state.dt = 0.1;
   Simulate(state);
-  Form1 = nullptr;
   return poses;
 }
 
 // What the deferred drawing cannot leave out: the range disc of view 1 and
-// the track dot of view 4, at the poses of the run, with nothing else.
-void BM_FloorDiscAndDot(benchmark::State& benchState) {
+// the track dot of view 4, at the poses of the run, with nothing else;
+// drawn by Qt, or laid down from stamps as the deferred views lay them.
+void DrawFloor(benchmark::State& benchState, bool stamped) {
   const std::vector<Pose> poses = DefaultRunPoses();
   Views views;
   views.Bind();
+  EllipseStamps stamps;
+  if (stamped) {
+    views.images[0].canvas().stamps = &stamps;
+    views.images[3].canvas().stamps = &stamps;
+  }
   std::size_t k = 0;
   for (auto _ : benchState) {
     const Pose& pose = poses[k];
@@ -137,9 +141,16 @@ void BM_FloorDiscAndDot(benchmark::State& benchState) {
     views.frames[3].DrawDisk(pose.x, pose.y, kGrey, 2.0);
     k = k + 1 < poses.size() ? k + 1 : 0;
   }
+  views.images[0].canvas().stamps = nullptr;
+  views.images[3].canvas().stamps = nullptr;
   benchState.SetItemsProcessed(benchState.iterations());
 }
+
+void BM_FloorDiscAndDot(benchmark::State& benchState) { DrawFloor(benchState, false); }
 BENCHMARK(BM_FloorDiscAndDot);
+
+void BM_FloorDiscAndDotStamped(benchmark::State& benchState) { DrawFloor(benchState, true); }
+BENCHMARK(BM_FloorDiscAndDotStamped);
 
 }  // namespace
 }  // namespace norvo

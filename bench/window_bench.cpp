@@ -1,7 +1,7 @@
 // Speed of a run in the window, on Qt's offscreen platform: one click on
-// Start over examples/default with the four views shown and repainted as
-// the run goes, the views drawn as a step leaves them (deferred) and in
-// full (eager).
+// Start over examples/default, as fast as possible, with the four views
+// shown and repainted as the window paces its frames, the views drawn as a
+// step leaves them (deferred) and in full (eager).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,6 +48,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing) {
     benchState.PauseTiming();
     SensorNoise() = NoiseGenerator{};
     TForm1 form;
+    form.SetPace(Pace(), false);
     if (drawing == Drawing::kEager) {
       MainWindowState& state = form.state();
       Views& views = form.views();
@@ -58,6 +59,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing) {
     QApplication::processEvents();
     benchState.ResumeTiming();
     form.Button1Click();
+    while (form.IsRunning()) QApplication::processEvents();
     benchState.PauseTiming();
     steps += StepsInLog();
     benchState.ResumeTiming();

@@ -15,11 +15,11 @@ namespace norvo {
 namespace {
 
 // The views leave most of a step's drawing for later: a widget shows the
-// picture that drawing every step in full gives, whether it paints in the
-// middle of the steps (shown) or only when asked afterwards (hidden).
+// picture that drawing every step in full gives, whether it also painted
+// between the steps, as the window's frames do, or paints only at the end.
 TEST(ImageWidget, PaintsTheViewAsEveryStepDrawnInFullWouldShowIt) {
   for (const bool shown : {true, false}) {
-    SCOPED_TRACE(shown ? "painted at every repaint" : "painted afterwards");
+    SCOPED_TRACE(shown ? "painted after every step" : "painted at the end only");
     testing::ScopedWorkDir dir;
     dir.Write("auv.txt", "0 0 0 0\n2\n0 5 1\n4 -4 2\n-9 -8 9 -8\n");
     dir.Write("controller.txt", "3\ng 4 4 1\nu 0 0 1\ng -4 4 1\n");
@@ -38,6 +38,9 @@ TEST(ImageWidget, PaintsTheViewAsEveryStepDrawnInFullWouldShowIt) {
       state.commandList.current = k / 2;
       deferred.UpdateViews(state, poses[k][0], poses[k][1], poses[k][2]);
       eager.UpdateViewsEagerly(state, poses[k][0], poses[k][1], poses[k][2]);
+      if (shown) {
+        for (const auto& widget : widgets) widget->repaint();
+      }
     }
     for (int i = 0; i < Views::kCount; ++i) {
       const QImage painted = widgets[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
