@@ -5,10 +5,15 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/main_window.h"
+#include "app/pace.h"
 #include "display/views.h"
+#include "sim/simulate.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -46,6 +51,46 @@ TEST(ImageWidget, PaintsTheViewAsEveryStepDrawnInFullWouldShowIt) {
       const QImage painted = widgets[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
       EXPECT_TRUE(painted == eager.images[i].Picture()) << "view " << i + 1;
     }
+  }
+}
+
+// A person looking at a paused run sees what drawing every step in full
+// would have shown at that step.
+TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
+  testing::ScopedWorkDir dir;
+  dir.CopyScenario(testing::SourceDir() / "examples/default");
+  testing::ResetSensorNoise();
+  TForm1 form;
+  form.SetPace(Pace(400), false);
+  form.show();
+  form.Button1Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position() && form.Position()->steps > 40; }, 10000));
+  form.PauseOrResume();
+  ASSERT_EQ(form.State(), WindowState::kPaused);
+  const long long steps = form.Position()->steps;
+  std::vector<QImage> shown;
+  for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
+    // The robot's marker is the screen's only, never the picture's.
+    image->SetMarker(std::nullopt);
+    shown.push_back(image->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
+  form.StopRun();
+  ASSERT_FALSE(form.IsRunning());
+
+  // The same steps in a run of their own, every one drawn in full.
+  testing::ScopedWorkDir eagerDir;
+  eagerDir.CopyScenario(testing::SourceDir() / "examples/default");
+  MainWindowState state;
+  const testing::ScopedForm1 bound(state);
+  Views eager;
+  state.updateViews = [&](double x, double y, double d) { eager.UpdateViewsEagerly(state, x, y, d); };
+  state.dt = 0.1;
+  eager.Bind();
+  RunLimits limits;
+  limits.maxSteps = steps;
+  ASSERT_EQ(Simulate(state, limits).steps, steps);
+  for (int i = 0; i < Views::kCount; ++i) {
+    EXPECT_TRUE(shown[i] == eager.images[i].Picture()) << "view " << i + 1 << " after step " << steps;
   }
 }
 
