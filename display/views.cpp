@@ -34,20 +34,27 @@ void RangeDiscCanvasOnly(Canvas& canvas, double d) {
 }  // namespace
 
 // The views' canvases lay down their one-colour ellipses, the range discs
-// and the track dots, from stamps while it lives.
+// and the track dots, from stamps while it lives; what they did before
+// comes back after it (a repaint in the middle of a step may bring a view
+// up to date, which makes one of its own).
 class Views::Stamping {
  public:
   explicit Stamping(Views& views) : views_(views) {
-    for (ImageControl& image : views_.images) image.canvas().stamps = &views_.stamps_;
+    for (int i = 0; i < kCount; ++i) {
+      Canvas& canvas = views_.images[i].canvas();
+      previous_[i] = canvas.stamps;
+      canvas.stamps = &views_.stamps_;
+    }
   }
   ~Stamping() {
-    for (ImageControl& image : views_.images) image.canvas().stamps = nullptr;
+    for (int i = 0; i < kCount; ++i) views_.images[i].canvas().stamps = previous_[i];
   }
   Stamping(const Stamping&) = delete;
   Stamping& operator=(const Stamping&) = delete;
 
  private:
   Views& views_;
+  std::array<EllipseStamps*, kCount> previous_{};
 };
 
 Views::Views()
