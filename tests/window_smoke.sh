@@ -37,11 +37,10 @@ trap cleanup EXIT
 # wait_for SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds;
 # fails when it has not within SECONDS.
 wait_for() {
-  local tries=$(($1 * 10))
+  local deadline=$((SECONDS + $1))
   shift
   while ! "$@" 2>/dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
 }
@@ -103,7 +102,9 @@ press() {
 # robot's marker on views 2 and 4: there the pixels that differ fit in a
 # 20 x 20 box around the robot's last position, in the views' range of
 # [-10, 10] on both axes (a view half drawn or out of date differs in far
-# more).
+# more). The screen may show the last frame a moment after the bitmaps are
+# saved, so this is polled; `mismatch` says what differed last.
+mismatch=""
 views_on_screen() {
   local dir=$1 n left top differ box robot_x robot_y
   import -window "$window" "$dir/screen.png"
@@ -114,19 +115,21 @@ views_on_screen() {
     top=$((n == 4 ? 376 : 16))
     convert "$dir/screen.png" -crop "353x353+$left+$top" +repage "$dir/view$n.png"
     differ=$(compare -metric AE "$dir/view$n.png" "$dir/Im$n.bmp" null: 2>&1) || true
-    [[ "$differ" =~ ^[0-9]+$ ]] || fail "cannot compare view $n with Im$n.bmp: $differ"
+    [[ "$differ" =~ ^[0-9]+$ ]] || { mismatch="cannot compare view $n with Im$n.bmp: $differ"; return 1; }
     if [ "$n" -eq 1 ] || [ "$n" -eq 3 ]; then
-      [ "$differ" -eq 0 ] || fail "view $n on screen differs from Im$n.bmp in $differ pixels"
+      [ "$differ" -eq 0 ] || { mismatch="view $n on screen differs from Im$n.bmp in $differ pixels"; return 1; }
       continue
     fi
-    [ "$differ" -gt 0 ] || fail "view $n on screen shows no robot marker"
+    [ "$differ" -gt 0 ] || { mismatch="view $n on screen shows no robot marker"; return 1; }
     box=$(convert "$dir/view$n.png" "$dir/Im$n.bmp" -compose difference -composite -colorspace gray \
       -threshold 0 -format '%@' info:)
-    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no box of the differences of view $n: $box"
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+      { mismatch="no box of the differences of view $n: $box"; return 1; }
     local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
     if [ "$w" -gt 20 ] || [ "$h" -gt 20 ] || [ "$robot_x" -lt $((x - 2)) ] || [ "$robot_x" -gt $((x + w + 2)) ] ||
       [ "$robot_y" -lt $((y - 2)) ] || [ "$robot_y" -gt $((y + h + 2)) ]; then
-      fail "view $n on screen differs from Im$n.bmp in $differ pixels within $box, not only in the marker at ($robot_x, $robot_y)"
+      mismatch="view $n on screen differs from Im$n.bmp in $differ pixels within $box, not only in the marker at ($robot_x, $robot_y)"
+      return 1
     fi
   done
 }
@@ -154,7 +157,7 @@ wait_for 90 same_files "$work/full" "$work/full_batch" Im4.bmp ||
 same_files "$work/full" "$work/full_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
   fail "the log or the bitmaps of a window run differ from those of --batch"
 kill -0 "$app" || fail "the program ended on its own"
-views_on_screen "$work/full"
+wait_for 10 views_on_screen "$work/full" || fail "$mismatch"
 close_window "$work/full"
 echo "window_smoke: Start ran $(step_lines "$work/full") steps, the same bytes as --batch"
 
@@ -196,6 +199,6 @@ same_files "$work/endless" "$work/endless_batch" data.txt Im1.bmp Im2.bmp Im3.bm
 grep -q "run stopped by Stop after $stepped steps, at command 1 of 1" "$work/endless/app.err" ||
   fail "standard error does not say where the run was stopped: $(cat "$work/endless/app.err")"
 kill -0 "$app" || fail "the program ended with the run"
-views_on_screen "$work/endless"
+wait_for 10 views_on_screen "$work/endless" || fail "$mismatch"
 close_window "$work/endless"
 echo "window_smoke: Space paused after $paused steps, '.' made one more, Escape stopped the run with its log and views"
