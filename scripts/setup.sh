@@ -23,13 +23,14 @@ NORVO_PACKAGES=(
   qt6-base-dev libgl-dev
 )
 # What test.sh needs besides: GoogleTest and Qt Test (in qt6-base-dev) for
-# the suites, Google Benchmark, an X server and xdotool for the window smoke
-# test, desktop-file-validate and dpkg-shlibdeps for the install and package
+# the suites, Google Benchmark, an X server, a window manager (openbox),
+# xdotool, xprop (x11-utils) and ImageMagick for the window smoke test,
+# desktop-file-validate and dpkg-shlibdeps for the install and package
 # tests, GNU parallel, and clang with its sanitizer and libFuzzer runtime
 # (see norvo_install_clang_runtime).
 NORVO_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox x11-utils imagemagick
   desktop-file-utils dpkg-dev
   parallel
   clang

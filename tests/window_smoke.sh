@@ -1,43 +1,204 @@
 #!/usr/bin/env bash
-# The real binary in a real X server: a click on Start runs the scenario and
-# leaves the four bitmaps. Usage: window_smoke.sh NORVO_SIMU SCENARIO_DIR
+# The real binary in a real X server with a window manager, used as a person
+# uses it:
+#   1. a click on Start runs SCENARIO_DIR to its end and leaves data.txt and
+#      Im1.bmp to Im4.bmp, the same bytes as --batch;
+#   2. on a run that never ends by itself, at 20 steps per second, Space
+#      pauses it (the log then holds whole lines, and no more come), `.` makes
+#      exactly one step, and Escape stops it, the log complete and the views
+#      saved: the same bytes as a batch run cut after as many steps;
+# after each run every view on screen shows its picture, and Alt+F4 closes
+# the window through the window manager.
+# Usage: window_smoke.sh NORVO_SIMU SCENARIO_DIR
 set -euo pipefail
 binary=$1
 scenario=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "window_smoke: $tool is not installed" >&2; exit 1; }
+
+fail() {
+  echo "window_smoke: $*" >&2
+  exit 1
+}
+for tool in Xvfb openbox xdotool xprop import convert compare cmp; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs the test packages)"
 done
 
 work=$(mktemp -d)
 xvfb=""
+wm=""
 app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp "$scenario/auv.txt" "$scenario/controller.txt" "$work/"
 
-# Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# wait_for SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds;
+# fails when it has not within SECONDS.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# Settings, caches and the window manager's files stay in the scratch folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+# A screen on which the whole layout fits maximized, with no scroll bar, so
+# that every view is on screen at its place in the layout. Xvfb picks a free
+# display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "openbox did not start: $(cat "$work/openbox.log")"
 
-"$binary" "$work" >"$work/app.log" 2>&1 &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1' | head -n 1)
-[ -n "$window" ] || { echo "window_smoke: no window appeared" >&2; cat "$work/app.log" >&2; exit 1; }
+step_lines() { grep -c $'^  [0-9]' "$1/data.txt" || true; }
+ends_with_newline() { [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
+same_files() { for name in "${@:3}"; do cmp -s "$1/$name" "$2/$name" || return 1; done; }
+is_maximized() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 
-# The Start button sits at (416, 16), 57 x 25 pixels, in the window.
-xdotool mousemove --window "$window" 444 28 click 1
-for _ in $(seq 600); do [ -s "$work/Im4.bmp" ] && break; sleep 0.1; done
+# open_window DIR [OPTIONS...]: starts the program on DIR and waits for its
+# window, maximized by the window manager; sets $app and $window.
+open_window() {
+  local dir=$1
+  shift
+  "$binary" "$@" "$dir" >"$dir/app.out" 2>"$dir/app.err" &
+  app=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1' | head -n 1) || true
+  [ -n "$window" ] || fail "no window appeared: $(cat "$dir/app.err")"
+  wait_for 20 is_maximized "$window" || fail "the window was not maximized"
+}
+
+# click_start DIR: clicks Start, at (416, 16), 57 x 25 pixels, in the layout;
+# the run creates data.txt as it starts. A click lost while the window was
+# still being laid out is made once more.
+click_start() {
+  local attempt
+  for attempt in 1 2; do
+    xdotool mousemove --window "$window" 444 28 click 1
+    wait_for 10 test -e "$1/data.txt" && return 0
+  done
+  fail "Start did not start a run: $(cat "$1/app.err")"
+}
+
+# press KEY: one key to the active window, the run's keys taking it.
+press() {
+  xdotool windowactivate --sync "$window"
+  xdotool key "$1"
+}
+
+# views_on_screen DIR: each view on screen is its picture, but for the
+# robot's marker on views 2 and 4: there the pixels that differ fit in a
+# 20 x 20 box around the robot's last position, in the views' range of
+# [-10, 10] on both axes (a view half drawn or out of date differs in far
+# more). The screen may show the last frame a moment after the bitmaps are
+# saved, so this is polled; `mismatch` says what differed last.
+mismatch=""
+views_on_screen() {
+  local dir=$1 n left top differ box robot_x robot_y
+  import -window "$window" "$dir/screen.png"
+  read -r robot_x robot_y < <(awk '/^  [0-9]/ { x = $2; y = $3 }
+    END { printf "%d %d\n", (x + 10) * 353 / 20, (10 - y) * 353 / 20 }' "$dir/data.txt")
+  for n in 1 2 3 4; do
+    left=$(((n == 1 || n == 4) ? 24 : (n == 2 ? 504 : 880)))
+    top=$((n == 4 ? 376 : 16))
+    convert "$dir/screen.png" -crop "353x353+$left+$top" +repage "$dir/view$n.png"
+    differ=$(compare -metric AE "$dir/view$n.png" "$dir/Im$n.bmp" null: 2>&1) || true
+    [[ "$differ" =~ ^[0-9]+$ ]] || { mismatch="cannot compare view $n with Im$n.bmp: $differ"; return 1; }
+    if [ "$n" -eq 1 ] || [ "$n" -eq 3 ]; then
+      [ "$differ" -eq 0 ] || { mismatch="view $n on screen differs from Im$n.bmp in $differ pixels"; return 1; }
+      continue
+    fi
+    [ "$differ" -gt 0 ] || { mismatch="view $n on screen shows no robot marker"; return 1; }
+    box=$(convert "$dir/view$n.png" "$dir/Im$n.bmp" -compose difference -composite -colorspace gray \
+      -threshold 0 -format '%@' info:)
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+      { mismatch="no box of the differences of view $n: $box"; return 1; }
+    local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    if [ "$w" -gt 20 ] || [ "$h" -gt 20 ] || [ "$robot_x" -lt $((x - 2)) ] || [ "$robot_x" -gt $((x + w + 2)) ] ||
+      [ "$robot_y" -lt $((y - 2)) ] || [ "$robot_y" -gt $((y + h + 2)) ]; then
+      mismatch="view $n on screen differs from Im$n.bmp in $differ pixels within $box, not only in the marker at ($robot_x, $robot_y)"
+      return 1
+    fi
+  done
+}
+
+# close_window DIR: Alt+F4, the window manager's close, ends the program
+# with status 0.
+close_window() {
+  local status=0
+  press alt+F4
+  wait_for 20 eval '! kill -0 "$app"' || fail "Alt+F4 did not close the window"
+  wait "$app" || status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status after Alt+F4: $(cat "$1/app.err")"
+}
+
+# 1. Start runs the scenario to its end.
+mkdir "$work/full" "$work/full_batch"
+cp "$scenario/auv.txt" "$scenario/controller.txt" "$work/full/"
+cp "$scenario/auv.txt" "$scenario/controller.txt" "$work/full_batch/"
+"$binary" --batch "$work/full_batch" >/dev/null
+open_window "$work/full"
+click_start "$work/full"
+wait_for 90 same_files "$work/full" "$work/full_batch" Im4.bmp ||
+  fail "no Im4.bmp equal to the batch run's: $(cat "$work/full/app.err")"
+same_files "$work/full" "$work/full_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
+  fail "the log or the bitmaps of a window run differ from those of --batch"
+kill -0 "$app" || fail "the program ended on its own"
+wait_for 10 views_on_screen "$work/full" || fail "$mismatch"
+close_window "$work/full"
+echo "window_smoke: Start ran $(step_lines "$work/full") steps, the same bytes as --batch"
+
+# 2. Pause, step and stop a run that does not end by itself.
+mkdir "$work/endless" "$work/endless_batch"
+printf '0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n' >"$work/endless/auv.txt"
+printf '1\ng 5 5 0\n' >"$work/endless/controller.txt"
+cp "$work/endless/auv.txt" "$work/endless/controller.txt" "$work/endless_batch/"
+open_window "$work/endless" --speed 20
+click_start "$work/endless"
+# About 20 steps; the log is still in its buffer then.
+sleep 1
+press space
+# Paused: the log flushed, whole lines, and no more lines in half a second.
+paused_steps() {
+  ends_with_newline "$work/endless/data.txt" || return 1
+  local before
+  before=$(step_lines "$work/endless")
+  [ "$before" -gt 0 ] || return 1
+  sleep 0.5
+  ends_with_newline "$work/endless/data.txt" && [ "$(step_lines "$work/endless")" -eq "$before" ]
+}
+wait_for 20 paused_steps || fail "Space did not pause the run with the log flushed"
+paused=$(step_lines "$work/endless")
+
+press period
+wait_for 10 eval '[ "$(step_lines "$work/endless")" -ne "$paused" ]' || fail "'.' made no step"
 sleep 0.5
-for name in Im1.bmp Im2.bmp Im3.bmp Im4.bmp; do
-  [ "$(head -c 2 "$work/$name" 2>/dev/null)" = "BM" ] || { echo "window_smoke: $name missing" >&2; exit 1; }
-done
-lines=$(grep -c $'^  [0-9]' "$work/data.txt")
-echo "window_smoke: Start ran $lines steps and saved Im1.bmp to Im4.bmp"
-kill -0 "$app" || { echo "window_smoke: the program ended on its own" >&2; exit 1; }
+stepped=$(step_lines "$work/endless")
+[ "$stepped" -eq $((paused + 1)) ] || fail "'.' made $((stepped - paused)) steps, not one"
+ends_with_newline "$work/endless/data.txt" || fail "after '.' the log ends inside a line"
+
+press Escape
+"$binary" --batch --max-steps "$stepped" "$work/endless_batch" >/dev/null 2>&1
+wait_for 20 same_files "$work/endless" "$work/endless_batch" Im4.bmp ||
+  fail "Escape did not end the run with its views saved: $(cat "$work/endless/app.err")"
+same_files "$work/endless" "$work/endless_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
+  fail "the log or the bitmaps of the paused, stepped and stopped run differ from those of --batch --max-steps $stepped"
+grep -q "run stopped by Stop after $stepped steps, at command 1 of 1" "$work/endless/app.err" ||
+  fail "standard error does not say where the run was stopped: $(cat "$work/endless/app.err")"
+kill -0 "$app" || fail "the program ended with the run"
+wait_for 10 views_on_screen "$work/endless" || fail "$mismatch"
+close_window "$work/endless"
+echo "window_smoke: Space paused after $paused steps, '.' made one more, Escape stopped the run with its log and views"
