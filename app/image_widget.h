@@ -28,6 +28,7 @@ class ImageWidget : public QWidget {
     double heading = 0.0;
   };
   void SetMarker(std::optional<Marker> marker);
+  const std::optional<Marker>& marker() const { return marker_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -96,6 +97,8 @@ TForm1::TForm1()
   setFont(font);
 
   scrollArea_->setWidget(surface_);
+  // Start has the focus, first in the tab order; the scroll area takes none.
+  scrollArea_->setFocusPolicy(Qt::NoFocus);
   scrollArea_->setFrameShape(QFrame::NoFrame);
   scrollArea_->setBackgroundRole(QPalette::Window);
   auto* fill = new QVBoxLayout(this);
@@ -142,6 +145,7 @@ TForm1::TForm1()
   key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
   CheckInputs();
   UpdateControls();
+  Button1->setFocus();
   Refresh();
 }
 
@@ -160,7 +164,6 @@ std::optional<RunPosition> TForm1::Position() const {
 
 void TForm1::Button1Click() {
   if (IsRunning()) return;
-  Button1->hide();
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
@@ -175,6 +178,7 @@ void TForm1::Button1Click() {
     windowState_ = WindowState::kFailed;
     lastRunFailed_ = true;
     UpdateControls();
+    Button1->hide();
     Refresh();
     ReportError(error.what());
     ShowError(QString::fromStdString(error.what()));
@@ -185,8 +189,10 @@ void TForm1::Button1Click() {
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
   windowState_ = WindowState::kRunning;
+  // The focus goes to Pause before Start hides, so that it does not walk
+  // on to Memo1 and scroll the layout there.
   UpdateControls();
-  panel->pause->setFocus();
+  Button1->hide();
   Refresh();
 }
 
@@ -215,7 +221,6 @@ void TForm1::OnRunEnded() {
   // Input held during the run is delivered from here on.
   heldInput_.reset();
   UpdateControls();
-  panel->reload->setFocus();
   Refresh();
   // Every message reaches standard error first, so that a stop that closes
   // the boxes loses none.
@@ -362,10 +367,11 @@ QString TForm1::ReadoutText() const {
 
 void TForm1::Refresh() {
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->update();
-  // The robot on views 2 and 4, once their frames are bound.
+  // The robot on views 2 and 4 while the run goes: once it is paused or
+  // over, each view on screen is exactly its picture.
   for (const auto& [widget, index] : {std::pair{Image2, 1}, std::pair{Image4, 3}}) {
     const repere& frame = views_.frames[index];
-    if (frame.image == nullptr) {
+    if (frame.image == nullptr || windowState_ != WindowState::kRunning) {
       widget->SetMarker(std::nullopt);
       continue;
     }
@@ -378,12 +384,22 @@ void TForm1::Refresh() {
 void TForm1::UpdateControls() {
   const bool running = IsRunning();
   const bool paused = running && run_->Paused();
-  panel->pause->setEnabled(running);
+  const std::pair<QWidget*, bool> enabled[] = {
+      {panel->pause, running}, {panel->step, paused},    {panel->stop, running},
+      {panel->reload, !running}, {panel->open, !running},
+  };
+  // A control that loses its focus by being disabled or hidden passes it
+  // on to the tab chain, and the scroll area then scrolls to wherever it
+  // lands. It goes to the control of the new state first: Pause during a
+  // run, Reload after it.
+  QWidget* const focused = QApplication::focusWidget();
+  // Start is hidden in every state but Ready.
+  bool focusLeaves = focused == Button1 && windowState_ != WindowState::kReady;
+  for (const auto& [widget, on] : enabled) focusLeaves = focusLeaves || (focused == widget && !on);
+  for (const auto& [widget, on] : enabled) widget->setEnabled(on || widget == focused);
+  if (focusLeaves) (running ? panel->pause : panel->reload)->setFocus(Qt::TabFocusReason);
+  for (const auto& [widget, on] : enabled) widget->setEnabled(on);
   panel->ShowPaused(paused);
-  panel->step->setEnabled(paused);
-  panel->stop->setEnabled(running);
-  panel->reload->setEnabled(!running);
-  panel->open->setEnabled(!running);
   for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(running);
 }
 

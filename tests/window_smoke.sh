@@ -98,39 +98,21 @@ press() {
   xdotool key "$1"
 }
 
-# views_on_screen DIR: each view on screen is its picture, but for the
-# robot's marker on views 2 and 4: there the pixels that differ fit in a
-# 20 x 20 box around the robot's last position, in the views' range of
-# [-10, 10] on both axes (a view half drawn or out of date differs in far
-# more). The screen may show the last frame a moment after the bitmaps are
-# saved, so this is polled; `mismatch` says what differed last.
+# views_on_screen DIR: each view on screen is its picture, pixel for pixel
+# (the robot's marker shows only while a run goes on). The screen may show
+# the last frame a moment after the bitmaps are saved, so this is polled;
+# `mismatch` says what differed last.
 mismatch=""
 views_on_screen() {
-  local dir=$1 n left top differ box robot_x robot_y
+  local dir=$1 n left top differ
   import -window "$window" "$dir/screen.png"
-  read -r robot_x robot_y < <(awk '/^  [0-9]/ { x = $2; y = $3 }
-    END { printf "%d %d\n", (x + 10) * 353 / 20, (10 - y) * 353 / 20 }' "$dir/data.txt")
   for n in 1 2 3 4; do
     left=$(((n == 1 || n == 4) ? 24 : (n == 2 ? 504 : 880)))
     top=$((n == 4 ? 376 : 16))
     convert "$dir/screen.png" -crop "353x353+$left+$top" +repage "$dir/view$n.png"
     differ=$(compare -metric AE "$dir/view$n.png" "$dir/Im$n.bmp" null: 2>&1) || true
     [[ "$differ" =~ ^[0-9]+$ ]] || { mismatch="cannot compare view $n with Im$n.bmp: $differ"; return 1; }
-    if [ "$n" -eq 1 ] || [ "$n" -eq 3 ]; then
-      [ "$differ" -eq 0 ] || { mismatch="view $n on screen differs from Im$n.bmp in $differ pixels"; return 1; }
-      continue
-    fi
-    [ "$differ" -gt 0 ] || { mismatch="view $n on screen shows no robot marker"; return 1; }
-    box=$(convert "$dir/view$n.png" "$dir/Im$n.bmp" -compose difference -composite -colorspace gray \
-      -threshold 0 -format '%@' info:)
-    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
-      { mismatch="no box of the differences of view $n: $box"; return 1; }
-    local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
-    if [ "$w" -gt 20 ] || [ "$h" -gt 20 ] || [ "$robot_x" -lt $((x - 2)) ] || [ "$robot_x" -gt $((x + w + 2)) ] ||
-      [ "$robot_y" -lt $((y - 2)) ] || [ "$robot_y" -gt $((y + h + 2)) ]; then
-      mismatch="view $n on screen differs from Im$n.bmp in $differ pixels within $box, not only in the marker at ($robot_x, $robot_y)"
-      return 1
-    fi
+    [ "$differ" -eq 0 ] || { mismatch="view $n on screen differs from Im$n.bmp in $differ pixels"; return 1; }
   done
 }
 

@@ -687,6 +687,39 @@ TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
   EXPECT_TRUE(form.panel->readout->toolTip().startsWith("auv.txt:3: ")) << form.panel->readout->toolTip().toStdString();
 }
 
+// Focus moves to the control of the new state before the old one hides
+// or is disabled, so that it never walks on to Memo1 or scrolls the layout;
+// the robot's marker shows while the run goes and not once it is paused.
+TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning) {
+  ScopedWorkDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form;
+  form.show();
+  form.resize(1124, 582);
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1) << "Start has the focus at start-up";
+  auto* area = form.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  const auto scrolled = [area] { return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()); };
+
+  QTest::keyClick(form.Button1, Qt::Key_Space);
+  ASSERT_TRUE(form.IsRunning());
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->pause);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position()->steps > 3; }, 5000));
+  EXPECT_TRUE(form.Image2->marker().has_value());
+  EXPECT_TRUE(form.Image4->marker().has_value());
+  form.PauseOrResume();
+  EXPECT_FALSE(form.Image2->marker().has_value()) << "paused, the screen shows the picture alone";
+  form.panel->step->setFocus();
+  form.PauseOrResume();
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->pause) << "Step is disabled while running";
+  form.StopRun();
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->reload);
+  EXPECT_FALSE(form.Image4->marker().has_value());
+  EXPECT_EQ(scrolled(), QPoint(0, 0));
+}
+
 TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
   ScopedWorkDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
