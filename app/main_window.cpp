@@ -110,6 +110,10 @@ TForm1::TForm1()
   Caption(surface_, "3  the targets: to come, current, done", 880, 0);
   Caption(surface_, "4  the track", 24, 376 + Views::kSize + 1);
 
+  // The focused control is marked whatever the style draws of focus
+  // (Fusion only after a key has moved it).
+  setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
+                " background: palette(button); padding: 2px 6px; }");
   // Memo1 takes no tab: Tab moves the focus on, as everywhere else.
   Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
@@ -145,7 +149,7 @@ TForm1::TForm1()
   key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
   CheckInputs();
   UpdateControls();
-  Button1->setFocus();
+  Button1->setFocus(Qt::TabFocusReason);
   Refresh();
 }
 
