@@ -699,9 +699,17 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   EXPECT_EQ(QApplication::focusWidget(), form.Button1) << "Start has the focus at start-up";
+  form.Memo1->setFocus();
+  QTest::keyClick(form.Memo1, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), form.Memo1) << "Tab moves the focus out of Memo1";
+  EXPECT_EQ(form.Memo1->toPlainText(), "Memo1");
+  form.Button1->setFocus();
   auto* area = form.findChild<QScrollArea*>();
   ASSERT_NE(area, nullptr);
   const auto scrolled = [area] { return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()); };
+  // Tab shows the control it lands on, as it should; back to the top left.
+  area->horizontalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(0);
 
   QTest::keyClick(form.Button1, Qt::Key_Space);
   ASSERT_TRUE(form.IsRunning());
