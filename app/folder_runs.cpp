@@ -88,18 +88,27 @@ std::vector<std::string> ChildArguments(const CommandLine& commandLine, const st
   return words;
 }
 
-// Starts the run of `run.dir`. Returns false, with errText set, when no
-// process could be started.
-bool Launch(const CommandLine& commandLine, FolderRun& run, bool withProgress) {
+// Starts the run of `run.dir`. Returns 0, or the error number when no
+// process could be started; the run is then untouched, so that a caller
+// short of descriptors (EMFILE, ENFILE) can try again once another run
+// has ended.
+int Launch(const CommandLine& commandLine, FolderRun& run, bool withProgress) {
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
   int progressPair[2] = {-1, -1};
   bool made = pipe2(outPipe, O_CLOEXEC) == 0 && pipe2(errPipe, O_CLOEXEC) == 0;
-  if (made && withProgress) made = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, progressPair) == 0;
+  // Packets: a report that the child cannot send at once is dropped whole,
+  // never cut in two.
+  if (made && withProgress) made = socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, progressPair) == 0;
+  int error = made ? 0 : errno;
   for (int* fd : {&outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1], &progressPair[0], &progressPair[1]}) {
+    const bool wanted = *fd >= 0;
     *fd = Lifted(*fd);
+    if (wanted && *fd < 0 && made) {
+      error = errno;
+      made = false;
+    }
   }
-  int error = errno;
   pid_t pid = -1;
   if (made) {
     std::vector<std::string> words = ChildArguments(commandLine, run.dir, withProgress);
@@ -108,10 +117,11 @@ bool Launch(const CommandLine& commandLine, FolderRun& run, bool withProgress) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    if (withProgress) posix_spawn_file_actions_adddup2(&actions, progressPair[1], kChildProgressFd);
-    error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    // A child whose output is not ours to prefix is not started at all.
+    error = posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    if (error == 0) error = posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    if (error == 0 && withProgress) error = posix_spawn_file_actions_adddup2(&actions, progressPair[1], kChildProgressFd);
+    if (error == 0) error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     made = error == 0;
   }
@@ -122,16 +132,20 @@ bool Launch(const CommandLine& commandLine, FolderRun& run, bool withProgress) {
     CloseFd(outPipe[0]);
     CloseFd(errPipe[0]);
     CloseFd(progressPair[0]);
-    run.errText = "norvo-simu: cannot start the run: " + std::string(std::strerror(error)) + "\n";
-    run.status = kExitFileError;
-    return false;
+    return error != 0 ? error : EIO;
   }
   run.pid = pid;
   run.out = outPipe[0];
   run.err = errPipe[0];
   run.progress = progressPair[0];
   run.started = Clock::now();
-  return true;
+  return 0;
+}
+
+// A folder whose run could not be started, or was lost.
+void Fail(FolderRun& run, const std::string& why) {
+  run.errText += "norvo-simu: " + why + "\n";
+  run.status = kExitFileError;
 }
 
 // Reads what is there on `fd` into `text`; closes it at its end.
@@ -216,13 +230,21 @@ int RunFolders(const CommandLine& commandLine) {
       stopSignal = StopSignals::Received();
       for (const std::size_t index : running) kill(runs[index].pid, stopSignal);
     }
-    while (stopSignal == 0 && next < runs.size() && running.size() < static_cast<std::size_t>(commandLine.jobs)) {
+    // The signal is looked at before each start: one that comes in the
+    // middle of a burst of starts stops the burst.
+    while (StopSignals::Received() == 0 && next < runs.size() &&
+           running.size() < static_cast<std::size_t>(commandLine.jobs)) {
       FolderRun& run = runs[next];
-      if (Launch(commandLine, run, progressLine.active())) {
-        running.push_back(next);
-      } else {
-        ++done;
+      const int error = Launch(commandLine, run, progressLine.active());
+      if (error == 0) {
+        running.push_back(next++);
+        continue;
       }
+      // Out of descriptors with runs going on: this folder waits for one
+      // of them to end.
+      if ((error == EMFILE || error == ENFILE) && !running.empty()) break;
+      Fail(run, "cannot start the run: " + std::string(std::strerror(error)));
+      ++done;
       ++next;
     }
     printFinished();
@@ -236,7 +258,23 @@ int RunFolders(const CommandLine& commandLine) {
       }
     }
     const int timeout = progressLine.active() ? 100 : -1;
-    if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) break;
+    if (poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
+      // Nothing more can be watched: the runs going on are ended and
+      // count as failed, and none is started after them.
+      const std::string why = "lost the run: " + std::string(std::strerror(errno));
+      for (const std::size_t index : running) {
+        FolderRun& run = runs[index];
+        kill(run.pid, SIGKILL);
+        while (waitpid(run.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        for (int* fd : {&run.out, &run.err, &run.progress}) CloseFd(*fd);
+        Fail(run, why);
+      }
+      running.clear();
+      for (; next < runs.size(); ++next) Fail(runs[next], why);
+      printFinished();
+      break;
+    }
     for (const pollfd& entry : watched) {
       if (entry.revents == 0) continue;
       if (entry.fd == stopSignals.NotifyFd()) {

@@ -184,12 +184,10 @@ void TForm1::Button1Click() {
     UpdateControls();
     Button1->hide();
     Refresh();
-    ReportError(error.what());
-    ShowError(QString::fromStdString(error.what()));
+    ReportAndShowError(error.what(), QString::fromStdString(error.what()));
     if (closeRequested_) close();
     return;
   }
-  if (const auto logError = run_->LogError()) notes_.push_back("error: " + *logError + " (the run goes on)");
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
   windowState_ = WindowState::kRunning;
@@ -222,8 +220,6 @@ void TForm1::OnRunEnded() {
   }
   notes_.clear();
   for (const auto& error : errors) notes_.push_back("error: " + error.second);
-  // Input held during the run is delivered from here on.
-  heldInput_.reset();
   UpdateControls();
   Refresh();
   // Every message reaches standard error first, so that a stop that closes
@@ -233,6 +229,9 @@ void TForm1::OnRunEnded() {
     if (closeRequested_) break;
     ShowError(error.first);
   }
+  // Input held during the run is delivered from here on, after the boxes:
+  // a click made during the run does not act under them.
+  heldInput_.reset();
   if (closeRequested_ && !inCloseEvent_) close();
 }
 
@@ -318,8 +317,7 @@ bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
   if (IsRunning()) return false;
   const QString previous = QDir::currentPath();
   const auto fail = [this](const std::string& message) {
-    ReportError(message);
-    ShowError(QString::fromStdString(message));
+    ReportAndShowError(message, QString::fromStdString(message));
     return false;
   };
   const std::string path = QDir::toNativeSeparators(folder).toStdString();
@@ -334,8 +332,15 @@ bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
     state_.commandList = std::move(commands);
     state_.robot = std::move(robot);
   } catch (const FileError& error) {
-    QDir::setCurrent(previous);
-    return fail(std::string(error.what()) + " (folder " + path + ")");
+    std::string message = std::string(error.what()) + " (folder " + path + ")";
+    if (!QDir::setCurrent(previous)) {
+      // The loaded scenario's folder is gone: the readout names the folder
+      // the next Start writes to.
+      message += "; cannot go back to folder " + QDir::toNativeSeparators(previous).toStdString();
+      folder_ = QDir::currentPath();
+      Refresh();
+    }
+    return fail(message);
   }
   if (freshViews) views_.Reset();
   run_.reset();
@@ -359,9 +364,8 @@ QString TForm1::ReadoutText() const {
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning()) {
-    if (const auto logError = run_->LogError(); logError && notes_.empty()) {
-      input.notes.push_back("error: " + *logError + " (the run goes on)");
-    }
+    // Known as soon as the log fails, not only when the run ends.
+    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
   } else if (windowState_ != WindowState::kRunning && state_.commandList.current >= state_.commandList.count &&
              state_.commandList.count > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
@@ -453,6 +457,11 @@ bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
   }
   const auto* widget = qobject_cast<const QWidget*>(receiver);
   return widget != nullptr && (widget == Memo1 || Memo1->isAncestorOf(widget));
+}
+
+void TForm1::ReportAndShowError(const std::string& line, const QString& message) {
+  ReportError(line);
+  ShowError(message);
 }
 
 void TForm1::ShowError(const QString& message) {

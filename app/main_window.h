@@ -130,6 +130,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   // one line per file, the whole list in its tooltip. Never a box.
   void CheckInputs();
   void ShowError(const QString& message);
+  // The line on standard error, then the box.
+  void ReportAndShowError(const std::string& line, const QString& message);
   // Holds back a click on the background and input to Memo1 during a run.
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
 

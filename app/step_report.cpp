@@ -1,9 +1,7 @@
 #include "app/step_report.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 
 namespace norvo {
@@ -32,11 +30,9 @@ void StepReport::Send() {
   char* end = std::to_chars(text, text + sizeof text - 1, steps_).ptr;
   *end++ = '\n';
   const auto size = static_cast<std::size_t>(end - text);
-  // A socket takes the report without waiting and without SIGPIPE; any
-  // other descriptor gets a plain write.
-  if (send(fd_, text, size, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno == ENOTSOCK) {
-    [[maybe_unused]] const ssize_t written = write(fd_, text, size);
-  }
+  // Without waiting and without SIGPIPE; a report that does not go at once
+  // is dropped. A descriptor that is no socket gets none.
+  [[maybe_unused]] const ssize_t sent = send(fd_, text, size, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 }  // namespace norvo

@@ -5,7 +5,8 @@
 namespace norvo {
 
 // The child side of a multi-folder run's progress line: reports the step
-// count of a run to a file descriptor as it goes, one decimal number and a
+// count of a run to a socket (a packet socket, so that each report arrives
+// whole) as it goes, one decimal number and a
 // newline at a time, at most ten times a second. A report that cannot be
 // written at once is dropped (the next one says more), and a reader that has
 // gone away does not stop the run.

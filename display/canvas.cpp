@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
-#include <cassert>
+#include <stdexcept>
 
 #include "display/ellipse_stamps.h"
 #include "display/image_control.h"
@@ -42,8 +42,10 @@ QPen MakePen(const Canvas::Pen& pen) {
 void Canvas::Rectangle(int left, int top, int right, int bottom) {
   if (IsEmpty(left, top, right, bottom) || !paints) return;
   QImage& bitmap = control_.Bitmap();
-  assert(pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
-         std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height());
+  if (!(pen.colour == brush.colour && std::min(left, right) <= 0 && std::min(top, bottom) <= 0 &&
+        std::max(left, right) >= bitmap.width() && std::max(top, bottom) >= bitmap.height())) {
+    throw std::logic_error("Canvas::Rectangle draws only a whole picture in one colour");
+  }
   // Outline and fill of one colour over the whole image leave nothing but
   // that colour.
   bitmap.fill(ToQColor(brush.colour));

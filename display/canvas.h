@@ -52,8 +52,8 @@ class Canvas {
   // Filled with the brush and outlined with the pen. The one rectangle the
   // views draw is the clearing of a whole picture, outline and fill of one
   // colour over every pixel, which is a plain fill; that is all this
-  // supports (precondition: the box covers the picture and the pen and
-  // brush colours are equal). An empty box draws nothing.
+  // supports: a box that does not cover the picture, or pen and brush
+  // colours that differ, throw std::logic_error. An empty box draws nothing.
   void Rectangle(int left, int top, int right, int bottom);
   // The ellipse inscribed in the box, filled with the brush and outlined with the pen.
   void Ellipse(int left, int top, int right, int bottom);

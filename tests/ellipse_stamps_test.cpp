@@ -30,6 +30,11 @@ TEST(EllipseStamps, PaintWhatTheCanvasPaintsForEveryBoxSizeAndPlace) {
     int (*top)(int h);
   } places[] = {
       {"inside", [](int) { return 20; }, [](int) { return 31; }},
+      // A stamp is the same shape wherever the box lies: places at other
+      // offsets from the image's rows and columns.
+      {"inside, odd offsets", [](int) { return 101; }, [](int) { return 77; }},
+      {"inside, near the centre", [](int) { return 170; }, [](int) { return 171; }},
+      {"inside, far right", [](int w) { return kSize - w - 23; }, [](int) { return 203; }},
       {"at the left and top edges", [](int) { return 0; }, [](int) { return 0; }},
       {"one in from the left and top edges", [](int) { return 1; }, [](int) { return 1; }},
       {"at the right and bottom edges", [](int w) { return kSize - w; }, [](int h) { return kSize - h; }},
@@ -50,14 +55,17 @@ TEST(EllipseStamps, PaintWhatTheCanvasPaintsForEveryBoxSizeAndPlace) {
         ImageControl withStamps(kSize, kSize);
         ImageControl byQt(kSize, kSize);
         EllipseStamps stamps;
-        withStamps.canvas().stamps = &stamps;
-        for (ImageControl* control : {&withStamps, &byQt}) {
-          Canvas& canvas = control->canvas();
-          canvas.pen.colour = kGrey;
-          canvas.brush.colour = kGrey;
-          canvas.pen.width = penWidth;
-        }
         for (const auto& place : places) {
+          // Each place on fresh pictures, so that no other place's ellipse
+          // covers a pixel it got wrong.
+          for (ImageControl* control : {&withStamps, &byQt}) {
+            control->Reset();
+            Canvas& canvas = control->canvas();
+            canvas.pen.colour = kGrey;
+            canvas.brush.colour = kGrey;
+            canvas.pen.width = penWidth;
+          }
+          withStamps.canvas().stamps = &stamps;
           const long long left = place.left(w);
           const long long top = place.top(h);
           if (left + w > INT_MAX || top + h > INT_MAX) continue;
@@ -68,10 +76,10 @@ TEST(EllipseStamps, PaintWhatTheCanvasPaintsForEveryBoxSizeAndPlace) {
           withStamps.canvas().Ellipse(flipped ? l + w : l, t, flipped ? l : l + w, t + h);
           byQt.canvas().Ellipse(flipped ? l + w : l, t, flipped ? l : l + w, t + h);
           stamped += counter.Ellipse(probe, l, t, l + w, t + h, kGrey, penWidth) ? 1 : 0;
+          ASSERT_EQ(withStamps.HasGraphic(), byQt.HasGraphic());
+          ASSERT_TRUE(withStamps.Picture() == byQt.Picture())
+              << "pen " << penWidth << ", box " << w << " x " << h << ", " << place.name;
         }
-        ASSERT_EQ(withStamps.HasGraphic(), byQt.HasGraphic());
-        ASSERT_TRUE(withStamps.Picture() == byQt.Picture())
-            << "pen " << penWidth << ", box " << w << " x " << h;
       }
     }
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -516,12 +517,16 @@ TEST(Window, PaceOfTenStepsASecondMakesAboutTenStepsInOneSecond) {
   TForm1 form;
   form.SetPace(Pace(10), false);
   form.show();
+  QElapsedTimer running;
+  running.start();
   form.Button1Click();
   QTest::qWait(1000);
   form.PauseOrResume();
+  // Against the time the run really had: a loaded machine may wake the
+  // test late.
+  const double seconds = static_cast<double>(running.elapsed()) / 1000.0;
   const long long lines = StepLines(ReadFile("data.txt"));
-  EXPECT_GE(lines, 7);
-  EXPECT_LE(lines, 13);
+  EXPECT_NEAR(static_cast<double>(lines), 10.0 * seconds, 3.0) << "after " << seconds << " s";
   form.StopRun();
 }
 
