@@ -366,7 +366,7 @@ QString TForm1::ReadoutText() const {
   if (IsRunning()) {
     // Known as soon as the log fails, not only when the run ends.
     if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
-  } else if (windowState_ != WindowState::kRunning && state_.commandList.current >= state_.commandList.count &&
+  } else if (state_.commandList.current >= state_.commandList.count &&
              state_.commandList.count > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }

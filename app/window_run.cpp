@@ -75,7 +75,10 @@ void WindowRun::Stop() {
 
 RunPosition WindowRun::Position() const { return last_; }
 
-std::optional<std::string> WindowRun::LogError() const { return run_ ? run_->LogError() : logError_; }
+std::optional<std::string> WindowRun::LogError() const {
+  if (run_) return run_->LogError();
+  return outcome_ ? outcome_->run.logError : std::nullopt;
+}
 
 void WindowRun::Slice() {
   QElapsedTimer slice;
@@ -118,7 +121,6 @@ void WindowRun::End(RunEnd end) {
   timer_.stop();
   StartOutcome outcome;
   outcome.run = run_->Finish(end);
-  logError_ = outcome.run.logError;
   // Unbinds Form1: the run is over.
   run_.reset();
   // A run that a step's error ended saves nothing, as a failed Start.

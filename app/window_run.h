@@ -78,7 +78,6 @@ class WindowRun {
   QElapsedTimer sinceFrame_;
   bool paused_ = false;
   RunPosition last_;
-  std::optional<std::string> logError_;
   std::optional<StartOutcome> outcome_;
   std::optional<std::string> stepError_;
 };

@@ -106,6 +106,16 @@ void WaitForTheRun(TForm1& form) {
 // background. Positions on it are the layout's, however it is scrolled.
 QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
 
+// The bitmaps in the current folder are those that a batch run of its
+// input files, in a folder of its own and a process of its own, writes.
+void ExpectTheBitmapsOfABatchRun(const ScopedWorkDir& dir) {
+  const std::filesystem::path batchDir = dir.path() / "batch";
+  std::filesystem::create_directory(batchDir);
+  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(name, batchDir / name);
+  ASSERT_EQ(testing::RunSimulator({"--batch", batchDir.string()}).status, 0);
+  for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(name), ReadFile(batchDir / name)) << name;
+}
+
 // A point of the window's own background, between the first two views.
 const QPoint kBackground(440, 300);
 
@@ -145,15 +155,8 @@ TEST(Window, StartRunsHidesTheButtonAndSavesWhatTheBatchRunSaves) {
   EXPECT_EQ(form.state().dt, 0.1);
   EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
 
-  const std::filesystem::path batchDir = dir.path() / "batch";
-  std::filesystem::create_directory(batchDir);
-  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(name, batchDir / name);
-  ASSERT_EQ(testing::RunSimulator({"--batch", batchDir.string()}).status, 0);
-  for (const char* name : kBitmaps) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(QImage(name).size(), QSize(353, 353));
-    EXPECT_EQ(ReadFile(name), ReadFile(batchDir / name));
-  }
+  ExpectTheBitmapsOfABatchRun(dir);
+  for (const char* name : kBitmaps) EXPECT_EQ(QImage(name).size(), QSize(353, 353)) << name;
 }
 
 TEST(Window, OnlyABackgroundClickShowsStartAgain) {
@@ -548,11 +551,7 @@ TEST(Window, RunPausedAndSteppedPartWayWritesWhatTheBatchRunWrites) {
   form.SetPace(Pace(), false);
   WaitForTheRun(form);
   EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
-  const std::filesystem::path batchDir = dir.path() / "batch";
-  std::filesystem::create_directory(batchDir);
-  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(name, batchDir / name);
-  ASSERT_EQ(testing::RunSimulator({"--batch", batchDir.string()}).status, 0);
-  for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(name), ReadFile(batchDir / name)) << name;
+  ExpectTheBitmapsOfABatchRun(dir);
 }
 
 TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {

@@ -14,10 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
   EnterScratchFolder();
-  const std::string_view input = AsText(data, size);
-  const std::size_t split = input.find("\n%%%%\n");
-  WriteFile("auv.txt", input.substr(0, split));
-  WriteFile("controller.txt", split == std::string_view::npos ? std::string_view() : input.substr(split + 6));
+  WriteScenario(AsText(data, size));
 
   norvo::MainWindowState state;
   norvo::Views views;

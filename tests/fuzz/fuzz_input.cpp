@@ -47,6 +47,13 @@ void WriteFile(const char* name, std::string_view content) {
   std::fclose(file);
 }
 
+void WriteScenario(std::string_view input) {
+  constexpr std::string_view kSplit = "\n%%%%\n";
+  const std::size_t split = input.find(kSplit);
+  WriteFile("auv.txt", input.substr(0, split));
+  WriteFile("controller.txt", split == std::string_view::npos ? std::string_view() : input.substr(split + kSplit.size()));
+}
+
 std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

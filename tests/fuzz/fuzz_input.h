@@ -16,6 +16,10 @@ void WriteFile(const char* name, std::string_view content);
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size);
 
+// A scenario in one input: auv.txt, a line "%%%%", then controller.txt
+// (empty when there is no such line). Writes both files.
+void WriteScenario(std::string_view input);
+
 // Aborts with `what` when `condition` is false: a finding for the fuzzer.
 void Require(bool condition, const char* what);
 

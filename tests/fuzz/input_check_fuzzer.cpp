@@ -26,10 +26,7 @@ bool Same(const std::vector<double>& a, const std::vector<double>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
   EnterScratchFolder();
-  const std::string_view input = AsText(data, size);
-  const std::size_t split = input.find("\n%%%%\n");
-  WriteFile("auv.txt", input.substr(0, split));
-  WriteFile("controller.txt", split == std::string_view::npos ? std::string_view() : input.substr(split + 6));
+  WriteScenario(AsText(data, size));
 
   const std::vector<norvo::InputFinding> findings = norvo::CheckInputFiles();
   bool inController = false;
