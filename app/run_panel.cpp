@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace norvo {
 namespace {
@@ -46,6 +47,13 @@ RunPanel::RunPanel(QWidget* parent)
   readout->setWordWrap(true);
   readout->setFrameShape(QFrame::StyledPanel);
   readout->setMargin(4);
+
+  // Wide enough for either text, so that the row keeps its place when
+  // Pause turns into Resume.
+  pause->setText("Resume");
+  const int resumeWidth = pause->sizeHint().width();
+  pause->setText("Pause");
+  pause->setMinimumWidth(std::max(resumeWidth, pause->sizeHint().width()));
 
   auto* runRow = new QHBoxLayout;
   for (QPushButton* button : {pause, step, stop}) runRow->addWidget(button);
