@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/command_line.h"
-#include "app/exit_status.h"
-#include "app/folder_runs.h"
-#include "app/input_check.h"
-#include "app/report_error.h"
-#include "app/window_app.h"
+#include "app/batch/batch_run.h"
+#include "app/batch/command_line.h"
+#include "app/batch/exit_status.h"
+#include "app/batch/folder_runs.h"
+#include "app/batch/input_check.h"
+#include "app/batch/report_error.h"
+#include "app/window/window_app.h"
 #include "sim/file_error.h"
 
 int main(int argc, char** argv) {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/image_widget.h"
-#include "app/main_window.h"
+#include "app/window/image_widget.h"
+#include "app/window/main_window.h"
 #include "bench/bench_dir.h"
 #include "sim/noise_generator.h"
 

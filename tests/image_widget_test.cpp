@@ -1,5 +1,5 @@
 // The image widget on Qt's offscreen platform; its main is window_test's.
-#include "app/image_widget.h"
+#include "app/window/image_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/main_window.h"
-#include "app/pace.h"
+#include "app/window/main_window.h"
+#include "app/batch/pace.h"
 #include "display/views.h"
 #include "sim/simulate.h"
 #include "tests/test_support.h"

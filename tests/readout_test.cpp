@@ -1,4 +1,4 @@
-#include "app/readout.h"
+#include "app/window/readout.h"
 
 #include <gtest/gtest.h>
 

@@ -22,10 +22,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/image_widget.h"
-#include "app/main_window.h"
-#include "app/run_panel.h"
-#include "app/window_app.h"
+#include "app/window/image_widget.h"
+#include "app/window/main_window.h"
+#include "app/window/run_panel.h"
+#include "app/window/window_app.h"
 #include "sim/file_error.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/start.h"
+#include "app/batch/start.h"
 #include "display/views.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -1,4 +1,4 @@
-#include "app/image_widget.h"
+#include "app/window/image_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/start.h"
+#include "app/batch/start.h"
 
 #include "sim/file_error.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pace.h"
+#include "app/batch/pace.h"
 
 namespace norvo {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/pace.h"
-#include "app/readout.h"
+#include "app/batch/pace.h"
+#include "app/window/readout.h"
 #include "display/views.h"
 #include "sim/main_window_state.h"
 

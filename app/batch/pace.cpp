@@ -1,4 +1,4 @@
-#include "app/pace.h"
+#include "app/batch/pace.h"
 
 #include <array>
 #include <charconv>

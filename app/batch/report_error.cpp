@@ -1,4 +1,4 @@
-#include "app/report_error.h"
+#include "app/batch/report_error.h"
 
 #include <cstdio>
 

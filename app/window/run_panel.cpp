@@ -1,4 +1,4 @@
-#include "app/run_panel.h"
+#include "app/window/run_panel.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/command_line.h"
-#include "app/exit_status.h"
+#include "app/batch/command_line.h"
+#include "app/batch/exit_status.h"
 
 namespace norvo {
 

@@ -1,4 +1,4 @@
-#include "app/window_app.h"
+#include "app/window/window_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +9,10 @@
 #include <exception>
 #include <optional>
 
-#include "app/exit_status.h"
-#include "app/main_window.h"
-#include "app/report_error.h"
-#include "app/stop_signals.h"
+#include "app/batch/exit_status.h"
+#include "app/window/main_window.h"
+#include "app/batch/report_error.h"
+#include "app/batch/stop_signals.h"
 
 namespace norvo {
 

@@ -1,4 +1,4 @@
-#include "app/window_run.h"
+#include "app/window/window_run.h"
 
 #include <algorithm>
 #include <exception>

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "app/pace.h"
-#include "app/readout.h"
-#include "app/start.h"
+#include "app/batch/pace.h"
+#include "app/window/readout.h"
+#include "app/batch/start.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {

@@ -1,4 +1,4 @@
-#include "app/input_deferral.h"
+#include "app/window/input_deferral.h"
 
 #include <QCoreApplication>
 #include <QEvent>

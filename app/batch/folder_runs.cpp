@@ -1,4 +1,4 @@
-#include "app/folder_runs.h"
+#include "app/batch/folder_runs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/progress_line.h"
-#include "app/report_error.h"
-#include "app/stop_signals.h"
+#include "app/batch/exit_status.h"
+#include "app/batch/progress_line.h"
+#include "app/batch/report_error.h"
+#include "app/batch/stop_signals.h"
 #include "sim/file_error.h"
 
 extern char** environ;

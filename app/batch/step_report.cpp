@@ -1,4 +1,4 @@
-#include "app/step_report.h"
+#include "app/batch/step_report.h"
 
 #include <sys/socket.h>
 

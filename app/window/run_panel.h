@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/pace.h"
+#include "app/batch/pace.h"
 
 class QComboBox;
 class QLabel;

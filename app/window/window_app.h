@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/pace.h"
+#include "app/batch/pace.h"
 
 namespace norvo {
 

@@ -1,10 +1,10 @@
-#include "app/input_check.h"
+#include "app/batch/input_check.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "app/exit_status.h"
-#include "app/report_error.h"
+#include "app/batch/exit_status.h"
+#include "app/batch/report_error.h"
 #include "sim/file_error.h"
 
 namespace norvo {

@@ -1,15 +1,15 @@
-#include "app/batch_run.h"
+#include "app/batch/batch_run.h"
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "app/input_check.h"
-#include "app/report_error.h"
-#include "app/start.h"
-#include "app/step_report.h"
-#include "app/stop_signals.h"
+#include "app/batch/input_check.h"
+#include "app/batch/report_error.h"
+#include "app/batch/start.h"
+#include "app/batch/step_report.h"
+#include "app/batch/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,12 +20,12 @@
 #include <system_error>
 #include <utility>
 
-#include "app/image_widget.h"
-#include "app/input_check.h"
-#include "app/input_deferral.h"
-#include "app/report_error.h"
-#include "app/run_panel.h"
-#include "app/window_run.h"
+#include "app/window/image_widget.h"
+#include "app/batch/input_check.h"
+#include "app/window/input_deferral.h"
+#include "app/batch/report_error.h"
+#include "app/window/run_panel.h"
+#include "app/window/window_run.h"
 #include "sim/file_error.h"
 
 namespace norvo {

@@ -1,4 +1,4 @@
-#include "app/stop_signals.h"
+#include "app/batch/stop_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_line.h"
+#include "app/batch/command_line.h"
 
 namespace norvo {
 
