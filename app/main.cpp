@@ -1,18 +1,16 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch/batch_run.h"
 #include "app/batch/command_line.h"
 #include "app/batch/exit_status.h"
+#include "app/batch/folder_run.h"
 #include "app/batch/folder_runs.h"
 #include "app/batch/input_check.h"
 #include "app/batch/report_error.h"
 #include "app/window/window_app.h"
-#include "sim/file_error.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
@@ -36,16 +34,16 @@ int main(int argc, char** argv) {
       break;
   }
   if (commandLine.dirs.size() > 1) return norvo::RunFolders(commandLine);
-  // Every file name the program uses is relative to this folder.
+  // Every file the program reads or writes is in this folder; empty for
+  // the current directory.
   const std::string dir = commandLine.dirs.empty() ? std::string() : commandLine.dirs.front();
-  if (!dir.empty() && chdir(dir.c_str()) != 0) {
-    const std::string message = norvo::FileErrorMessage("cannot enter folder", dir, errno);
-    norvo::ReportError(message);
+  if (const std::optional<std::string> problem = dir.empty() ? std::nullopt : norvo::CannotEnter(dir)) {
+    norvo::ReportError(*problem);
     // Started from a desktop, nothing else would say why no window came.
-    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, message);
+    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, *problem);
     return norvo::kExitUsage;
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
-  if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck();
-  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed});
+  if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck(dir);
+  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed, dir});
 }

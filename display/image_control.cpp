@@ -35,18 +35,6 @@ void ImageControl::Repaint() const {
   if (repaintHook_) repaintHook_();
 }
 
-void ImageControl::BringUpToDate() const {
-  if (!bringUpToDateHook_ || bringingUpToDate_) return;
-  bringingUpToDate_ = true;
-  try {
-    bringUpToDateHook_();
-  } catch (...) {
-    bringingUpToDate_ = false;
-    throw;
-  }
-  bringingUpToDate_ = false;
-}
-
 bool ImageControl::SaveToFile(const std::string& fileName) const {
   if (!HasGraphic()) return false;
   QFile file(QString::fromStdString(fileName));

@@ -13,11 +13,9 @@ namespace norvo {
 // creates a white bitmap of the client size. Not copyable: frames and
 // widgets refer to it.
 //
-// Whoever draws on the control may leave part of its drawing for later
-// and install a hook that finishes it: every read of the picture (Picture,
-// HasGraphic, SaveToFile) first calls that hook, so that what is shown or
-// saved is the whole drawing. The canvas and Bitmap, the drawing side, do
-// not call it.
+// The picture is what has been drawn so far, no more: a drawer that leaves
+// part of its drawing for later (the views) brings it up to date itself
+// before the picture is shown or saved.
 class ImageControl {
  public:
   // What a new bitmap holds: white, as on screen, or, for offscreen layers
@@ -32,10 +30,7 @@ class ImageControl {
   int ClientHeight() const { return clientHeight_; }
   Canvas& canvas() { return canvas_; }
 
-  bool HasGraphic() const {
-    BringUpToDate();
-    return !picture_.isNull();
-  }
+  bool HasGraphic() const { return !picture_.isNull(); }
   // Back to no graphic and a canvas in its first state, as a new control.
   // What was left for later is the drawer's to drop.
   void Reset() {
@@ -43,10 +38,7 @@ class ImageControl {
     canvas_.RestoreState(Canvas::State{});
   }
   // Null until the first drawing.
-  const QImage& Picture() const {
-    BringUpToDate();
-    return picture_;
-  }
+  const QImage& Picture() const { return picture_; }
   // The bitmap, created white on first use; for the canvas.
   QImage& Bitmap();
 
@@ -54,11 +46,6 @@ class ImageControl {
   // does nothing without one.
   void Repaint() const;
   void SetRepaintHook(std::function<void()> hook) { repaintHook_ = std::move(hook); }
-
-  // Draws what was left for later, through the hook that the drawer
-  // installs; does nothing without one, or when called from inside it.
-  void BringUpToDate() const;
-  void SetBringUpToDateHook(std::function<void()> hook) { bringUpToDateHook_ = std::move(hook); }
 
   // Writes the picture as an uncompressed BMP file, replacing an existing
   // one. A picture without a graphic writes nothing and returns false.
@@ -72,8 +59,6 @@ class ImageControl {
   QImage picture_;
   Canvas canvas_{*this};
   std::function<void()> repaintHook_;
-  std::function<void()> bringUpToDateHook_;
-  mutable bool bringingUpToDate_ = false;
 };
 
 }  // namespace norvo

@@ -59,23 +59,7 @@ class Views::Stamping {
 
 Views::Views()
     : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
-             ImageControl(kSize, kSize)} {
-  for (int i = 0; i < kCount; ++i) images[i].SetBringUpToDateHook([this, i] { BringUpToDate(i); });
-}
-
-Views::~Views() { Detach(); }
-
-void Views::Attach(MainWindowState& window) {
-  Detach();
-  window.updateViews = [this, &window](double x, double y, double d) { UpdateViews(window, x, y, d); };
-  attached_ = &window;
-}
-
-void Views::Detach() {
-  if (attached_ == nullptr) return;
-  attached_->updateViews = nullptr;
-  attached_ = nullptr;
-}
+             ImageControl(kSize, kSize)} {}
 
 void Views::Bind() {
   BringUpToDate();
@@ -94,18 +78,17 @@ void Views::Reset() {
   }
 }
 
-std::vector<std::string> Views::SaveBitmaps() const {
+std::vector<std::string> Views::SaveBitmaps(const std::filesystem::path& folder) {
+  BringUpToDate();
   std::vector<std::string> written;
   for (int i = 0; i < kCount; ++i) {
     const std::string name = "Im" + std::to_string(i + 1) + ".bmp";
-    // Saving brings the picture up to date.
-    if (images[i].SaveToFile(name)) written.push_back(name);
+    if (images[i].SaveToFile(folder / name)) written.push_back(name);
   }
   return written;
 }
 
-void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets) {
-  const auv& world = window.robot;
+void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
   for (int i = 0; i < world.nbCircles; ++i) {
     frame.DrawCircle(world.cx[i], world.cy[i], world.r[i], kWhite, kBlue, 2);
   }
@@ -113,12 +96,11 @@ void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets) {
     frame.DrawSegment(world.xa[i], world.ya[i], world.xb[i], world.yb[i], kBlack, kPenSolid, 3);
   }
   if (withTargets) {
-    const controller& commands = window.commandList;
     for (int i = 0; i < commands.count; ++i) {
       if (commands.kinds[i] != 'g') continue;
-      if (i > commands.current) {
+      if (i > current) {
         frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);
-      } else if (i < commands.current) {
+      } else if (i < current) {
         frame.DrawPoint(commands.p1[i], commands.p2[i], kGreen, 4);
       } else {
         frame.DrawPoint(commands.p1[i], commands.p2[i], kRed, 8);
@@ -133,38 +115,47 @@ void DrawRangeDisc(repere& frame, double x, double y, double d) {
   ImageOf(frame).Repaint();
 }
 
-void Views::UpdateViewsEagerly(const MainWindowState& window, double x, double y, double d) {
+void Views::UpdateViewsEagerly(const auv& world, const controller& commands, const StepSample& step) {
   BringUpToDate();
+  const double x = step.xBefore;
+  const double y = step.yBefore;
+  const double d = step.d;
+  const int current = step.command;
 
-  worlds_[0].Draw(window, frames[0], false);
+  worlds_[0].Draw(world, commands, current, frames[0], false);
   DrawRangeDisc(frames[0], x, y, d);
 
   frames[1].Clear();
-  worlds_[1].Draw(window, frames[1], true);
+  worlds_[1].Draw(world, commands, current, frames[1], true);
   DrawRangeDisc(frames[1], x, y, d);
 
-  worlds_[2].Draw(window, frames[2], true);
+  worlds_[2].Draw(world, commands, current, frames[2], true);
 
-  worlds_[3].Draw(window, frames[3], false);
+  worlds_[3].Draw(world, commands, current, frames[3], false);
   frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);
 }
 
-void Views::DeferWorld(int view, const MainWindowState& window, bool withTargets) {
-  std::shared_ptr<const WorldLayer::Recording> world = worlds_[view].Prepare(window, frames[view], withTargets);
-  images[view].canvas().RestoreState(world->Exit());
+void Views::DeferWorld(int view, const auv& world, const controller& commands, int current, bool withTargets) {
+  std::shared_ptr<const WorldLayer::Recording> recording =
+      worlds_[view].Prepare(world, commands, current, frames[view], withTargets);
+  images[view].canvas().RestoreState(recording->Exit());
   Pending& pending = pending_[view];
   // The world covers whatever the view's pictures held where it lies; what
   // was to be drawn again over it is already in the picture elsewhere.
-  pending.world = std::move(world);
+  pending.world = std::move(recording);
   pending.disc.reset();
   pending.dot.reset();
 }
 
-void Views::UpdateViews(const MainWindowState& window, double x, double y, double d) {
+void Views::UpdateViews(const auv& world, const controller& commands, const StepSample& step) {
   const Stamping stamping(*this);
+  const double x = step.xBefore;
+  const double y = step.yBefore;
+  const double d = step.d;
+  const int current = step.command;
 
   // View 1: the disc goes into the picture now and again after the world.
-  DeferWorld(0, window, false);
+  DeferWorld(0, world, commands, current, false);
   images[0].Repaint();
   PaintRangeDisc(frames[0], x, y, d);
   if (!pending_[0].Empty()) pending_[0].disc = RangeDisc{x, y, d};
@@ -174,7 +165,7 @@ void Views::UpdateViews(const MainWindowState& window, double x, double y, doubl
   pending_[1] = Pending{};
   pending_[1].clear = true;
   ClearCanvasOnly(images[1].canvas());
-  DeferWorld(1, window, true);
+  DeferWorld(1, world, commands, current, true);
   images[1].Repaint();
   if (pending_[1].Empty()) {
     PaintRangeDisc(frames[1], x, y, d);
@@ -187,17 +178,18 @@ void Views::UpdateViews(const MainWindowState& window, double x, double y, doubl
   // View 3: the world drawn once per current command; the targets of the
   // previous one go into the picture when it moves.
   {
-    std::shared_ptr<const WorldLayer::Recording> world = worlds_[2].Prepare(window, frames[2], true);
-    images[2].canvas().RestoreState(world->Exit());
+    std::shared_ptr<const WorldLayer::Recording> recording =
+        worlds_[2].Prepare(world, commands, current, frames[2], true);
+    images[2].canvas().RestoreState(recording->Exit());
     Pending& pending = pending_[2];
-    if (pending.world && pending.world->Current() != world->Current()) pending.world->Paint(images[2]);
-    pending.world = std::move(world);
+    if (pending.world && pending.world->Current() != recording->Current()) pending.world->Paint(images[2]);
+    pending.world = std::move(recording);
     images[2].Repaint();
   }
 
   // View 4: the dot goes into the picture now and again after the world,
   // with the pen width the world left.
-  DeferWorld(3, window, false);
+  DeferWorld(3, world, commands, current, false);
   images[3].Repaint();
   const Canvas::State dotEntry = images[3].canvas().SavedState();
   frames[3].DrawDisk(x, y, kGrey, kTrackDotRadius);

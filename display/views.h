@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@
 #include "display/image_control.h"
 #include "display/repere.h"
 #include "display/world_layer.h"
-#include "sim/main_window_state.h"
+#include "sim/auv.h"
+#include "sim/controller.h"
+#include "sim/step_sample.h"
 
 namespace norvo {
 
@@ -21,10 +24,10 @@ namespace norvo {
 //   view 3: the world with the targets in their present colours
 //   view 4: the world and the robot's track, one grey dot per step
 //
-// A step draws only what builds up and leaves the rest for later: the
-// pictures come up to date whenever they are read (shown, saved, compared),
-// and are then the very pixels that drawing every step in full would have
-// made. That holds because the drawing is aliased and opaque, so a pixel
+// A step draws only what builds up and leaves the rest for later:
+// BringUpToDate draws it, and must be called before a picture is read
+// (shown, saved, compared); the pictures are then the very pixels that
+// drawing every step in full would have made. That holds because the drawing is aliased and opaque, so a pixel
 // ends with the colour of its last writer, and because the world's pixels
 // are the same at every step of a run:
 //   view 1: every disc so far, then the world, then the newest disc again;
@@ -42,32 +45,25 @@ class Views {
   static constexpr int kSize = 353;  // pixels, width and height of each view
 
   Views();
-  // Detaches: no hook outlives the views.
-  ~Views();
   Views(const Views&) = delete;
   Views& operator=(const Views&) = delete;
-
-  // Has every step of `window`'s runs draw on these views until Detach or
-  // the views' destruction; `window` must outlive that. Attaching to
-  // another state detaches from the first.
-  void Attach(MainWindowState& window);
-  // Removes the hook that Attach installed; nothing when not attached.
-  void Detach();
 
   // What every Start does: rebinds each frame to its image with both world
   // ranges [-10, 10]. The pictures are kept, brought up to date first.
   void Bind();
 
   // Fresh views, as new ones: no graphic, frames unbound, nothing left
-  // for later. Stays attached.
+  // for later.
   void Reset();
 
-  // One step, at the pose (x, y) before the step's motion and the range d
-  // measured there, to the pictures that UpdateViewsEagerly would make; the
-  // image controls are repainted at the same points. The disc of view 1 and
-  // the dot of view 4 are drawn at once, view 3's world when the current
-  // command has moved; the rest waits for BringUpToDate.
-  void UpdateViews(const MainWindowState& window, double x, double y, double d);
+  // One step of a run in `world` under `commands`, drawn at the pose before
+  // the step's motion and the range measured there, with the targets
+  // coloured against the step's command: to the pictures that
+  // UpdateViewsEagerly would make; the image controls are repainted at the
+  // same points. The disc of view 1 and the dot of view 4 are drawn at
+  // once, view 3's world when the command has moved; the rest waits for
+  // BringUpToDate.
+  void UpdateViews(const auv& world, const controller& commands, const StepSample& step);
 
   // One step drawn in full, every operation in turn:
   //   view 1: DrawWorld without targets, DrawRangeDisc
@@ -76,17 +72,19 @@ class Views {
   //   view 4: DrawWorld without targets, then a grey dot of pixel radius 2
   //           with no repaint: it shows with the view's next repaint.
   // The world is replayed from a recording (WorldLayer), to the same pixels.
-  void UpdateViewsEagerly(const MainWindowState& window, double x, double y, double d);
+  void UpdateViewsEagerly(const auv& world, const controller& commands, const StepSample& step);
 
-  // Draws what the steps so far left for later. Reading a picture calls it
-  // for that view.
+  // Draws what the steps so far left for later, on every view or on view
+  // index `view` (0 to kCount - 1).
   void BringUpToDate();
+  void BringUpToDate(int view);
 
   // Saves the pictures, brought up to date, in order as Im1.bmp to Im4.bmp
-  // in the current directory and returns the names written. A view never
-  // drawn writes no file and leaves an existing one as it was. Throws
-  // FileError on the first save that fails; the later ones are skipped.
-  std::vector<std::string> SaveBitmaps() const;
+  // in `folder` and returns the names written. A view never drawn writes
+  // no file and leaves an existing one as it was. Throws FileError on the
+  // first save that fails, naming the file without its folder; the later
+  // ones are skipped.
+  std::vector<std::string> SaveBitmaps(const std::filesystem::path& folder);
 
   std::array<ImageControl, kCount> images;
   std::array<repere, kCount> frames;
@@ -108,23 +106,21 @@ class Views {
     bool Empty() const { return !clear && !world && !disc && !dot; }
   };
 
-  void BringUpToDate(int view);
   // The world's turn in view i: its canvas moves on as DrawWorld leaves it
   // and its pixels are left for later, with anything drawn again after them.
-  void DeferWorld(int view, const MainWindowState& window, bool withTargets);
+  void DeferWorld(int view, const auv& world, const controller& commands, int current, bool withTargets);
 
   class Stamping;
 
   std::array<WorldLayer, kCount> worlds_;
   std::array<Pending, kCount> pending_;
   EllipseStamps stamps_;
-  MainWindowState* attached_ = nullptr;
 };
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,
 // with withTargets, the targets of the 'g' commands coloured against the
-// controller's current index; then an immediate repaint.
-void DrawWorld(const MainWindowState& window, repere& frame, bool withTargets);
+// command index `current`: to come, current, done; then an immediate repaint.
+void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets);
 
 // The disc of measured range d around (x, y), grey; then an immediate
 // repaint. A range that is not finite has no disc.

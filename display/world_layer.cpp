@@ -19,27 +19,28 @@ void WorldLayer::Recording::Paint(ImageControl& view) const {
   }
 }
 
-void WorldLayer::Draw(const MainWindowState& window, repere& frame, bool withTargets) {
-  const std::shared_ptr<const Recording> recording = Prepare(window, frame, withTargets);
+void WorldLayer::Draw(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
+  const std::shared_ptr<const Recording> recording = Prepare(world, commands, current, frame, withTargets);
   recording->Paint(*frame.image);
   frame.image->canvas().RestoreState(recording->Exit());
   frame.image->Repaint();
 }
 
-std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const MainWindowState& window, const repere& frame,
-                                                                 bool withTargets) {
-  const int current = withTargets ? window.commandList.current : 0;
-  if (!recording_ || recording_->withTargets_ != withTargets || recording_->current_ != current ||
+std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const auv& world, const controller& commands,
+                                                                 int current, const repere& frame, bool withTargets) {
+  const int shownCurrent = withTargets ? current : 0;
+  if (!recording_ || recording_->withTargets_ != withTargets || recording_->current_ != shownCurrent ||
       recording_->entry_ != frame.image->canvas().SavedState()) {
-    Record(window, frame, withTargets);
+    Record(world, commands, current, frame, withTargets);
   }
   return recording_;
 }
 
-void WorldLayer::Record(const MainWindowState& window, const repere& frame, bool withTargets) {
+void WorldLayer::Record(const auv& world, const controller& commands, int current, const repere& frame,
+                        bool withTargets) {
   auto recording = std::make_shared<Recording>();
   recording->withTargets_ = withTargets;
-  recording->current_ = withTargets ? window.commandList.current : 0;
+  recording->current_ = withTargets ? current : 0;
   recording->entry_ = frame.image->canvas().SavedState();
 
   // Every operation of DrawWorld sets the colours and width it draws with,
@@ -52,7 +53,7 @@ void WorldLayer::Record(const MainWindowState& window, const repere& frame, bool
   layer.canvas().paints = !samePixels;
   repere layerFrame = frame;
   layerFrame.image = &layer;
-  DrawWorld(window, layerFrame, withTargets);
+  DrawWorld(world, commands, current, layerFrame, withTargets);
   recording->exit_ = layer.canvas().SavedState();
   recording->pixels_ = samePixels ? recording_->pixels_ : Scan(layer);
   recording_ = std::move(recording);

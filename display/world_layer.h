@@ -6,7 +6,8 @@
 
 #include "display/canvas.h"
 #include "display/image_control.h"
-#include "sim/main_window_state.h"
+#include "sim/auv.h"
+#include "sim/controller.h"
 
 namespace norvo {
 
@@ -21,8 +22,8 @@ class repere;
 // as runs, and lays them over the view at each later call; the view's
 // canvas is left in the state DrawWorld would leave it in.
 //
-// A recording is reused while the controller's current index (which
-// colours the targets) and the canvas state the view enters with are those
+// A recording is reused while the current command index (which colours
+// the targets) and the canvas state the view enters with are those
 // it was made with; one for another entry state keeps the pixels of the
 // last one if the current index is the same. Invalidate when the world or
 // the frame changes: every Start rebinds the frames and reloads the world.
@@ -60,16 +61,17 @@ class WorldLayer {
   };
 
   // Has the same effect on frame's image and canvas as
-  // DrawWorld(window, frame, withTargets), repaint included.
-  void Draw(const MainWindowState& window, repere& frame, bool withTargets);
-  // The recording of DrawWorld(window, frame, withTargets) as it would be
-  // drawn now, from the canvas state frame's image holds; nothing is drawn
-  // on the view. It stays valid after the layer moves on to another one.
-  std::shared_ptr<const Recording> Prepare(const MainWindowState& window, const repere& frame, bool withTargets);
+  // DrawWorld(world, commands, current, frame, withTargets), repaint included.
+  void Draw(const auv& world, const controller& commands, int current, repere& frame, bool withTargets);
+  // The recording of that DrawWorld as it would be drawn now, from the
+  // canvas state frame's image holds; nothing is drawn on the view. It
+  // stays valid after the layer moves on to another one.
+  std::shared_ptr<const Recording> Prepare(const auv& world, const controller& commands, int current,
+                                           const repere& frame, bool withTargets);
   void Invalidate() { recording_.reset(); }
 
  private:
-  void Record(const MainWindowState& window, const repere& frame, bool withTargets);
+  void Record(const auv& world, const controller& commands, int current, const repere& frame, bool withTargets);
   static std::shared_ptr<const Recording::Pixels> Scan(const ImageControl& layer);
 
   std::shared_ptr<const Recording> recording_;

@@ -5,18 +5,13 @@
 
 #include "sim/input_file.h"
 #include "sim/line_scan.h"
-#include "sim/main_window_state.h"
 #include "sim/range_sensor.h"
 #include "sim/reading_trace.h"
 #include "sim/scan_integer.h"
 
 namespace norvo {
 
-auv::auv() : auv("auv.txt") {}
-
-auv::auv(const std::string& fileName) : auv(fileName, nullptr) {}
-
-auv::auv(const std::string& fileName, ReadingTrace* trace) {
+auv::auv(const std::filesystem::path& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
   // Hands the line just read, with what the conversion of its `count`
@@ -81,12 +76,10 @@ auv::auv(const std::string& fileName, ReadingTrace* trace) {
   if (trace != nullptr) trace->lineCount = file.LinesSeen();
 }
 
-void auv::Step(double& d, double u1, double u2) {
-  d = MeasureRange(x, y, xa, ya, xb, yb, cx, cy, r);
-  Form1->UpdateViews(x, y, d);
+void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise) {
+  d = MeasureRange(x, y, xa, ya, xb, yb, cx, cy, r, noise);
 
   // Every right-hand side uses the values from the start of the step.
-  const double dt = Form1->dt;
   const double newX = x + std::cos(theta) * v * dt;
   const double newY = y + std::sin(theta) * v * dt;
   const double newTheta = theta + (u2 - u1) * dt;

@@ -1,30 +1,30 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace norvo {
 
+class NoiseGenerator;
 struct ReadingTrace;
 
 // The robot and the world it moves in, read from auv.txt. A plain value:
 // copying copies every list. World units throughout, angles in radians from
-// +x towards +y; time in the unit of the main window's dt.
+// +x towards +y; time in the unit of the run's dt.
 class auv {
  public:
-  // Reads "auv.txt" in the current directory.
-  auv();
-  // Reads the named file. Throws FileError when it cannot be opened or read;
-  // its content is never rejected.
-  explicit auv(const std::string& fileName);
-  // Reads the named file as above and, when `trace` is given, records in it
-  // every data line with what its conversion gave.
-  auv(const std::string& fileName, ReadingTrace* trace);
+  // No walls, no circles, at rest at the origin.
+  auv() = default;
+  // Reads `file` (an auv.txt) and, when `trace` is given, records in it
+  // every data line with what its conversion gave. Throws FileError, naming
+  // the file without its folder, when it cannot be opened or read; its
+  // content is never rejected.
+  explicit auv(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
-  // One time step: measures the range d at the current pose, has the views
-  // redrawn, then integrates one explicit Euler step over Form1->dt with the
+  // One time step: measures the range d at the current pose with one draw
+  // from `noise`, then integrates one explicit Euler step over dt with the
   // inputs u1, u2.
-  void Step(double& d, double u1, double u2);
+  void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise);
 
   int nbWalls = 0;
   // As read from the count line; may be negative, in which case the circle

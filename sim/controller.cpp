@@ -6,16 +6,11 @@
 #include "sim/input_file.h"
 #include "sim/line_scan.h"
 #include "sim/reading_trace.h"
-#include "sim/main_window_state.h"
 #include "sim/scan_integer.h"
 
 namespace norvo {
 
-controller::controller() : controller("controller.txt") {}
-
-controller::controller(const std::string& fileName) : controller(fileName, nullptr) {}
-
-controller::controller(const std::string& fileName, ReadingTrace* trace) {
+controller::controller(const std::filesystem::path& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
   char line[kLineBufferSize];
   // The line just read, for the trace; the caller adds what its
@@ -79,9 +74,9 @@ controller::controller(const std::string& fileName, ReadingTrace* trace) {
   }
 }
 
-void controller::Update(double& u1, double& u2, double x, double y, double theta) {
+void controller::Update(double& u1, double& u2, double x, double y, double theta, double dt) {
   if (kinds[current] == 'u') {
-    elapsed = elapsed + Form1->dt;
+    elapsed = elapsed + dt;
     u1 = p1[current];
     u2 = p2[current];
     if (elapsed > p3[current]) {

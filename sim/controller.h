@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace norvo {
@@ -15,19 +15,19 @@ struct ReadingTrace;
 // of kind 'g' only.
 class controller {
  public:
-  // Reads "controller.txt" in the current directory.
-  controller();
-  // Reads the named file. Throws FileError when it cannot be opened or read;
+  // An empty list: nothing to do.
+  controller() = default;
+  // Reads `file` (a controller.txt) and, when `trace` is given, records in
+  // it every data line with what its conversion gave, and the data lines
+  // after the last command that the reading leaves alone. Throws FileError,
+  // naming the file without its folder, when it cannot be opened or read;
   // its content is never rejected.
-  explicit controller(const std::string& fileName);
-  // Reads the named file as above and, when `trace` is given, records in it
-  // every data line with what its conversion gave, and the data lines after
-  // the last command that the reading leaves alone.
-  controller(const std::string& fileName, ReadingTrace* trace);
+  explicit controller(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
-  // Precondition: current < count. Reads Form1->dt. Sets u1 and u2 from the
-  // pose after the step's motion and may advance current by one.
-  void Update(double& u1, double& u2, double x, double y, double theta);
+  // Precondition: current < count. Sets u1 and u2 from the pose after the
+  // step's motion and may advance current by one; a 'u' command's time
+  // runs on by dt.
+  void Update(double& u1, double& u2, double x, double y, double theta, double dt);
 
   // Time spent in the current 'u' command, a running double sum of dt.
   double elapsed = 0.0;

@@ -246,8 +246,8 @@ std::string FindingText(const InputFinding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ": " + finding.what;
 }
 
-void CheckAuvFile(const std::string& file, const FindingSink& sink) {
-  FindingList findings(file, sink);
+auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
+  FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   ReadingTrace trace;
   trace.onLine = [&](const TracedLine& line) {
@@ -276,7 +276,7 @@ void CheckAuvFile(const std::string& file, const FindingSink& sink) {
         break;
     }
   };
-  const auv world(file, &trace);
+  auv world(file, &trace);
   const int last = LastLine(trace);
   if (!seen.Has(LineRole::kState)) {
     findings.Add(last, "file ends before the state line: x, y, theta, v are 0");
@@ -289,10 +289,11 @@ void CheckAuvFile(const std::string& file, const FindingSink& sink) {
   if (!seen.Has(LineRole::kCircle) && !seen.Has(LineRole::kWall)) {
     findings.Add(last, "no circle and no wall: the range is infinite");
   }
+  return world;
 }
 
-void CheckControllerFile(const std::string& file, const FindingSink& sink) {
-  FindingList findings(file, sink);
+controller CheckControllerFile(const std::filesystem::path& file, const FindingSink& sink) {
+  FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   int unread = 0;
   int firstUnread = 0;
@@ -315,7 +316,7 @@ void CheckControllerFile(const std::string& file, const FindingSink& sink) {
         break;
     }
   };
-  const controller commands(file, &trace);
+  controller commands(file, &trace);
   if (unread > 0) {
     findings.Add(firstUnread, std::to_string(unread) + (unread == 1 ? " data line" : " data lines") +
                                   " after the command list " + (unread == 1 ? "is" : "are") + " never read");
@@ -327,21 +328,7 @@ void CheckControllerFile(const std::string& file, const FindingSink& sink) {
     findings.Add(last, "file ends after " + std::to_string(trace.itemsRead) + " of the " +
                            std::to_string(trace.announced) + " commands announced");
   }
-}
-
-void CheckInputFiles(const FindingSink& sink) {
-  // Opened in the order of a run's reads, so that a file that cannot be
-  // opened gives the error a run gives.
-  { const InputFile commands("controller.txt"); }
-  { const InputFile world("auv.txt"); }
-  CheckAuvFile("auv.txt", sink);
-  CheckControllerFile("controller.txt", sink);
-}
-
-std::vector<InputFinding> CheckInputFiles() {
-  std::vector<InputFinding> findings;
-  CheckInputFiles([&](const InputFinding& finding) { findings.push_back(finding); });
-  return findings;
+  return commands;
 }
 
 }  // namespace norvo

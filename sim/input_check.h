@@ -1,9 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "sim/auv.h"
+#include "sim/controller.h"
 
 namespace norvo {
 
@@ -21,19 +24,11 @@ std::string FindingText(const InputFinding& finding);
 // Receives findings one at a time, as they are found.
 using FindingSink = std::function<void(const InputFinding&)>;
 
-// Reads `file` with the reader of auv.txt, or of controller.txt, and hands
-// every finding to `sink` in file order. Throws FileError as the reader does.
-void CheckAuvFile(const std::string& file, const FindingSink& sink);
-void CheckControllerFile(const std::string& file, const FindingSink& sink);
-
-// Reads auv.txt and controller.txt of the current directory with the readers
-// a run uses, and hands what their lenient reading supplied, dropped or
-// changed to `sink`: auv.txt first, each file in file order. Nothing for a
-// clean pair. A file that cannot be opened or read throws the FileError a
-// run gives (controller.txt is opened first, as a run does).
-void CheckInputFiles(const FindingSink& sink);
-
-// The same findings in a list.
-std::vector<InputFinding> CheckInputFiles();
+// Reads `file` with the reader of auv.txt, or of controller.txt, hands
+// every finding to `sink` in file order, and returns what the reader read:
+// the very values of a plain read. Throws FileError as the reader does.
+// Findings name the file without its folder.
+auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink);
+controller CheckControllerFile(const std::filesystem::path& file, const FindingSink& sink);
 
 }  // namespace norvo

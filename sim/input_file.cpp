@@ -11,11 +11,12 @@
 namespace norvo {
 namespace {
 
-// Opens `name` for reading if it is a regular file. Opening does not
-// block (a fifo without a writer would wait for one for ever), and
-// anything but a regular file is refused as unreadable.
-std::FILE* OpenRegularFile(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opens `file` for reading if it is a regular file; `name` is what the
+// errors call it. Opening does not block (a fifo without a writer would
+// wait for one for ever), and anything but a regular file is refused as
+// unreadable.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, const std::string& name) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) ThrowFileError("cannot open", name, errno);
   struct stat status {};
   const bool statted = fstat(fd, &status) == 0;
@@ -38,7 +39,8 @@ std::FILE* OpenRegularFile(const std::string& name) {
 
 }  // namespace
 
-InputFile::InputFile(std::string name) : name_(std::move(name)), file_(OpenRegularFile(name_)) {}
+InputFile::InputFile(const std::filesystem::path& file)
+    : name_(file.filename().string()), file_(OpenRegularFile(file, name_)) {}
 
 InputFile::~InputFile() { std::fclose(file_); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "sim/read_data_line.h"
@@ -9,10 +10,11 @@ namespace norvo {
 
 // A text input file read line by line with ReadDataLine. Unlike the lenient
 // conversions of its lines, a file that cannot be opened or read is an error:
-// the constructor and CheckRead throw FileError naming the file.
+// the constructor and CheckRead throw FileError naming the file by its name
+// alone ("cannot open auv.txt: ..."): a caller that knows the folder adds it.
 class InputFile {
  public:
-  explicit InputFile(std::string name);
+  explicit InputFile(const std::filesystem::path& file);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

@@ -65,15 +65,16 @@ constexpr std::size_t kFlushBytes = 1 << 16;
 
 LogFile::~LogFile() { Close(); }
 
-void LogFile::Open(const std::string& fileName) {
+void LogFile::Open(const std::filesystem::path& file) {
   Close();
-  name_ = fileName;
+  path_ = file;
+  name_ = file.filename().string();
   error_.reset();
   lastStep_ = {};
   pending_.clear();
   pending_.reserve(kFlushBytes + sizeof(LineBuilder));
   committed_ = 0;
-  file_ = std::fopen(fileName.c_str(), "wb");
+  file_ = std::fopen(path_.c_str(), "wb");
   if (file_ == nullptr) {
     Fail("cannot create", errno);
     return;
@@ -152,7 +153,7 @@ void LogFile::Flush() {
   const std::size_t lastLineEnd = reached.rfind('\n');
   if (lastLineEnd != std::string_view::npos) committed_ += lastLineEnd + 1;
   std::error_code ignored;  // the write error is the one to report
-  std::filesystem::resize_file(name_, committed_, ignored);
+  std::filesystem::resize_file(path_, committed_, ignored);
   pending_.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,9 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // Creates or truncates the file and clears any earlier failure.
-  void Open(const std::string& fileName);
+  // Creates or truncates the file and clears any earlier failure. Errors
+  // name the file without its folder.
+  void Open(const std::filesystem::path& file);
   // The world: circle count and circles, wall count and walls, then the
   // column header line.
   void WriteHeader(const auv& robot);
@@ -58,6 +60,7 @@ class LogFile {
   void Fail(const char* action, int errorNumber);
 
   std::array<LastText, kStepColumns> lastStep_{};
+  std::filesystem::path path_;
   std::string name_;
   // Unbuffered: the stream's count of bytes written is then the count that
   // reached the file, which the cut back after a short write relies on.

@@ -5,23 +5,26 @@
 namespace norvo {
 
 // The sensor's pseudo-random source: a linear congruential generator with
-// the classic 0..32767 output. A new generator is in its program-start
-// state, in which the first draw yields 130.
+// the classic 0..32767 output. A value: each run owns one, started by its
+// caller, so that runs on different threads share nothing.
 class NoiseGenerator {
  public:
-  NoiseGenerator();
+  // The program-start state: seed 1, in which the first draw yields 130.
+  NoiseGenerator() : NoiseGenerator(kProgramStartSeed) {}
+  // The state `seed`, then one value drawn and discarded: how the program's
+  // start state comes about from seed 1.
+  explicit NoiseGenerator(std::uint32_t seed);
+
   // Advances the state and returns a value from 0 to kMax, both included.
   int Draw();
 
+  bool operator==(const NoiseGenerator&) const = default;
+
   static constexpr int kMax = 32767;
+  static constexpr std::uint32_t kProgramStartSeed = 1;
 
  private:
-  std::uint32_t state_ = 1;
+  std::uint32_t state_;
 };
-
-// The one generator of the program. It is never reset, so a second run in
-// the same process continues the sequence. Tests that need the start state
-// assign a new NoiseGenerator to it.
-NoiseGenerator& SensorNoise();
 
 }  // namespace norvo

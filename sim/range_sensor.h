@@ -4,13 +4,15 @@
 
 namespace norvo {
 
+class NoiseGenerator;
+
 using List = std::vector<double>;
 
 // Range from (x, y) to the nearest wall segment or circle boundary, plus a
-// uniform noise of 32768 steps in [-5e-7, +5e-7]; draws once from
-// SensorNoise(). +infinity in a world without walls and circles.
+// uniform noise of 32768 steps in [-5e-7, +5e-7]; draws once from `noise`.
+// +infinity in a world without walls and circles.
 double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
-                    const List& cx, const List& cy, const List& r);
+                    const List& cx, const List& cy, const List& r, NoiseGenerator& noise);
 
 // Smallest distance from (x, y) to a wall; +infinity without walls.
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb);

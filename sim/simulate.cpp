@@ -4,8 +4,7 @@
 
 namespace norvo {
 
-RunResult Simulate(MainWindowState& window, const RunLimits& limits) {
-  SimulationRun run(window);
+RunResult Simulate(SimulationRun& run, const RunLimits& limits) {
   while (!run.CommandsDone()) {
     if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
     run.Step();

@@ -4,16 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "sim/main_window_state.h"
-
 namespace norvo {
+
+class SimulationRun;
 
 // Bounds a caller may put on a run, which of itself ends only when the
 // command list is done.
 struct RunLimits {
   // The run ends after this many steps if the list is not done by then.
   std::optional<long long> maxSteps;
-  // Polled after every complete step (its log line written); true ends the run.
+  // Polled after every complete step (its log line written) that leaves
+  // the list not done; true ends the run.
   std::function<bool()> stopRequested;
 };
 
@@ -31,13 +32,9 @@ struct RunResult {
   std::optional<std::string> logError;
 };
 
-// One run in the current directory: reloads window.robot from auv.txt,
-// writes the header of data.txt, then steps the robot under
-// window.commandList until every command is done, one log line per step.
-// The command list is neither re-read nor reset, so a later run on a done
-// list writes the header only. Throws FileError when auv.txt cannot be read,
-// before data.txt is touched; an error thrown inside a step leaves a closed
-// log holding every line completed before it.
-RunResult Simulate(MainWindowState& window, const RunLimits& limits = {});
+// Steps `run` until every command is done or a limit ends it, then closes
+// its log. An error thrown inside a step leaves a closed log holding every
+// line completed before it.
+RunResult Simulate(SimulationRun& run, const RunLimits& limits = {});
 
 }  // namespace norvo

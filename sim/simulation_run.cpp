@@ -4,26 +4,35 @@
 
 namespace norvo {
 
-SimulationRun::SimulationRun(MainWindowState& window) : window_(window), binding_(window) {
-  // Read before the log is truncated, so that a bad auv.txt leaves the
-  // previous data.txt as it was.
-  auv fresh;
-  logFile_.Open("data.txt");
-  window_.robot = std::move(fresh);
-  logFile_.WriteHeader(window_.robot);
+SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
+                             const std::filesystem::path& outputFolder, double dt)
+    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), dt_(dt) {
+  logFile_.Open(outputFolder / "data.txt");
+  logFile_.WriteHeader(robot_);
 }
 
-bool SimulationRun::CommandsDone() const {
-  const controller& commands = window_.commandList;
-  return !(commands.current < commands.count);
-}
+bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
 
-void SimulationRun::Step() {
+StepSample SimulationRun::Step() {
   k_ = k_ + 1;
-  auv& robot = window_.robot;
-  robot.Step(d_, u1_, u2_);
-  window_.commandList.Update(u1_, u2_, robot.x, robot.y, robot.theta);
-  logFile_.WriteStep(k_, robot, u1_, u2_, d_);
+  StepSample sample;
+  sample.k = k_;
+  sample.command = commands_.current;
+  sample.xBefore = robot_.x;
+  sample.yBefore = robot_.y;
+  sample.thetaBefore = robot_.theta;
+  sample.vBefore = robot_.v;
+  robot_.Step(d_, u1_, u2_, dt_, noise_);
+  commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, dt_);
+  logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
+  sample.d = d_;
+  sample.x = robot_.x;
+  sample.y = robot_.y;
+  sample.theta = robot_.theta;
+  sample.v = robot_.v;
+  sample.u1 = u1_;
+  sample.u2 = u2_;
+  return sample;
 }
 
 RunResult SimulationRun::Finish(RunEnd end) {

@@ -1,38 +1,44 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "sim/auv.h"
+#include "sim/controller.h"
 #include "sim/log_file.h"
-#include "sim/main_window_state.h"
+#include "sim/noise_generator.h"
 #include "sim/simulate.h"
+#include "sim/step_sample.h"
 
 namespace norvo {
 
-// One run, taken a step at a time, for a caller that drives the steps from
-// its own loop (the window's event loop, a limit on the steps). Simulate is
-// the loop that runs it to its end.
-//
-// Construction reloads window.robot from auv.txt, creates data.txt and
-// writes its header; Step makes one step and writes its line; Finish
-// closes the log. Form1 is bound to `window` from construction until the
-// run is destroyed, so no step can reach a state that is gone.
+// The time step of every run, in the unit of a 'u' command's duration.
+inline constexpr double kTimeStep = 0.1;
+
+// One run, a value that owns all it works on: the robot and its world, the
+// command list, the sensor's noise generator, the time step, the log and
+// the folder it writes to. Nothing of it is shared, so runs on different
+// threads need no lock. A caller drives the steps from its own loop (the
+// window's event loop, a limit on the steps); Simulate runs it to its end.
 class SimulationRun {
  public:
-  // Throws FileError when auv.txt cannot be read, before data.txt is
-  // touched. A data.txt that cannot be created is not thrown: the run goes
-  // on and LogError() tells.
-  explicit SimulationRun(MainWindowState& window);
+  // Creates `outputFolder`/data.txt and writes its header. `world` is the
+  // robot's start state and world; `commands` the command list as it
+  // stands, so a list that is done (its current at its count) makes no
+  // step. `noise` is the generator in the state the first measurement draws
+  // from. A data.txt that cannot be created is not thrown: the run goes on
+  // and LogError() tells.
+  SimulationRun(auv world, controller commands, NoiseGenerator noise, const std::filesystem::path& outputFolder,
+                double dt = kTimeStep);
   SimulationRun(const SimulationRun&) = delete;
   SimulationRun& operator=(const SimulationRun&) = delete;
 
   // True once the controller's current command has reached its count.
   bool CommandsDone() const;
-  // One step: k + 1, the robot's step (range, views, motion), the
-  // controller's update and the step's log line. Precondition: not
-  // CommandsDone(). An error thrown inside (by the views) leaves the log
-  // with every line completed before it.
-  void Step();
+  // One step: k + 1, the robot's step (range, motion), the controller's
+  // update and the step's log line. Precondition: not CommandsDone().
+  StepSample Step();
   // Hands the log's lines so far to the file, for a run that waits.
   void FlushLog() { logFile_.Flush(); }
   // Closes the log and says how the run ended. Later calls return the same.
@@ -44,12 +50,21 @@ class SimulationRun {
   double u1() const { return u1_; }
   double u2() const { return u2_; }
   double d() const { return d_; }
+  double dt() const { return dt_; }
+  // The robot as the last step left it, in its world.
+  const auv& robot() const { return robot_; }
+  const controller& commands() const { return commands_; }
+  // The generator as the last measurement left it, for a caller whose next
+  // run goes on with the same sequence.
+  const NoiseGenerator& noise() const { return noise_; }
   // Known as soon as the log fails: "cannot create data.txt: ...".
   const std::optional<std::string>& LogError() const { return logFile_.Error(); }
 
  private:
-  MainWindowState& window_;
-  Form1Binding binding_;
+  auv robot_;
+  controller commands_;
+  NoiseGenerator noise_;
+  double dt_;
   LogFile logFile_;
   long long k_ = 0;
   // The first step applies zero inputs; later steps apply what the previous

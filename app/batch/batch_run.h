@@ -5,12 +5,10 @@
 
 namespace norvo {
 
-// One run without a window in the current directory, as a click on Start
-// makes it: reads controller.txt and auv.txt, sets dt to 0.1, runs, prints
-// a one-line summary to standard output. Errors go to standard error as one
-// line each, and so does, before the run, a note on each input file that was
-// read leniently. Returns the exit status: kExitOk, kExitFileError, or 128 + the
-// signal that stopped it.
+// norvo-simu --batch with one folder (or none: the current directory),
+// which can be entered: RunFolder on it, its lines printed as they come,
+// with SIGINT and SIGTERM caught so that a stop ends the run after its
+// current step. Returns the exit status.
 int RunBatch(const CommandLine& commandLine);
 
 }  // namespace norvo

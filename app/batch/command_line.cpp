@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 
 namespace norvo {
 namespace {
@@ -73,15 +72,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       // More processes than this would only wait for one another.
       line.jobs = static_cast<int>(std::min(*jobs, 4096LL));
       batchOnlyOptionsSeen = true;
-    } else if (argument == "--progress-fd") {
-      const std::optional<long long> fd = count(i, "--progress-fd", "a file descriptor", 0);
-      if (!fd) return result;
-      if (*fd > INT_MAX) {
-        result.error = "--progress-fd needs a file descriptor";
-        return result;
-      }
-      line.progressFd = static_cast<int>(*fd);
-      batchOnlyOptionsSeen = true;
     } else if (argument == "--speed") {
       if (i + 1 == arguments.size()) {
         result.error = "--speed needs a number of steps per second or max";
@@ -111,10 +101,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (windowOnlyOptionsSeen && (batch || check)) {
     result.error = "--speed goes with the window";
-    return result;
-  }
-  if (line.progressFd && line.dirs.size() > 1) {
-    result.error = "--progress-fd goes with one folder";
     return result;
   }
   line.mode = batch ? CommandLine::Mode::kBatch : check ? CommandLine::Mode::kCheck : CommandLine::Mode::kWindow;

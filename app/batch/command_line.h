@@ -18,11 +18,8 @@ struct CommandLine {
   bool noViews = false;
   // The window's pace, from --speed; none for the one chosen last time.
   std::optional<Pace> speed;
-  // Folders of a batch run made at the same time, each in a process of its own.
+  // Folders of a batch run made at the same time, each on a thread of its own.
   int jobs = 1;
-  // Set by a multi-folder batch run for each of its folders: the file
-  // descriptor to which the run reports its step count as it goes.
-  std::optional<int> progressFd;
 };
 
 struct ParseResult {
@@ -36,8 +33,7 @@ struct ParseResult {
 // norvo-simu --check [DIR]
 // norvo-simu --help | --version
 // Options may come in any order before the folders. The folders are not
-// checked here. --progress-fd FD (with --batch and one folder) is not
-// shown in the usage: a multi-folder run passes it to its own children.
+// checked here.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.

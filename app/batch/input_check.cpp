@@ -1,11 +1,12 @@
 #include "app/batch/input_check.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "app/batch/exit_status.h"
 #include "app/batch/report_error.h"
-#include "sim/file_error.h"
+#include "sim/scenario.h"
 
 namespace norvo {
 namespace {
@@ -52,28 +53,20 @@ class LenientLines {
 
 }  // namespace
 
-int RunCheck() {
-  try {
-    bool found = false;
-    CheckInputFiles([&](const InputFinding& finding) {
-      found = true;
-      std::printf("%s\n", FindingText(finding).c_str());
-    });
-    return found ? kExitFindings : kExitOk;
-  } catch (const FileError& error) {
-    std::fflush(stdout);
-    ReportError(error.what());
+int RunCheck(const std::string& dir) {
+  const ScenarioLoad load = LoadScenario(dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir));
+  if (!load.scenario) {
+    ReportError(load.error);
     return kExitFileError;
   }
+  for (const std::string& line : FindingLines(load.scenario->findings)) std::printf("%s\n", line.c_str());
+  return load.scenario->findings.empty() ? kExitOk : kExitFindings;
 }
 
-std::vector<std::string> InputFindingLines() {
+std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {
   std::vector<std::string> lines;
-  try {
-    CheckInputFiles([&](const InputFinding& finding) { lines.push_back(FindingText(finding)); });
-  } catch (const FileError&) {
-    lines.clear();
-  }
+  lines.reserve(findings.size());
+  for (const InputFinding& finding : findings) lines.push_back(FindingText(finding));
   return lines;
 }
 
@@ -81,16 +74,6 @@ std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& fi
   LenientLines lines;
   for (const InputFinding& finding : findings) lines.Add(finding);
   return lines.Notes(dir);
-}
-
-void ReportLenientReading(const std::string& dir) {
-  LenientLines lines;
-  try {
-    CheckInputFiles([&](const InputFinding& finding) { lines.Add(finding); });
-  } catch (const FileError&) {
-    return;
-  }
-  for (const std::string& note : lines.Notes(dir)) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 }  // namespace norvo

@@ -7,26 +7,21 @@
 
 namespace norvo {
 
-// norvo-simu --check, in the current directory: prints every finding of
-// CheckInputFiles on standard output as "FILE:LINE: what happened", in file
-// order, auv.txt first, and writes no file. Returns kExitOk for a clean
-// pair, kExitFindings when something was found, kExitFileError (with the
-// error on standard error) when a file cannot be read.
-int RunCheck();
+// norvo-simu --check on the folder `dir` (as the command line names it;
+// empty for the current directory): prints every finding on standard
+// output as "FILE:LINE: what happened", in file order, auv.txt first, and
+// writes no file. Returns kExitOk for a clean pair, kExitFindings when
+// something was found, kExitFileError (with the error on standard error)
+// when a file cannot be read.
+int RunCheck(const std::string& dir);
 
-// The findings in the current directory as the lines --check prints, for
-// the window to show; empty for a clean pair, and also when a file cannot
-// be read, which the reading itself then reports.
-std::vector<std::string> InputFindingLines();
+// The findings as the lines --check prints, for the window to show.
+std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings);
 
 // One line per file that has findings, for a batch run to print before it
 // runs: "auv.txt: 2 lines read leniently; norvo-simu --check DIR lists them".
 // `dir` is the folder as the command line gave it (empty for the current
 // directory).
 std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir);
-
-// Prints LenientReadingNotes for the current directory on standard error;
-// nothing when the files are clean or cannot be read (the run reports that).
-void ReportLenientReading(const std::string& dir);
 
 }  // namespace norvo

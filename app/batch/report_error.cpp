@@ -4,11 +4,8 @@
 
 namespace norvo {
 
-void ReportError(const std::string& message) { std::fprintf(stderr, "norvo-simu: %s\n", message.c_str()); }
+std::string ErrorLine(const std::string& message) { return "norvo-simu: " + message; }
 
-std::string WhereRunEnded(long long steps, const controller& commands) {
-  return "after " + std::to_string(steps) + " steps, at command " + std::to_string(commands.current + 1) + " of " +
-         std::to_string(commands.count);
-}
+void ReportError(const std::string& message) { std::fprintf(stderr, "%s\n", ErrorLine(message).c_str()); }
 
 }  // namespace norvo

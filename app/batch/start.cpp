@@ -3,25 +3,44 @@
 #include "sim/file_error.h"
 
 namespace norvo {
+namespace {
 
-void PrepareStart(MainWindowState& window, Views* views) {
-  window.dt = 0.1;
-  if (views != nullptr) views->Bind();
+RunResult StepToEnd(SimulationRun& run, Views* views, const RunLimits& limits) {
+  while (!run.CommandsDone()) {
+    if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
+    StepAndDraw(run, views);
+    if (limits.stopRequested && !run.CommandsDone() && limits.stopRequested()) return run.Finish(RunEnd::kStopped);
+  }
+  return run.Finish(RunEnd::kCommandsDone);
 }
 
-void SaveViews(const Views& views, StartOutcome& outcome) {
+}  // namespace
+
+StepSample StepAndDraw(SimulationRun& run, Views* views) {
+  const StepSample step = run.Step();
+  if (views != nullptr) views->UpdateViews(run.robot(), run.commands(), step);
+  return step;
+}
+
+void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome) {
   try {
-    outcome.bitmaps = views.SaveBitmaps();
+    outcome.bitmaps = views.SaveBitmaps(folder);
   } catch (const FileError& error) {
     outcome.saveError = error.what();
   }
 }
 
-StartOutcome Start(MainWindowState& window, Views* views, const RunLimits& limits) {
-  PrepareStart(window, views);
+StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
+                   const RunLimits& limits) {
+  if (views != nullptr) views->Bind();
   StartOutcome outcome;
-  outcome.run = Simulate(window, limits);
-  if (views != nullptr) SaveViews(*views, outcome);
+  try {
+    outcome.run = StepToEnd(run, views, limits);
+  } catch (...) {
+    run.Finish(RunEnd::kStopped);
+    throw;
+  }
+  if (views != nullptr) SaveViews(*views, outputFolder, outcome);
   return outcome;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "display/views.h"
 #include "sim/simulate.h"
+#include "sim/simulation_run.h"
 
 namespace norvo {
 
@@ -18,19 +20,20 @@ struct StartOutcome {
   std::optional<std::string> saveError;
 };
 
-// What every Start does before its run: dt to 0.1 and, with views, each
-// frame rebound to its image with both world ranges [-10, 10].
-void PrepareStart(MainWindowState& window, Views* views);
+// One step of `run`, drawn on `views` (none: drawn nowhere).
+StepSample StepAndDraw(SimulationRun& run, Views* views);
 
 // What every Start does after its run: the four views saved as Im1.bmp to
-// Im4.bmp, the names written and a failure kept in `outcome`.
-void SaveViews(const Views& views, StartOutcome& outcome);
+// Im4.bmp in `folder`, the names written and a failure kept in `outcome`.
+void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome);
 
-// What a click on Start does, for the batch run: PrepareStart, one run to
-// its end, SaveViews. Without views (views == nullptr) nothing is drawn or
-// saved. Throws FileError when auv.txt cannot be read. A log or a bitmap
-// that cannot be written is reported in the outcome, so that a caller can
-// tell both.
-StartOutcome Start(MainWindowState& window, Views* views, const RunLimits& limits);
+// What a click on Start does, for the batch run: the views' frames bound,
+// `run` stepped and drawn to its end or its limits, the views saved into
+// `outputFolder`. Without views (views == nullptr) nothing is drawn or
+// saved. A log or a bitmap that cannot be written is reported in the
+// outcome, so that a caller can tell both; an error thrown by a step is
+// thrown on, with the log closed.
+StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
+                   const RunLimits& limits);
 
 }  // namespace norvo

@@ -3,24 +3,29 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
 namespace norvo {
 namespace {
 
-volatile std::sig_atomic_t received = 0;
-volatile std::sig_atomic_t notifyWriteFd = -1;
+// Written by the handler, read by every run's thread: lock-free atomics,
+// which a handler may use.
+std::atomic<int> received{0};
+std::atomic<int> notifyWriteFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction previousInt {};
 struct sigaction previousTerm {};
 
 extern "C" void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  received = signalNumber;
-  if (notifyWriteFd >= 0) {
+  received.store(signalNumber);
+  const int fd = notifyWriteFd.load();
+  if (fd >= 0) {
     const char byte = 0;
     // A full pipe already says that a signal came.
-    [[maybe_unused]] const ssize_t written = write(notifyWriteFd, &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
   }
   errno = savedErrno;
 }
@@ -28,9 +33,9 @@ extern "C" void OnStopSignal(int signalNumber) {
 }  // namespace
 
 StopSignals::StopSignals() {
-  received = 0;
+  received.store(0);
   if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
-  notifyWriteFd = pipe_[1];
+  notifyWriteFd.store(pipe_[1]);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -41,13 +46,13 @@ StopSignals::StopSignals() {
 StopSignals::~StopSignals() {
   sigaction(SIGINT, &previousInt, nullptr);
   sigaction(SIGTERM, &previousTerm, nullptr);
-  notifyWriteFd = -1;
+  notifyWriteFd.store(-1);
   for (const int fd : pipe_) {
     if (fd >= 0) close(fd);
   }
 }
 
-int StopSignals::Received() { return received; }
+int StopSignals::Received() { return received.load(std::memory_order_relaxed); }
 
 void StopSignals::Drain() const {
   if (pipe_[0] < 0) return;

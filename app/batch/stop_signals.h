@@ -12,7 +12,8 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // The last stop signal caught since construction, 0 when none.
+  // The last stop signal caught since construction, 0 when none. Any
+  // thread may ask.
   static int Received();
 
   // Becomes readable when a signal is caught, for an event loop to watch

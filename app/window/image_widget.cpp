@@ -23,9 +23,6 @@ void ImageWidget::SetMarker(std::optional<Marker> marker) {
 }
 
 void ImageWidget::paintEvent(QPaintEvent*) {
-  // The views leave part of a step's drawing for later; what reaches the
-  // screen is the whole of it.
-  control_.BringUpToDate();
   if (!control_.HasGraphic()) return;
   QPainter painter(this);
   painter.drawImage(0, 0, control_.Picture());

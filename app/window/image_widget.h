@@ -11,8 +11,8 @@ namespace norvo {
 // Shows an image control's picture on screen. It repaints when asked
 // (update()), at the pace of the screen: the window asks between steps,
 // never in the middle of one, so a view is never shown half drawn. The
-// paint event brings the picture up to date (the views leave part of a
-// step's drawing for later), copies it, then draws the marker if there is
+// paint event copies the picture as it stands (whoever asks for the
+// repaint brings it up to date first), then draws the marker if there is
 // one; a picture with no graphic shows the window's background. The widget
 // takes the clicks made on it: a click on a view is not a click on the
 // window's background.

@@ -20,10 +20,12 @@
 #include <system_error>
 #include <utility>
 
-#include "app/window/image_widget.h"
+#include "app/batch/folder_run.h"
 #include "app/batch/input_check.h"
-#include "app/window/input_deferral.h"
 #include "app/batch/report_error.h"
+#include "app/batch/run_messages.h"
+#include "app/window/image_widget.h"
+#include "app/window/input_deferral.h"
 #include "app/window/run_panel.h"
 #include "app/window/window_run.h"
 #include "sim/file_error.h"
@@ -73,11 +75,30 @@ Pace RememberedPace() {
   return Pace::Parse(QSettings().value(kPaceSetting).toString().toStdString()).value_or(Pace());
 }
 
+std::string Shown(const std::filesystem::path& folder) {
+  return QDir::toNativeSeparators(QString::fromStdString(folder.string())).toStdString();
+}
+
+Scenario Loaded(const std::filesystem::path& folder) {
+  ScenarioLoad load = LoadScenario(folder);
+  if (!load.scenario) throw FileError(load.error);
+  return std::move(*load.scenario);
+}
+
 }  // namespace
 
+TForm1Contents::TForm1Contents(std::filesystem::path folder)
+    : folder_(std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal()),
+      scenario_(Loaded(folder_)) {
+  // "dir/" and "dir" are one folder.
+  if (!folder_.has_filename() && folder_.has_parent_path() && folder_ != folder_.root_path()) {
+    folder_ = folder_.parent_path();
+  }
+}
+
 // The contents (the files read) first, then the widgets.
-TForm1::TForm1()
-    : TForm1Contents(),
+TForm1::TForm1(const std::filesystem::path& folder)
+    : TForm1Contents(folder),
       QWidget(nullptr),
       scrollArea_(new QScrollArea(this)),
       surface_(new LayoutSurface(nullptr, [this] { FormClick(); })),
@@ -88,8 +109,7 @@ TForm1::TForm1()
       Image4(Place(new ImageWidget(views_.images[3], surface_), 24, 376, Views::kSize, Views::kSize)),
       Memo1(Place(new QPlainTextEdit("Memo1", surface_), 512, 400, 185, 89)),
       panel(new RunPanel(surface_)),
-      pace_(RememberedPace()),
-      folder_(QDir::currentPath()) {
+      pace_(RememberedPace()) {
   setWindowTitle("Form1");
   setGeometry(168, 149, 1124, 582);
   QFont font("MS Sans Serif");
@@ -122,7 +142,6 @@ TForm1::TForm1()
     button->installEventFilter(this);
   }
 
-  views_.Attach(state_);
   panel->ShowPace(pace_);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(panel->pause, &QPushButton::clicked, this, &TForm1::PauseOrResume);
@@ -147,7 +166,7 @@ TForm1::TForm1()
               key(Qt::Key_Right, [this] { StepPaused(); }), key(Qt::Key_Escape, [this] { StopRun(); })};
   key(Qt::Key_BracketLeft, [this] { SetPace(pace_.Slower(), true); });
   key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
-  CheckInputs();
+  ShowFindings();
   UpdateControls();
   Button1->setFocus(Qt::TabFocusReason);
   Refresh();
@@ -161,6 +180,10 @@ TForm1::~TForm1() {
 
 bool TForm1::IsRunning() const { return run_ != nullptr && !run_->Ended(); }
 
+const auv& TForm1::robot() const { return run_ != nullptr ? run_->run().robot() : scenario_.world; }
+
+const controller& TForm1::commands() const { return run_ != nullptr ? run_->run().commands() : scenario_.commands; }
+
 std::optional<RunPosition> TForm1::Position() const {
   if (run_ == nullptr) return std::nullopt;
   return run_->Position();
@@ -171,23 +194,26 @@ void TForm1::Button1Click() {
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
-  // auv.txt is read again by the run.
-  CheckInputs();
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
-  try {
-    run_ = std::make_unique<WindowRun>(state_, views_, pace_,
-                                       WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }});
-  } catch (const FileError& error) {
+  // Every Start reads auv.txt again; controller.txt stays as loaded.
+  WorldLoad world = LoadWorld(folder_);
+  if (!world.world) {
     windowState_ = WindowState::kFailed;
     lastRunFailed_ = true;
     UpdateControls();
     Button1->hide();
     Refresh();
-    ReportAndShowError(error.what(), QString::fromStdString(error.what()));
+    ReportAndShowError(world.error, QString::fromStdString(world.error));
     if (closeRequested_) close();
     return;
   }
+  scenario_.world = std::move(*world.world);
+  std::erase_if(scenario_.findings, [](const InputFinding& finding) { return finding.file == "auv.txt"; });
+  scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
+  ShowFindings();
+  run_ = std::make_unique<WindowRun>(scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
+                                     WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }});
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
   windowState_ = WindowState::kRunning;
@@ -200,34 +226,36 @@ void TForm1::Button1Click() {
 
 void TForm1::OnRunEnded() {
   const StartOutcome& outcome = *run_->Outcome();
-  // Each message as the box shows it and as standard error gets it.
-  std::vector<std::pair<QString, std::string>> errors;
-  if (const auto& stepError = run_->StepError()) errors.emplace_back(QString::fromStdString(*stepError), *stepError);
-  if (outcome.run.logError) {
-    errors.emplace_back(QString::fromStdString("The log could not be written: " + *outcome.run.logError),
-                        *outcome.run.logError);
-  }
-  if (outcome.saveError) errors.emplace_back(QString::fromStdString(*outcome.saveError), *outcome.saveError);
-  if (outcome.run.end == RunEnd::kStopped && !run_->StepError()) {
-    ReportError("run stopped by " + (stopReason_.empty() ? std::string("Stop") : stopReason_) + " " +
-                WhereRunEnded(outcome.run.steps, state_.commandList));
-  }
-  lastRunFailed_ = !errors.empty();
+  // The next Start goes on from here: the command list as far as it got,
+  // and the noise sequence.
+  scenario_.commands = run_->run().commands();
+  noise_ = run_->run().noise();
+  EndedRun ended;
+  ended.run = outcome.run;
+  ended.stoppedBy = stopReason_.empty() ? std::string("Stop") : stopReason_;
+  ended.stepError = run_->StepError();
+  ended.saveError = outcome.saveError;
+  ended.current = commands().current;
+  ended.count = commands().count;
+  const std::vector<RunMessage> messages = RunMessages(ended);
+  lastRunFailed_ = AnyFailure(messages);
   if (lastRunFailed_) {
     windowState_ = WindowState::kFailed;
   } else {
     windowState_ = outcome.run.end == RunEnd::kStopped ? WindowState::kStopped : WindowState::kDone;
   }
   notes_.clear();
-  for (const auto& error : errors) notes_.push_back("error: " + error.second);
+  for (const RunMessage& message : messages) {
+    if (message.failure) notes_.push_back("error: " + message.line);
+  }
   UpdateControls();
   Refresh();
   // Every message reaches standard error first, so that a stop that closes
   // the boxes loses none.
-  for (const auto& error : errors) ReportError(error.second);
-  for (const auto& error : errors) {
+  for (const RunMessage& message : messages) ReportError(message.line);
+  for (const RunMessage& message : messages) {
     if (closeRequested_) break;
-    ShowError(error.first);
+    if (!message.box.empty()) ShowError(QString::fromStdString(message.box));
   }
   // Input held during the run is delivered from here on, after the boxes:
   // a click made during the run does not act under them.
@@ -299,13 +327,13 @@ void TForm1::SetPace(Pace pace, bool remember) {
   Refresh();
 }
 
-bool TForm1::Reload() { return LoadScenario(QDir::currentPath(), false); }
+bool TForm1::Reload() { return Load(folder_, false); }
 
-bool TForm1::OpenFolder(const QString& folder) { return LoadScenario(folder, true); }
+bool TForm1::OpenFolder(const QString& folder) { return Load(folder.toStdString(), true); }
 
 void TForm1::OpenChosenFolder() {
   if (IsRunning()) return;
-  QFileDialog dialog(this, "Open a scenario folder", folder_);
+  QFileDialog dialog(this, "Open a scenario folder", QString::fromStdString(folder_.string()));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   modal_ = &dialog;
@@ -313,39 +341,23 @@ void TForm1::OpenChosenFolder() {
   OpenFolder(dialog.selectedFiles().front());
 }
 
-bool TForm1::LoadScenario(const QString& folder, bool freshViews) {
+bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
   if (IsRunning()) return false;
-  const QString previous = QDir::currentPath();
+  const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
   const auto fail = [this](const std::string& message) {
     ReportAndShowError(message, QString::fromStdString(message));
     return false;
   };
-  const std::string path = QDir::toNativeSeparators(folder).toStdString();
-  std::error_code entered;
-  std::filesystem::current_path(path, entered);
-  if (entered) return fail("cannot enter folder " + path + ": " + entered.message());
-  try {
-    // As at start-up: controller.txt, then auv.txt; both read before
-    // either replaces what is loaded.
-    controller commands;
-    auv robot;
-    state_.commandList = std::move(commands);
-    state_.robot = std::move(robot);
-  } catch (const FileError& error) {
-    std::string message = std::string(error.what()) + " (folder " + path + ")";
-    if (!QDir::setCurrent(previous)) {
-      // The loaded scenario's folder is gone: the readout names the folder
-      // the next Start writes to.
-      message += "; cannot go back to folder " + QDir::toNativeSeparators(previous).toStdString();
-      folder_ = QDir::currentPath();
-      Refresh();
-    }
-    return fail(message);
-  }
+  if (const auto problem = CannotEnter(absolute.string())) return fail(*problem);
+  // As at start-up: controller.txt, then auv.txt; both read before either
+  // replaces what is loaded.
+  ScenarioLoad load = LoadScenario(absolute);
+  if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
   if (freshViews) views_.Reset();
   run_.reset();
-  folder_ = QDir::currentPath();
-  CheckInputs();
+  folder_ = absolute;
+  scenario_ = std::move(*load.scenario);
+  ShowFindings();
   notes_.clear();
   lastRunFailed_ = false;
   windowState_ = WindowState::kReady;
@@ -360,20 +372,23 @@ QString TForm1::ReadoutText() const {
   input.state = windowState_;
   input.run = Position();
   input.pace = pace_.Label(0.1);
-  input.folder = QDir::toNativeSeparators(folder_).toStdString();
+  input.folder = Shown(folder_);
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning()) {
     // Known as soon as the log fails, not only when the run ends.
     if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
-  } else if (state_.commandList.current >= state_.commandList.count &&
-             state_.commandList.count > 0) {
+  } else if (commands().current >= commands().count && commands().count > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }
-  return QString::fromStdString(norvo::ReadoutText(input, state_));
+  const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
+  return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
 }
 
 void TForm1::Refresh() {
+  // What the steps left for later is drawn now, so that a paint shows
+  // every step so far.
+  views_.BringUpToDate();
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->update();
   // The robot on views 2 and 4 while the run goes: once it is paused or
   // over, each view on screen is exactly its picture.
@@ -384,7 +399,7 @@ void TForm1::Refresh() {
       continue;
     }
     const repere::Mapping m = frame.CurrentMapping();
-    widget->SetMarker(ImageWidget::Marker{QPointF(m.X(state_.robot.x), m.Y(state_.robot.y)), state_.robot.theta});
+    widget->SetMarker(ImageWidget::Marker{QPointF(m.X(robot().x), m.Y(robot().y)), robot().theta});
   }
   panel->readout->setText(ReadoutText());
 }
@@ -411,16 +426,10 @@ void TForm1::UpdateControls() {
   for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(running);
 }
 
-void TForm1::CheckInputs() {
-  std::vector<InputFinding> findings;
-  try {
-    findings = CheckInputFiles();
-  } catch (const FileError&) {
-    // The reading itself reports a file that cannot be read.
-  }
-  leniency_ = LenientReadingNotes(findings, QDir::toNativeSeparators(folder_).toStdString());
+void TForm1::ShowFindings() {
+  leniency_ = LenientReadingNotes(scenario_.findings, Shown(folder_));
   QString list;
-  for (const InputFinding& finding : findings) list += QString::fromStdString(FindingText(finding)) + "\n";
+  for (const std::string& line : FindingLines(scenario_.findings)) list += QString::fromStdString(line) + "\n";
   panel->readout->setToolTip(list.trimmed());
 }
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@
 #include "app/batch/pace.h"
 #include "app/window/readout.h"
 #include "display/views.h"
-#include "sim/main_window_state.h"
+#include "sim/noise_generator.h"
+#include "sim/scenario.h"
 
 class QDialog;
 class QPlainTextEdit;
@@ -35,9 +37,19 @@ inline constexpr char kApplicationTitle[] = "Norvo SLAM : simu";
 // before a widget exists, and the widgets, deleted by ~QWidget, go before
 // the image controls that they show.
 struct TForm1Contents {
-  // Reads controller.txt, then auv.txt.
-  MainWindowState state_;
-  // Declared after the state: the views detach from it when destroyed.
+  // Reads `folder`'s controller.txt, then its auv.txt; throws FileError
+  // when either cannot be read.
+  explicit TForm1Contents(std::filesystem::path folder);
+
+  // The scenario folder, absolute: what every run reads and writes.
+  std::filesystem::path folder_;
+  // As loaded, with the world as the last Start read it; its command
+  // list's current carries over from one run to the next, so a list that
+  // is done makes no step until Reload.
+  Scenario scenario_;
+  // The sensor's noise, lent to each run and taken back at its end: the
+  // sequence goes on from one Start to the next while the window is open.
+  NoiseGenerator noise_;
   Views views_;
 };
 
@@ -57,10 +69,11 @@ struct TForm1Contents {
 // Ready.
 class TForm1 : private TForm1Contents, public QWidget {
  public:
-  // Reads controller.txt, then auv.txt, from the current directory; throws
-  // FileError when either cannot be read, before any widget is made. The
-  // pace is the one chosen last time (as fast as possible the first time).
-  TForm1();
+  // Reads controller.txt, then auv.txt, from `folder` (the current
+  // directory when empty); throws FileError when either cannot be read,
+  // before any widget is made. The pace is the one chosen last time (as
+  // fast as possible the first time).
+  explicit TForm1(const std::filesystem::path& folder = {});
   ~TForm1() override;
 
   // Start: hides itself and starts one run, which goes on from the event
@@ -88,7 +101,11 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Loads another scenario folder as start-up would, with fresh views.
   bool OpenFolder(const QString& folder);
 
-  MainWindowState& state() { return state_; }
+  // The robot and the command list as the last run left them, or as
+  // loaded before the first Start.
+  const auv& robot() const;
+  const controller& commands() const;
+  const std::filesystem::path& folder() const { return folder_; }
   Views& views() { return views_; }
   // A run is going on, paused or not.
   bool IsRunning() const;
@@ -122,13 +139,13 @@ class TForm1 : private TForm1Contents, public QWidget {
  private:
   void OnRunEnded();
   void OpenChosenFolder();
-  bool LoadScenario(const QString& folder, bool freshViews);
+  bool Load(const std::filesystem::path& folder, bool freshViews);
   // The views, markers and readout as they stand now.
   void Refresh();
   void UpdateControls();
   // What the lenient readers did with the folder's files, for the readout:
   // one line per file, the whole list in its tooltip. Never a box.
-  void CheckInputs();
+  void ShowFindings();
   void ShowError(const QString& message);
   // The line on standard error, then the box.
   void ReportAndShowError(const std::string& line, const QString& message);
@@ -140,7 +157,6 @@ class TForm1 : private TForm1Contents, public QWidget {
   std::unique_ptr<WindowRun> run_;
   std::unique_ptr<InputDeferral> heldInput_;
   WindowState windowState_ = WindowState::kReady;
-  QString folder_;
   std::vector<std::string> notes_;
   std::vector<std::string> leniency_;
   std::string stopReason_;

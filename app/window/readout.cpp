@@ -44,15 +44,14 @@ std::string CommandText(const controller& commands) {
          RealText(commands.p2[i]) + " " + RealText(commands.p3[i]);
 }
 
-std::string ReadoutText(const ReadoutInput& input, const MainWindowState& window) {
-  const auv& robot = window.robot;
+std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt) {
   const RunPosition run = input.run.value_or(RunPosition{});
   std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";
-  text += "step " + std::to_string(run.steps) + "   t = " + RealText(static_cast<double>(run.steps) * window.dt) + "\n";
+  text += "step " + std::to_string(run.steps) + "   t = " + RealText(static_cast<double>(run.steps) * dt) + "\n";
   text += "x = " + RealText(robot.x) + "  y = " + RealText(robot.y) + "  \u03b8 = " + RealText(robot.theta) +
           "  v = " + RealText(robot.v) + "\n";
   text += "u1 = " + RealText(run.u1) + "  u2 = " + RealText(run.u2) + "  d = " + RealText(run.d) + "\n";
-  text += CommandText(window.commandList) + "\n";
+  text += CommandText(commands) + "\n";
   text += "folder " + input.folder;
   for (const std::string& note : input.notes) text += "\n" + note;
   return text;

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/main_window_state.h"
+#include "sim/auv.h"
+#include "sim/controller.h"
 
 namespace norvo {
 
@@ -44,7 +45,9 @@ struct ReadoutInput {
 //   command 2 of 7: g -6 -1 1
 //   folder /home/me/scenario
 // then the notes.
-std::string ReadoutText(const ReadoutInput& input, const MainWindowState& window);
+// `robot` and `commands` are the run's as it stands, or the scenario's
+// before the first Start; t is the step count times `dt`.
+std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt);
 
 // "command 2 of 7: g -6 -1 1", or "commands done (7 of 7)".
 std::string CommandText(const controller& commands);

@@ -19,9 +19,10 @@ namespace norvo {
 namespace {
 
 // The box of an error that ends the program, naming the folder it met.
-void ShowFatalError(const std::string& message) {
+void ShowFatalError(const std::string& message, const std::string& folder) {
+  const QString shown = folder.empty() ? QDir::currentPath() : QDir(QString::fromStdString(folder)).absolutePath();
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(message), QMessageBox::Ok);
-  box.setInformativeText("Scenario folder: " + QDir::toNativeSeparators(QDir::currentPath()));
+  box.setInformativeText("Scenario folder: " + QDir::toNativeSeparators(shown));
   box.exec();
 }
 
@@ -59,7 +60,7 @@ void ShowStartUpError(int& argc, char** argv, const std::string& message) {
 
 int RunMainWindow(const WindowOptions& options) {
   try {
-    TForm1 window;
+    TForm1 window(options.folder);
     if (options.pace) window.SetPace(*options.pace, false);
     // SIGINT or SIGTERM closes the window as a close request does: during
     // a run, after its current step, with the log closed.
@@ -80,7 +81,7 @@ int RunMainWindow(const WindowOptions& options) {
     return window.LastRunFailed() ? kExitFileError : ExitForSignal(StopSignals::Received());
   } catch (const std::exception& error) {
     ReportError(error.what());
-    ShowFatalError(error.what());
+    ShowFatalError(error.what(), options.folder);
     return kExitFileError;
   }
 }

@@ -11,9 +11,11 @@ namespace norvo {
 struct WindowOptions {
   // The pace of the runs; none for the one chosen last time.
   std::optional<Pace> pace;
+  // The scenario folder; empty for the current directory.
+  std::string folder;
 };
 
-// Runs the window in the current directory until it is closed: the
+// Runs the window on the scenario folder until it is closed: the
 // application titled "Norvo SLAM : simu", the main window shown maximized.
 // Returns the exit status.
 int RunWindow(int& argc, char** argv, const WindowOptions& options);

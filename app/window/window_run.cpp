@@ -16,10 +16,11 @@ constexpr qint64 kFrameMs = 16;
 
 }  // namespace
 
-WindowRun::WindowRun(MainWindowState& window, Views& views, Pace pace, Hooks hooks)
-    : window_(window), views_(views), pace_(pace), hooks_(std::move(hooks)) {
-  PrepareStart(window_, &views_);
-  run_ = std::make_unique<SimulationRun>(window_);
+WindowRun::WindowRun(auv world, controller commands, NoiseGenerator noise, std::filesystem::path folder,
+                     Views& views, Pace pace, Hooks hooks)
+    : folder_(std::move(folder)), views_(views), pace_(pace), hooks_(std::move(hooks)) {
+  views_.Bind();
+  run_ = std::make_unique<SimulationRun>(std::move(world), std::move(commands), noise, folder_);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Slice(); });
   sinceFrame_.start();
@@ -75,11 +76,6 @@ void WindowRun::Stop() {
 
 RunPosition WindowRun::Position() const { return last_; }
 
-std::optional<std::string> WindowRun::LogError() const {
-  if (run_) return run_->LogError();
-  return outcome_ ? outcome_->run.logError : std::nullopt;
-}
-
 void WindowRun::Slice() {
   QElapsedTimer slice;
   slice.start();
@@ -106,7 +102,7 @@ void WindowRun::Slice() {
 
 bool WindowRun::StepOnce() {
   try {
-    run_->Step();
+    StepAndDraw(*run_, &views_);
   } catch (const std::exception& error) {
     stepError_ = error.what();
     End(RunEnd::kStopped);
@@ -121,10 +117,8 @@ void WindowRun::End(RunEnd end) {
   timer_.stop();
   StartOutcome outcome;
   outcome.run = run_->Finish(end);
-  // Unbinds Form1: the run is over.
-  run_.reset();
   // A run that a step's error ended saves nothing, as a failed Start.
-  if (!stepError_) SaveViews(views_, outcome);
+  if (!stepError_) SaveViews(views_, folder_, outcome);
   outcome_ = std::move(outcome);
   Frame();
   if (hooks_.ended) hooks_.ended();

@@ -2,14 +2,16 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/batch/pace.h"
-#include "app/window/readout.h"
 #include "app/batch/start.h"
+#include "app/window/readout.h"
+#include "display/views.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -23,7 +25,9 @@ namespace norvo {
 // The run ends by itself when the command list is done, or by Stop(); it
 // then closes the log, saves the views and calls `ended` once. `frame` is
 // called when the screen should show the views: at most about sixty times
-// a second, and at every pause, step and end.
+// a second, and at every pause, step and end. The run, with its robot,
+// its command list and its noise generator as it leaves them, stays
+// readable after its end.
 class WindowRun {
  public:
   struct Hooks {
@@ -31,9 +35,11 @@ class WindowRun {
     std::function<void()> ended;
   };
 
-  // PrepareStart, then the run's start (auv.txt read, data.txt created).
-  // Throws FileError when auv.txt cannot be read; nothing is running then.
-  WindowRun(MainWindowState& window, Views& views, Pace pace, Hooks hooks);
+  // The views' frames bound, then the run's start: data.txt created in
+  // `folder`, where the views are saved at the end. The arguments are
+  // those of SimulationRun's.
+  WindowRun(auv world, controller commands, NoiseGenerator noise, std::filesystem::path folder, Views& views,
+            Pace pace, Hooks hooks);
   ~WindowRun();
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
@@ -51,7 +57,8 @@ class WindowRun {
   bool Ended() const { return outcome_.has_value(); }
   RunPosition Position() const;
   // Known as soon as the log fails, before the run ends.
-  std::optional<std::string> LogError() const;
+  const std::optional<std::string>& LogError() const { return run_->LogError(); }
+  const SimulationRun& run() const { return *run_; }
 
   // Once ended: the run's result and the saved views, or the error that
   // ended it (thrown by a step).
@@ -66,7 +73,7 @@ class WindowRun {
   void Mark();
   void Frame();
 
-  MainWindowState& window_;
+  std::filesystem::path folder_;
   Views& views_;
   Pace pace_;
   Hooks hooks_;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace norvo {
+
+// What a batch run of one folder takes from the command line.
+struct FolderRunOptions {
+  std::optional<long long> maxSteps;
+  bool noViews = false;
+};
+
+// Where a folder run's lines go: straight to the program's standard output
+// and error as they come, or kept for a caller that prints them later,
+// each after the folder's name. Lines are given without their line end.
+class RunOutput {
+ public:
+  enum class Mode { kDirect, kKept };
+  explicit RunOutput(Mode mode) : mode_(mode) {}
+
+  void Out(const std::string& line);
+  void Err(const std::string& line);
+  // What was kept, every line ended by '\n'; empty when direct.
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  Mode mode_;
+  std::string out_;
+  std::string err_;
+};
+
+// One batch run of the scenario folder `dir` (as the command line names
+// it; empty for the current directory), as a click on Start makes it:
+// both files read once, the run with the sensor's noise from the program's
+// start, data.txt and the bitmaps written into `dir`, and a one-line
+// summary on `output`'s standard output. Errors go to its standard error
+// as one line each, and so does, before the run, a note on each input file
+// that was read leniently. A stop signal ends the run after its current
+// step. `steps`, when given, follows the run's step count as it goes, for
+// a progress line on another thread.
+//
+// Returns the exit status: kExitOk, kExitFileError, or 128 + the signal that
+// stopped it. Whatever goes wrong, a thrown std::bad_alloc too, is this
+// folder's failure only: nothing is thrown.
+int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
+              std::atomic<long long>* steps = nullptr);
+
+// Why `dir` cannot be used as a scenario folder, as `cd` into it would
+// fail ("cannot enter folder DIR: Not a directory"); none when it can.
+std::optional<std::string> CannotEnter(const std::string& dir);
+
+}  // namespace norvo

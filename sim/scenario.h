@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/auv.h"
+#include "sim/controller.h"
+#include "sim/input_check.h"
+
+namespace norvo {
+
+// One scenario folder's input as read: the robot's start state and its
+// world (auv.txt) and the command list (controller.txt), with what the
+// lenient readers supplied, dropped or changed on the way. A plain value;
+// nothing in it refers to the folder it came from.
+struct Scenario {
+  auv world;
+  controller commands;
+  // auv.txt's findings first, then controller.txt's, each in file order.
+  std::vector<InputFinding> findings;
+};
+
+// A scenario, or why its folder's files could not be read.
+struct ScenarioLoad {
+  std::optional<Scenario> scenario;
+  // "cannot open auv.txt: No such file or directory"; empty when loaded.
+  std::string error;
+};
+
+// Reads `folder`/controller.txt, then `folder`/auv.txt, each once, with the
+// readers a run uses. A file that cannot be opened or read is the error of
+// the first one that fails, controller.txt first; findings are no error.
+ScenarioLoad LoadScenario(const std::filesystem::path& folder);
+
+// A world, or why it could not be read.
+struct WorldLoad {
+  std::optional<auv> world;
+  std::vector<InputFinding> findings;
+  std::string error;
+};
+
+// Reads `folder`/auv.txt alone, as every Start of a window does.
+WorldLoad LoadWorld(const std::filesystem::path& folder);
+
+}  // namespace norvo
