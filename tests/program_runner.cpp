@@ -20,7 +20,8 @@ namespace {
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 
-pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, const std::filesystem::path& err) {
+pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, const std::filesystem::path& err,
+            const std::filesystem::path& workingDir = {}) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -29,6 +30,7 @@ pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, co
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -97,7 +99,7 @@ RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::st
   if (dropPrivileges) words = kAsNobody;
   words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-  pid_ = Spawn(words, out_, err_);
+  pid_ = Spawn(words, out_, err_, launch.workingDir);
 }
 
 RunningProgram::~RunningProgram() {

@@ -28,6 +28,8 @@ struct Launch {
   // As an unprivileged user, so that file permissions apply even when the
   // tests run as root. See CanRunUnprivileged.
   bool unprivileged = false;
+  // The program's current directory; empty for the tests' own.
+  std::filesystem::path workingDir;
 };
 
 // The built norvo-simu.
@@ -37,7 +39,8 @@ std::filesystem::path SimulatorBinary();
 // with setpriv and a binary that the user nobody may run.
 bool CanRunUnprivileged();
 
-// Runs the simulator in the current directory and waits.
+// Runs the simulator and waits; the arguments alone run it in the tests'
+// current directory.
 ProgramResult RunSimulator(const std::vector<std::string>& arguments);
 ProgramResult RunSimulator(const Launch& launch);
 

@@ -8,19 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/noise_generator.h"
 
 namespace norvo::testing {
 
-ScopedWorkDir::ScopedWorkDir() : previous_(std::filesystem::current_path()) {
+ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "norvo-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
-  std::filesystem::current_path(path_);
 }
 
-ScopedWorkDir::~ScopedWorkDir() {
-  std::filesystem::current_path(previous_);
+ScratchDir::~ScratchDir() {
   std::error_code ignored;
   // Tests may have taken permissions away; give them back so that removal works.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
@@ -32,17 +29,17 @@ ScopedWorkDir::~ScopedWorkDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void ScopedWorkDir::Write(const std::string& name, const std::string& content) const {
+void ScratchDir::Write(const std::string& name, const std::string& content) const {
   WriteFile(path_ / name, content);
 }
 
-void ScopedWorkDir::WriteFile(const std::filesystem::path& file, const std::string& content) {
+void WriteFile(const std::filesystem::path& file, const std::string& content) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-void ScopedWorkDir::CopyScenario(const std::filesystem::path& scenario) const {
+void ScratchDir::CopyScenario(const std::filesystem::path& scenario) const {
   for (const char* name : {"auv.txt", "controller.txt"}) Write(name, ReadFile(scenario / name));
 }
 
@@ -65,9 +62,5 @@ void ExpectWholeLines(const std::string& log) {
 
 std::filesystem::path SourceDir() { return NORVO_SOURCE_DIR; }
 std::filesystem::path FixturesDir() { return SourceDir() / "tests"; }
-
-void ResetSensorNoise() { SensorNoise() = NoiseGenerator{}; }
-
-ScopedForm1::ScopedForm1(MainWindowState& state) : binding_(state) { ResetSensorNoise(); }
 
 }  // namespace norvo::testing
