@@ -29,7 +29,7 @@ struct Launch {
   // tests run as root. See CanRunUnprivileged.
   bool unprivileged = false;
   // The program's current directory; empty for the tests' own.
-  std::filesystem::path workingDir;
+  std::filesystem::path workingDir = {};
 };
 
 // The built norvo-simu.
