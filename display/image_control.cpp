@@ -35,19 +35,15 @@ void ImageControl::Repaint() const {
   if (repaintHook_) repaintHook_();
 }
 
-bool ImageControl::SaveToFile(const std::string& fileName) const {
+bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   if (!HasGraphic()) return false;
-  QFile file(QString::fromStdString(fileName));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
-  }
-  if (!picture_.save(&file, "BMP") || !file.flush()) {
-    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
-  }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
-  }
+  const std::string name = file.filename().string();
+  QFile output(QString::fromStdString(file.string()));
+  const auto fail = [&] { throw FileError("cannot write " + name + ": " + output.errorString().toStdString()); };
+  if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
+  if (!picture_.save(&output, "BMP") || !output.flush()) fail();
+  output.close();
+  if (output.error() != QFileDevice::NoError) fail();
   return true;
 }
 

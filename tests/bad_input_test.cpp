@@ -17,7 +17,9 @@ namespace {
 
 using testing::ReadFile;
 using testing::RunSimulator;
-using testing::ScopedWorkDir;
+using testing::RunSimulatorIn;
+using testing::ScratchDir;
+using testing::WriteFile;
 
 constexpr char kWorld[] = "0 0 0 0\n1\n0 5 1\n-9 -9 9 -9\n";
 constexpr char kCommands[] = "2\nu 0.1 0.1 0.5\ng 3 3 1\n";
@@ -47,7 +49,7 @@ long long CountAfter(const std::string& log, const std::string& header) {
 
 struct BadInput {
   const char* name;
-  std::function<void(const ScopedWorkDir&)> prepare;
+  std::function<void(const ScratchDir&)> prepare;
   std::vector<std::string> arguments;
   int status;
   const char* errorPattern;  // the whole of standard error
@@ -59,7 +61,7 @@ struct BadInput {
   long extraResidentKb = 200 * 1024;
 };
 
-void Files(const ScopedWorkDir& dir, const std::string& world, const std::string& commands) {
+void Files(const ScratchDir& dir, const std::string& world, const std::string& commands) {
   dir.Write("auv.txt", world);
   dir.Write("controller.txt", commands);
 }
@@ -159,9 +161,9 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
   };
   long plainRunKb = 0;
   {
-    ScopedWorkDir dir;
+    ScratchDir dir;
     dir.CopyScenario(testing::SourceDir() / "examples/default");
-    const auto plain = RunSimulator(kBounded);
+    const auto plain = RunSimulatorIn(dir.path(), kBounded);
     ASSERT_EQ(plain.status, 0) << plain.err;
     plainRunKb = plain.peakResidentKb;
   }
@@ -172,10 +174,11 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
       ADD_FAILURE() << "cannot run as an unprivileged user here, so file permissions cannot be tested";
       continue;
     }
-    ScopedWorkDir dir;
+    ScratchDir dir;
     c.prepare(dir);
     testing::Launch launch{c.arguments};
     launch.unprivileged = c.unprivileged;
+    launch.workingDir = dir.path();
     launch.deadline = std::chrono::seconds(60);
     const auto result = RunSimulator(launch);
     EXPECT_EQ(result.status, c.status) << result.err;
@@ -198,10 +201,11 @@ TEST(LongRun, RunsInConstantMemory) {
   long peak[2] = {0, 0};
   const int steps[2] = {100000, 1000000};
   for (int i = 0; i < 2; ++i) {
-    ScopedWorkDir dir;
+    ScratchDir dir;
     Files(dir, kWorld, "1\nu 0.1 0.1 " + std::to_string(steps[i] / 10) + "\n");
     testing::Launch launch{{"--batch", "--no-views"}};
     launch.deadline = std::chrono::seconds(120);
+    launch.workingDir = dir.path();
     const auto result = RunSimulator(launch);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with(std::to_string(steps[i]) + " steps")) << result.out;

@@ -19,14 +19,16 @@ using testing::ExpectWholeLines;
 using testing::FixturesDir;
 using testing::ReadFile;
 using testing::RunSimulator;
-using testing::ScopedWorkDir;
+using testing::RunSimulatorIn;
+using testing::ScratchDir;
+using testing::WriteFile;
 using testing::SourceDir;
 
 TEST(BatchCli, WritesTheGoldenLogAndPrintsASummary) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "golden/basic");
   dir.Write("data.txt", "");
-  const auto result = RunSimulator({"--batch", "--no-views", dir.path().string()});
+  const auto result = RunSimulatorIn(dir.path(), {"--batch", "--no-views", dir.path().string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(dir.path() / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
   EXPECT_EQ(result.out, "1430 steps, final pose x=6.85913 y=-5.61163 theta=-1.331 v=0.197298; wrote data.txt\n");
@@ -39,12 +41,12 @@ TEST(BatchCli, RunsEveryExampleToItsEnd) {
     if (!entry.is_directory()) continue;
     SCOPED_TRACE(entry.path().filename().string());
     ++examples;
-    ScopedWorkDir dir;
+    ScratchDir dir;
     dir.CopyScenario(entry.path());
-    const auto result = RunSimulator({"--batch"});
+    const auto result = RunSimulatorIn(dir.path(), {"--batch"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out.find(" steps, final pose ") != std::string::npos) << result.out;
-    ExpectWholeLines(ReadFile("data.txt"));
+    ExpectWholeLines(ReadFile(dir / "data.txt"));
   }
   EXPECT_GE(examples, 1);
 }
@@ -67,31 +69,31 @@ TEST(BatchCli, ReportsBadArgumentsAndFilesWithOneLineAndAStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    ScratchDir dir;
     if (c.withScenario) dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
     dir.Write("data.txt", "old log");
-    const auto result = RunSimulator(c.arguments);
+    const auto result = RunSimulatorIn(dir.path(), c.arguments);
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(std::regex_match(result.err, std::regex(c.errorPattern))) << result.err;
-    EXPECT_EQ(ReadFile("data.txt"), "old log");
+    EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
   }
 }
 
 TEST(BatchCli, MissingAuvFileNamesItAndKeepsTheLog) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.Write("controller.txt", "1\nu 0 0 0\n");
   dir.Write("data.txt", "old log");
-  const auto result = RunSimulator({"--batch"});
+  const auto result = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "norvo-simu: cannot open auv.txt: No such file or directory\n");
-  EXPECT_EQ(ReadFile("data.txt"), "old log");
+  EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
 }
 
 TEST(BatchCli, LogThatCannotBeCreatedIsAnError) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("data.txt");
-  const auto result = RunSimulator({"--batch", "--no-views"});
+  std::filesystem::create_directory(dir / "data.txt");
+  const auto result = RunSimulatorIn(dir.path(), {"--batch", "--no-views"});
   EXPECT_EQ(result.status, 1);
   // one_of_each holds a "u" command of duration 0, which the note before the run counts.
   EXPECT_EQ(result.err, "controller.txt: 1 line read leniently; norvo-simu --check lists them\n"
@@ -99,16 +101,16 @@ TEST(BatchCli, LogThatCannotBeCreatedIsAnError) {
 }
 
 TEST(BatchCli, MaxStepsCutsAnEndlessRunShortWithACompleteLog) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
   dir.Write("controller.txt", "2\nu 0.1 0.1 0.3\ng 5 5 0\n");
-  const auto result = RunSimulator({"--max-steps", "50", "--batch", "--no-views", dir.path().string()});
+  const auto result = RunSimulatorIn(dir.path(), {"--max-steps", "50", "--batch", "--no-views", dir.path().string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
             "controller.txt: 1 line read leniently; norvo-simu --check " + dir.path().string() +
                 " lists them\n"
                 "norvo-simu: run cut short by --max-steps after 50 steps, at command 2 of 2\n");
-  const std::string log = ReadFile("data.txt");
+  const std::string log = ReadFile(dir / "data.txt");
   ExpectWholeLines(log);
   EXPECT_TRUE(log.find("\r\n  50  ") != std::string::npos);
   EXPECT_TRUE(log.find("\r\n  51  ") == std::string::npos);
@@ -122,15 +124,17 @@ TEST(BatchCli, StopSignalsEndAnEndlessRunWithACompleteLog) {
   } cases[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    ScratchDir dir;
     dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
     dir.Write("controller.txt", "1\ng 5 5 0\n");
-    testing::RunningProgram program({"--batch", "--no-views"});
+    testing::Launch launch{{"--batch", "--no-views"}};
+    launch.workingDir = dir.path();
+    testing::RunningProgram program(launch);
     // Wait until the run is well under way, then stop it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto logSize = [] {
+    const auto logSize = [&dir] {
       std::error_code notYet;
-      const auto size = std::filesystem::file_size("data.txt", notYet);
+      const auto size = std::filesystem::file_size(dir / "data.txt", notYet);
       return notYet ? 0 : size;
     };
     while (logSize() < 100000 && std::chrono::steady_clock::now() < deadline) {
@@ -141,70 +145,70 @@ TEST(BatchCli, StopSignalsEndAnEndlessRunWithACompleteLog) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(std::regex_search(result.err, std::regex(std::string("stopped by ") + c.name + " after \\d+ steps")))
         << result.err;
-    ExpectWholeLines(ReadFile("data.txt"));
+    ExpectWholeLines(ReadFile(dir / "data.txt"));
   }
 }
 
 TEST(BatchCli, SavesTheFourViewsAndWritesTheSameLogWithoutThem) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "golden/readers");
-  const auto withViews = RunSimulator({"--batch"});
+  const auto withViews = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(withViews.status, 0) << withViews.err;
   EXPECT_TRUE(withViews.out.ends_with("; wrote data.txt, Im1.bmp, Im2.bmp, Im3.bmp, Im4.bmp\n")) << withViews.out;
-  const std::string log = ReadFile("data.txt");
+  const std::string log = ReadFile(dir / "data.txt");
   for (const char* name : {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
-    const std::string bitmap = ReadFile(name);
+    const std::string bitmap = ReadFile(dir / name);
     EXPECT_EQ(bitmap.substr(0, 2), "BM") << name;
-    std::filesystem::remove(name);
+    std::filesystem::remove(dir / name);
   }
 
-  const auto withoutViews = RunSimulator({"--batch", "--no-views"});
+  const auto withoutViews = RunSimulatorIn(dir.path(), {"--batch", "--no-views"});
   EXPECT_EQ(withoutViews.status, 0) << withoutViews.err;
   EXPECT_TRUE(withoutViews.out.ends_with("; wrote data.txt\n")) << withoutViews.out;
-  EXPECT_EQ(ReadFile("data.txt"), log);
-  EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/readers/data.txt"));
-  EXPECT_FALSE(std::filesystem::exists("Im1.bmp"));
+  EXPECT_EQ(ReadFile(dir / "data.txt"), log);
+  EXPECT_EQ(ReadFile(dir / "data.txt"), ReadFile(FixturesDir() / "golden/readers/data.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im1.bmp"));
 }
 
 TEST(BatchCli, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-9 -9 9 -9\n");
   dir.Write("controller.txt", "0\n");
   dir.Write("Im1.bmp", "older");
-  const auto result = RunSimulator({"--batch"});
+  const auto result = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with("0 steps,")) << result.out;
   EXPECT_TRUE(result.out.ends_with("; wrote data.txt\n")) << result.out;
-  EXPECT_EQ(ReadFile("Im1.bmp"), "older");
-  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+  EXPECT_EQ(ReadFile(dir / "Im1.bmp"), "older");
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im2.bmp"));
 }
 
 TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("Im3.bmp");
-  const auto result = RunSimulator({"--batch"});
+  std::filesystem::create_directory(dir / "Im3.bmp");
+  const auto result = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
                                                       "norvo-simu: cannot write Im3.bmp: .+\n")))
       << result.err;
-  EXPECT_TRUE(std::filesystem::exists("Im2.bmp"));
-  EXPECT_FALSE(std::filesystem::exists("Im4.bmp"));
-  ExpectWholeLines(ReadFile("data.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im4.bmp"));
+  ExpectWholeLines(ReadFile(dir / "data.txt"));
 }
 
 TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("data.txt");
-  std::filesystem::create_directory("Im1.bmp");
-  const auto result = RunSimulator({"--batch"});
+  std::filesystem::create_directory(dir / "data.txt");
+  std::filesystem::create_directory(dir / "Im1.bmp");
+  const auto result = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
                                                       "norvo-simu: cannot create data.txt: Is a directory\n"
                                                       "norvo-simu: cannot write Im1.bmp: .+\n")))
       << result.err;
-  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im2.bmp"));
 }
 
 TEST(BatchCli, HelpAndVersion) {

@@ -12,7 +12,9 @@ namespace norvo {
 namespace {
 
 using testing::RunSimulator;
-using testing::ScopedWorkDir;
+using testing::RunSimulatorIn;
+using testing::ScratchDir;
+using testing::WriteFile;
 
 std::set<std::string> FolderContent(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -46,11 +48,11 @@ TEST(CheckCli, PrintsTheFindingsWithAStatusAndWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    ScratchDir dir;
     if (c.world != nullptr) dir.Write("auv.txt", c.world);
     dir.Write("controller.txt", c.commands);
     const std::set<std::string> before = FolderContent(dir.path());
-    const auto result = RunSimulator(c.arguments);
+    const auto result = RunSimulatorIn(dir.path(), c.arguments);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
@@ -59,18 +61,18 @@ TEST(CheckCli, PrintsTheFindingsWithAStatusAndWritesNothing) {
 }
 
 TEST(CheckCli, BatchRunNotesEachLenientFileBeforeItsRun) {
-  ScopedWorkDir dir;
-  std::filesystem::create_directory("my scene");
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "my scene");
   dir.Write("my scene/auv.txt", "0 0 0 0 x\n1\n0 5 1 y\n-10 -10 10 -10\n");
   dir.Write("my scene/controller.txt", "2\nU 1 1 1\nu 0 0 0\n");
-  const auto result = RunSimulator({"--batch", "--no-views", "my scene"});
+  const auto result = RunSimulatorIn(dir.path(), {"--batch", "--no-views", "my scene"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
             "auv.txt: 2 lines read leniently; norvo-simu --check 'my scene' lists them\n"
             "controller.txt: 2 lines read leniently; norvo-simu --check 'my scene' lists them\n");
   EXPECT_TRUE(result.out.find(" steps, final pose ") != std::string::npos) << result.out;
   // What the note points at lists exactly those lines.
-  const auto check = RunSimulator({"--check", "my scene"});
+  const auto check = RunSimulatorIn(dir.path(), {"--check", "my scene"});
   EXPECT_EQ(check.status, 3);
   EXPECT_EQ(check.out,
             "auv.txt:1: text after the 4 numbers is ignored: \"x\"\n"

@@ -38,14 +38,11 @@ TEST(ParseCommandLine, AcceptsOptionsInAnyOrderBeforeTheFolder) {
   }
 }
 
-TEST(ParseCommandLine, TakesJobsAndTheProgressDescriptorForBatchRuns) {
+TEST(ParseCommandLine, TakesJobsForBatchRuns) {
   const ParseResult jobs = ParseCommandLine({"--jobs", "8", "--batch", "a", "b"});
   ASSERT_FALSE(jobs.error) << *jobs.error;
   EXPECT_EQ(jobs.commandLine.jobs, 8);
   EXPECT_EQ(ParseCommandLine({"--batch", "a"}).commandLine.jobs, 1);
-  const ParseResult progress = ParseCommandLine({"--batch", "--progress-fd", "3", "a"});
-  ASSERT_FALSE(progress.error) << *progress.error;
-  EXPECT_EQ(progress.commandLine.progressFd, 3);
 }
 
 TEST(ParseCommandLine, TakesTheWindowsPace) {
@@ -64,7 +61,7 @@ TEST(ParseCommandLine, RejectsWhatItCannotUse) {
       {"--batch", "a", "--no-views"},  {"--max-steps", "5"},             {"--no-views"},
       {"a", "b"},                      {"--check", "a", "b"},            {"--check", "--batch"},
       {"--check", "--no-views"},       {"--jobs", "2"},                  {"--batch", "--jobs", "0"},
-      {"--batch", "--jobs"},           {"--batch", "--jobs", "two"},     {"--batch", "--progress-fd", "3", "a", "b"},
+      {"--batch", "--jobs"},           {"--batch", "--jobs", "two"},     {"--batch", "--progress-fd", "3", "a"},
       {"--speed"},                     {"--speed", "0"},                 {"--speed", "fast"},
       {"--batch", "--speed", "10"},    {"--check", "--speed", "max"},
   };

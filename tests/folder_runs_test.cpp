@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 using testing::ExpectWholeLines;
 using testing::FixturesDir;
 using testing::ReadFile;
-using testing::RunSimulator;
-using testing::ScopedWorkDir;
+using testing::RunSimulatorIn;
+using testing::ScratchDir;
+using testing::WriteFile;
 using testing::SourceDir;
 
 const char* const kOutputs[] = {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
@@ -39,8 +40,8 @@ std::vector<fs::path> Scenarios() {
 
 void MakeFolder(const fs::path& folder, const std::string& world, const std::string& commands) {
   fs::create_directories(folder);
-  ScopedWorkDir::WriteFile(folder / "auv.txt", world);
-  ScopedWorkDir::WriteFile(folder / "controller.txt", commands);
+  WriteFile(folder / "auv.txt", world);
+  WriteFile(folder / "controller.txt", commands);
 }
 
 // "DIR: " before every line.
@@ -56,7 +57,7 @@ std::string Prefixed(const std::string& dir, const std::string& text) {
 }
 
 TEST(FolderRuns, FourJobsWriteWhatSeparateRunsWrite) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   std::vector<std::string> arguments = {"--batch", "--jobs", "4"};
   std::string expectedOut;
   std::string expectedErr;
@@ -65,24 +66,24 @@ TEST(FolderRuns, FourJobsWriteWhatSeparateRunsWrite) {
     const std::string together = "together/" + std::to_string(i);
     const std::string alone = "alone/" + std::to_string(i);
     for (const std::string& folder : {together, alone}) {
-      MakeFolder(folder, ReadFile(scenarios[i] / "auv.txt"), ReadFile(scenarios[i] / "controller.txt"));
+      MakeFolder(dir / folder, ReadFile(scenarios[i] / "auv.txt"), ReadFile(scenarios[i] / "controller.txt"));
     }
     arguments.push_back(together);
-    const auto separate = RunSimulator({"--batch", alone});
+    const auto separate = RunSimulatorIn(dir.path(), {"--batch", alone});
     ASSERT_EQ(separate.status, 0) << separate.err;
     // The notes name the folder they were given.
     expectedOut += Prefixed(together, separate.out);
     expectedErr += Prefixed(together, std::regex_replace(separate.err, std::regex(alone), together));
   }
-  const auto result = RunSimulator(arguments);
+  const auto result = RunSimulatorIn(dir.path(), arguments);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, expectedOut);
   EXPECT_EQ(result.err, expectedErr);
   for (std::size_t i = 0; i < scenarios.size(); ++i) {
     SCOPED_TRACE(scenarios[i].string());
     for (const char* name : kOutputs) {
-      const fs::path alone = fs::path("alone") / std::to_string(i) / name;
-      const fs::path together = fs::path("together") / std::to_string(i) / name;
+      const fs::path alone = dir / "alone" / std::to_string(i) / name;
+      const fs::path together = dir / "together" / std::to_string(i) / name;
       ASSERT_TRUE(fs::exists(alone)) << alone;
       EXPECT_TRUE(ReadFile(together) == ReadFile(alone)) << together << " differs";
     }
@@ -90,15 +91,15 @@ TEST(FolderRuns, FourJobsWriteWhatSeparateRunsWrite) {
 }
 
 TEST(FolderRuns, ExitStatusIsTheWorstOfTheFolders) {
-  ScopedWorkDir dir;
-  MakeFolder("fine", kOpenWorld, "1\nu 0.1 0.1 1\n");
-  fs::create_directory("no_world");
+  ScratchDir dir;
+  MakeFolder(dir / "fine", kOpenWorld, "1\nu 0.1 0.1 1\n");
+  fs::create_directory(dir / "no_world");
   dir.Write("no_world/controller.txt", "1\nu 0 0 1\n");
-  const auto result = RunSimulator({"--batch", "--no-views", "fine", "no_world", "fine"});
+  const auto result = RunSimulatorIn(dir.path(), {"--batch", "--no-views", "fine", "no_world", "fine"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(std::regex_match(result.out, std::regex("fine: 11 steps, .*\nfine: 11 steps, .*\n"))) << result.out;
   EXPECT_EQ(result.err, "no_world: norvo-simu: cannot open auv.txt: No such file or directory\n");
-  ExpectWholeLines(ReadFile("fine/data.txt"));
+  ExpectWholeLines(ReadFile(dir / "fine/data.txt"));
 }
 
 TEST(FolderRuns, UsageErrorStopsBeforeAnyRun) {
@@ -118,15 +119,15 @@ TEST(FolderRuns, UsageErrorStopsBeforeAnyRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
-    MakeFolder("a", kOpenWorld, "1\nu 0 0 1\n");
-    MakeFolder("b", kOpenWorld, "1\nu 0 0 1\n");
-    const auto result = RunSimulator(c.arguments);
+    ScratchDir dir;
+    MakeFolder(dir / "a", kOpenWorld, "1\nu 0 0 1\n");
+    MakeFolder(dir / "b", kOpenWorld, "1\nu 0 0 1\n");
+    const auto result = RunSimulatorIn(dir.path(), c.arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fs::exists("a/data.txt"));
-    EXPECT_FALSE(fs::exists("b/data.txt"));
+    EXPECT_FALSE(fs::exists(dir / "a/data.txt"));
+    EXPECT_FALSE(fs::exists(dir / "b/data.txt"));
   }
 }
 
@@ -137,11 +138,13 @@ std::uintmax_t SizeOf(const fs::path& file) {
 }
 
 TEST(FolderRuns, StopSignalEndsEveryRunningFolderAndStartsNoNewOne) {
-  ScopedWorkDir dir;
-  for (const char* folder : {"a", "b", "c"}) MakeFolder(folder, kOpenWorld, kEndless);
-  testing::RunningProgram program({"--batch", "--no-views", "--jobs", "2", "a", "b", "c"});
+  ScratchDir dir;
+  for (const char* folder : {"a", "b", "c"}) MakeFolder(dir / folder, kOpenWorld, kEndless);
+  testing::Launch launch{{"--batch", "--no-views", "--jobs", "2", "a", "b", "c"}};
+  launch.workingDir = dir.path();
+  testing::RunningProgram program(launch);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((SizeOf("a/data.txt") < 100000 || SizeOf("b/data.txt") < 100000) &&
+  while ((SizeOf(dir / "a/data.txt") < 100000 || SizeOf(dir / "b/data.txt") < 100000) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -155,22 +158,23 @@ TEST(FolderRuns, StopSignalEndsEveryRunningFolderAndStartsNoNewOne) {
         << result.err;
     EXPECT_TRUE(std::regex_search(result.out, std::regex(std::string("(^|\n)") + folder + ": \\d+ steps, ")))
         << result.out;
-    ExpectWholeLines(ReadFile(fs::path(folder) / "data.txt"));
+    ExpectWholeLines(ReadFile(dir / folder / "data.txt"));
   }
   EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGINT; not run: c\n")) << result.err;
-  EXPECT_FALSE(fs::exists("c/data.txt"));
+  EXPECT_FALSE(fs::exists(dir / "c/data.txt"));
 }
 
 TEST(FolderRuns, ProgressLineOnATerminalIsErasedAtTheEnd) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   // Long enough to be drawn a few times: about a second of steps each.
-  for (const char* folder : {"a", "b", "c"}) MakeFolder(folder, kOpenWorld, kEndless);
+  for (const char* folder : {"a", "b", "c"}) MakeFolder(dir / folder, kOpenWorld, kEndless);
   const std::string binary = testing::SimulatorBinary().string();
   int master = -1;
   const auto started = std::chrono::steady_clock::now();
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
     execl(binary.c_str(), binary.c_str(), "--batch", "--no-views", "--max-steps", "600000", "--jobs", "2", "a", "b",
           "c", static_cast<char*>(nullptr));
     _exit(127);
@@ -211,9 +215,9 @@ TEST(FolderRuns, ProgressLineOnATerminalIsErasedAtTheEnd) {
 }
 
 TEST(FolderRuns, NothingButTheSummariesWhenStandardErrorIsNoTerminal) {
-  ScopedWorkDir dir;
-  for (const char* folder : {"a", "b"}) MakeFolder(folder, kOpenWorld, kEndless);
-  const auto result = RunSimulator({"--batch", "--no-views", "--max-steps", "300000", "a", "b"});
+  ScratchDir dir;
+  for (const char* folder : {"a", "b"}) MakeFolder(dir / folder, kOpenWorld, kEndless);
+  const auto result = RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--max-steps", "300000", "a", "b"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
             "a: controller.txt: 1 line read leniently; norvo-simu --check a lists them\n"
@@ -230,22 +234,22 @@ TEST(FolderRuns, GnuParallelExampleOfTheReadmeWritesWhatSeparateRunsWrite) {
   const std::string readme = ReadFile(SourceDir() / "README.md");
   std::smatch example;
   ASSERT_TRUE(std::regex_search(readme, example, std::regex("\n(parallel --jobs 4 [^\n]*)\n")));
-  ScopedWorkDir dir;
+  ScratchDir dir;
   for (int i = 0; i < 3; ++i) {
     const fs::path scenario = Scenarios()[static_cast<std::size_t>(i)];
     for (const char* set : {"runs", "alone"}) {
-      MakeFolder(fs::path(set) / ("scene" + std::to_string(i)), ReadFile(scenario / "auv.txt"),
+      MakeFolder(dir / set / ("scene" + std::to_string(i)), ReadFile(scenario / "auv.txt"),
                  ReadFile(scenario / "controller.txt"));
     }
-    ASSERT_EQ(RunSimulator({"--batch", "--no-views", "alone/scene" + std::to_string(i)}).status, 0);
+    ASSERT_EQ(RunSimulatorIn(dir.path(), {"--batch", "--no-views", "alone/scene" + std::to_string(i)}).status, 0);
   }
-  const std::string command = "PATH=" + testing::SimulatorBinary().parent_path().string() + ":$PATH " +
+  const std::string command = "cd '" + dir.path().string() + "' && PATH=" + testing::SimulatorBinary().parent_path().string() + ":$PATH " +
                               example[1].str() + " >parallel.out 2>parallel.err </dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile("parallel.err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir / "parallel.err");
   for (int i = 0; i < 3; ++i) {
     const std::string scene = "scene" + std::to_string(i);
-    EXPECT_TRUE(ReadFile("runs/" + scene + "/data.txt") == ReadFile("alone/" + scene + "/data.txt")) << scene;
-    EXPECT_NE(ReadFile("parallel.out").find(" steps, final pose "), std::string::npos);
+    EXPECT_TRUE(ReadFile(dir / ("runs/" + scene + "/data.txt")) == ReadFile(dir / ("alone/" + scene + "/data.txt"))) << scene;
+    EXPECT_NE(ReadFile(dir / "parallel.out").find(" steps, final pose "), std::string::npos);
   }
 }
 

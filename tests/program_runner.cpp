@@ -141,4 +141,10 @@ ProgramResult RunSimulator(const std::vector<std::string>& arguments) { return R
 
 ProgramResult RunSimulator(const Launch& launch) { return RunningProgram(launch).Wait(); }
 
+ProgramResult RunSimulatorIn(const std::filesystem::path& workingDir, const std::vector<std::string>& arguments) {
+  Launch launch{arguments};
+  launch.workingDir = workingDir;
+  return RunSimulator(launch);
+}
+
 }  // namespace norvo::testing

@@ -43,6 +43,8 @@ bool CanRunUnprivileged();
 // current directory.
 ProgramResult RunSimulator(const std::vector<std::string>& arguments);
 ProgramResult RunSimulator(const Launch& launch);
+// Runs the simulator with `workingDir` as its current directory and waits.
+ProgramResult RunSimulatorIn(const std::filesystem::path& workingDir, const std::vector<std::string>& arguments);
 
 // Starts the simulator without waiting; Wait collects it.
 class RunningProgram {
