@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
+#include <new>
 #include <vector>
 
+#include "app/batch/exit_status.h"
+#include "app/batch/folder_runs.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
 
@@ -251,6 +255,38 @@ TEST(FolderRuns, GnuParallelExampleOfTheReadmeWritesWhatSeparateRunsWrite) {
     EXPECT_TRUE(ReadFile(dir / ("runs/" + scene + "/data.txt")) == ReadFile(dir / ("alone/" + scene + "/data.txt"))) << scene;
     EXPECT_NE(ReadFile(dir / "parallel.out").find(" steps, final pose "), std::string::npos);
   }
+}
+
+// In this process, with a runner of the test's own: a folder whose run
+// throws, std::bad_alloc as a full memory would, fails alone.
+TEST(FolderRuns, AFolderWhoseRunThrowsFailsAloneAndTheOthersGoOn) {
+  ScratchDir dir;
+  CommandLine commandLine;
+  commandLine.mode = CommandLine::Mode::kBatch;
+  commandLine.jobs = 2;
+  for (const char* folder : {"a", "b", "c", "d"}) {
+    MakeFolder(dir / folder, kOpenWorld, "1\nu 0 0 1\n");
+    commandLine.dirs.push_back((dir / folder).string());
+  }
+  std::atomic<int> ran{0};
+  const FolderRunner runner = [&](const std::string& folder, const FolderRunOptions&, RunOutput& output,
+                                  std::atomic<long long>* steps) {
+    ++ran;
+    steps->store(3);
+    if (fs::path(folder).filename() == "b") throw std::bad_alloc();
+    output.Out("ran " + fs::path(folder).filename().string());
+    return kExitOk;
+  };
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = RunFolders(commandLine, runner);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, kExitFileError);
+  EXPECT_EQ(ran.load(), 4);
+  const std::string prefix = dir.path().string() + "/";
+  EXPECT_EQ(out, prefix + "a: ran a\n" + prefix + "c: ran c\n" + prefix + "d: ran d\n");
+  EXPECT_EQ(err, prefix + "b: norvo-simu: std::bad_alloc\n");
 }
 
 }  // namespace

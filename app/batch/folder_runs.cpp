@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -59,7 +60,8 @@ void PrintPrefixed(std::FILE* stream, const std::string& dir, const std::string&
 // that prints.
 class FolderPool {
  public:
-  explicit FolderPool(const CommandLine& commandLine) : options_{commandLine.maxSteps, commandLine.noViews} {
+  FolderPool(const CommandLine& commandLine, const FolderRunner& runner)
+      : options_{commandLine.maxSteps, commandLine.noViews}, runner_(runner) {
     jobs_.reserve(commandLine.dirs.size());
     for (const std::string& dir : commandLine.dirs) {
       jobs_.push_back(std::make_unique<FolderJob>());
@@ -100,7 +102,7 @@ class FolderPool {
       FolderJob& job = *jobs_[i];
       job.startTime = Clock::now();
       job.started.store(true);
-      job.status = RunFolder(job.dir, options_, job.output, &job.steps);
+      job.status = Run(job);
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
@@ -109,7 +111,20 @@ class FolderPool {
     }
   }
 
+  // An exception that left a thread would end the whole program.
+  int Run(FolderJob& job) {
+    try {
+      return runner_(job.dir, options_, job.output, &job.steps);
+    } catch (const std::exception& error) {
+      job.output.Err(ErrorLine(error.what()));
+    } catch (...) {
+      job.output.Err(ErrorLine("the run failed"));
+    }
+    return kExitFileError;
+  }
+
   const FolderRunOptions options_;
+  const FolderRunner& runner_;
   std::vector<std::unique_ptr<FolderJob>> jobs_;
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
@@ -140,7 +155,7 @@ Progress ProgressOf(FolderPool& pool) {
 
 }  // namespace
 
-int RunFolders(const CommandLine& commandLine) {
+int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   bool enterable = true;
   for (const std::string& dir : commandLine.dirs) {
     if (const auto problem = CannotEnter(dir)) {
@@ -155,7 +170,7 @@ int RunFolders(const CommandLine& commandLine) {
   int worst = kExitOk;
   std::size_t taken = 0;
   {
-    FolderPool pool(commandLine);
+    FolderPool pool(commandLine, runner);
     for (std::size_t i = 0; i < pool.size(); ++i) {
       while (!pool.Finished(i)) {
         // After a stop no thread takes another folder; once they have all
