@@ -76,8 +76,8 @@ auv::auv(const std::filesystem::path& fileName, ReadingTrace* trace) {
   if (trace != nullptr) trace->lineCount = file.LinesSeen();
 }
 
-void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise) {
-  d = MeasureRange(x, y, xa, ya, xb, yb, cx, cy, r, noise);
+void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth) {
+  d = MeasureRange(x, y, xa, ya, xb, yb, cx, cy, r, noise, noiseWidth);
 
   // Every right-hand side uses the values from the start of the step.
   const double newX = x + std::cos(theta) * v * dt;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "sim/range_sensor.h"
+
 namespace norvo {
 
 class NoiseGenerator;
@@ -22,9 +24,10 @@ class auv {
   explicit auv(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
   // One time step: measures the range d at the current pose with one draw
-  // from `noise`, then integrates one explicit Euler step over dt with the
+  // from `noise` (a uniform noise of width `noiseWidth`, as MeasureRange
+  // gives it), then integrates one explicit Euler step over dt with the
   // inputs u1, u2.
-  void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise);
+  void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth = kRangeNoiseWidth);
 
   int nbWalls = 0;
   // As read from the count line; may be negative, in which case the circle

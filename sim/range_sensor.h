@@ -8,11 +8,17 @@ class NoiseGenerator;
 
 using List = std::vector<double>;
 
+// The width of the sensor's uniform noise, in world units, unless a run
+// is given another.
+inline constexpr double kRangeNoiseWidth = 1e-6;
+
 // Range from (x, y) to the nearest wall segment or circle boundary, plus a
-// uniform noise of 32768 steps in [-5e-7, +5e-7]; draws once from `noise`.
+// uniform noise of 32768 equally spaced steps from -width/2 to +width/2,
+// both included: (k / 32767 - 0.5) * width for one draw k from `noise`.
 // +infinity in a world without walls and circles.
 double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
-                    const List& cx, const List& cy, const List& r, NoiseGenerator& noise);
+                    const List& cx, const List& cy, const List& r, NoiseGenerator& noise,
+                    double width = kRangeNoiseWidth);
 
 // Smallest distance from (x, y) to a wall; +infinity without walls.
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb);

@@ -5,8 +5,8 @@
 namespace norvo {
 
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
-                             const std::filesystem::path& outputFolder, double dt)
-    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), dt_(dt) {
+                             const std::filesystem::path& outputFolder, RunSettings settings)
+    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {
   logFile_.Open(outputFolder / "data.txt");
   logFile_.WriteHeader(robot_);
 }
@@ -22,8 +22,8 @@ StepSample SimulationRun::Step() {
   sample.yBefore = robot_.y;
   sample.thetaBefore = robot_.theta;
   sample.vBefore = robot_.v;
-  robot_.Step(d_, u1_, u2_, dt_, noise_);
-  commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, dt_);
+  robot_.Step(d_, u1_, u2_, settings_.dt, noise_, settings_.rangeNoise);
+  commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, settings_.dt);
   logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
   sample.d = d_;
   sample.x = robot_.x;

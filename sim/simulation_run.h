@@ -8,6 +8,7 @@
 #include "sim/controller.h"
 #include "sim/log_file.h"
 #include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 #include "sim/simulate.h"
 #include "sim/step_sample.h"
 
@@ -15,6 +16,15 @@ namespace norvo {
 
 // The time step of every run, in the unit of a 'u' command's duration.
 inline constexpr double kTimeStep = 0.1;
+
+// What a run's caller may set beyond its scenario; the defaults are the
+// program's.
+struct RunSettings {
+  double dt = kTimeStep;
+  // The width of the range noise, in world units (see MeasureRange); 0
+  // gives the exact distance.
+  double rangeNoise = kRangeNoiseWidth;
+};
 
 // One run, a value that owns all it works on: the robot and its world, the
 // command list, the sensor's noise generator, the time step, the log and
@@ -30,7 +40,7 @@ class SimulationRun {
   // from. A data.txt that cannot be created is not thrown: the run goes on
   // and LogError() tells.
   SimulationRun(auv world, controller commands, NoiseGenerator noise, const std::filesystem::path& outputFolder,
-                double dt = kTimeStep);
+                RunSettings settings = {});
   SimulationRun(const SimulationRun&) = delete;
   SimulationRun& operator=(const SimulationRun&) = delete;
 
@@ -50,7 +60,8 @@ class SimulationRun {
   double u1() const { return u1_; }
   double u2() const { return u2_; }
   double d() const { return d_; }
-  double dt() const { return dt_; }
+  double dt() const { return settings_.dt; }
+  const RunSettings& settings() const { return settings_; }
   // The robot as the last step left it, in its world.
   const auv& robot() const { return robot_; }
   const controller& commands() const { return commands_; }
@@ -64,7 +75,7 @@ class SimulationRun {
   auv robot_;
   controller commands_;
   NoiseGenerator noise_;
-  double dt_;
+  RunSettings settings_;
   LogFile logFile_;
   long long k_ = 0;
   // The first step applies zero inputs; later steps apply what the previous
