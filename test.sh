@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every check:
+# Installs what is missing, builds the presets of CMakePresets.json (see
+# scripts/setup.sh), and runs every check:
 #   1. a short fuzzing run of each libFuzzer target (clang, sanitizers),
 #   2. the test suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #      then each of its GoogleTest binaries once more, whole and shuffled,
-#   3. the same for the Release build in build/ (tests and benchmarks on).
+#   3. the simulation and the runs of one and of many folders built with
+#      ThreadSanitizer,
+#   4. the same as 2 for the Release build in build/ (tests and benchmarks on).
 # The shuffled runs fail a test that passes only after another one has run
 # (ctest runs one test per process, which hides that).
 # Any failure, crash or sanitizer report fails the script.
@@ -15,12 +18,13 @@ norvo_install_clang_runtime
 jobs=$(nproc)
 
 echo "== build: Release"
-norvo_build "$NORVO_BUILD" -DBUILD_TESTING=ON -DNORVO_BUILD_BENCH=ON
+norvo_build release
 echo "== build: sanitizers"
-norvo_build "$NORVO_ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVO_SANITIZE=ON -DNORVO_BUILD_BENCH=OFF
+norvo_build sanitize
+echo "== build: thread sanitizer"
+norvo_build tsan
 echo "== build: fuzzers"
-norvo_build "$NORVO_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DNORVO_FUZZ=ON -DBUILD_TESTING=OFF -DNORVO_BUILD_BENCH=OFF
+norvo_build fuzz
 
 echo "== fuzzing"
 fuzz_seconds=${NORVO_FUZZ_SECONDS:-20}
@@ -30,7 +34,7 @@ for target in auv_reader controller_reader input_check batch_run; do
   # New inputs go to a scratch folder; the kept corpus is only read.
   mkdir -p "$fuzz_work/$target"
   echo "fuzzing $target for ${fuzz_seconds}s"
-  "$NORVO_ROOT/build-fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 -timeout=10 \
+  "$NORVO_BUILD_FUZZ/tests/fuzz/${target}_fuzzer" -max_total_time="$fuzz_seconds" -max_len=2048 -timeout=10 \
     -rss_limit_mb=4096 -artifact_prefix="$fuzz_work/$target-" -print_final_stats=1 \
     "$fuzz_work/$target" "$NORVO_ROOT/tests/fuzz/corpus/$target" >"$fuzz_work/$target.log" 2>&1 || {
     tail -n 40 "$fuzz_work/$target.log"
@@ -73,13 +77,35 @@ run_shuffled() {
   return "$failed"
 }
 
+# run_tsan: runs the tests of the preset tsan. The preset stops a process at
+# its first report with a failing status; the reports also go to files in
+# build-tsan/tsan-reports/, one per process, so that a report in a program
+# that a test runs fails the script even where the test reads no status.
+# Returns 1 if a test failed or any process reported.
+run_tsan() {
+  local reports="$NORVO_BUILD_TSAN/tsan-reports"
+  local failed=0
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  # Later options win: the preset's options come first, these after them.
+  (cd "$NORVO_ROOT" && TSAN_OPTIONS="log_path=$reports/report" ctest --preset tsan --parallel "$jobs") || failed=1
+  if [ -n "$(ls -A "$reports")" ]; then
+    head -n 60 "$reports"/* | cut -c 1-400
+    echo "ThreadSanitizer reported (whole reports in $reports)" >&2
+    failed=1
+  fi
+  return "$failed"
+}
+
 status=0
 echo "== tests: sanitizers"
-ctest --test-dir "$NORVO_ROOT/build-sanitize" --output-on-failure --parallel "$jobs" || status=1
+(cd "$NORVO_ROOT" && ctest --preset sanitize --parallel "$jobs") || status=1
 echo "== tests: sanitizers, shuffled"
-run_shuffled "$NORVO_ROOT/build-sanitize" || status=1
+run_shuffled "$NORVO_BUILD_SANITIZE" || status=1
+echo "== tests: thread sanitizer"
+run_tsan || status=1
 echo "== tests: Release"
-ctest --test-dir "$NORVO_BUILD" --output-on-failure --parallel "$jobs" || status=1
+(cd "$NORVO_ROOT" && ctest --preset release --parallel "$jobs") || status=1
 echo "== tests: Release, shuffled"
 run_shuffled "$NORVO_BUILD" || status=1
 [ "$status" -eq 0 ] || echo "test.sh: some checks failed (see above)" >&2

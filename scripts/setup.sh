@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Installs Debian packages (through sudo when not root; only what is
-# missing) and configures and builds CMake build folders. Sourced by run.sh
-# and test.sh.
+# missing) and configures and builds CMake build folders through the presets
+# of CMakePresets.json. Sourced by run.sh and test.sh.
 #
-# The build folders:
-#   build/           Release. run.sh configures a new one with the tests and
-#                    benchmarks off and builds only the program; test.sh
-#                    turns both on and builds everything. run.sh never turns
-#                    them off again, so after a test.sh both scripts share
-#                    one configuration and neither rebuilds what the other
-#                    built.
-#   build-sanitize/  the tests with AddressSanitizer and UBSan (test.sh).
-#   build-fuzz/      the libFuzzer targets, with clang (test.sh).
+# The build folders and their presets:
+#   build/           Release. run.sh configures a new one with the preset
+#                    program (tests and benchmarks off) and builds only the
+#                    program; test.sh configures it with the preset release
+#                    (both on) and builds everything. run.sh never turns them
+#                    off again, so after a test.sh both scripts share one
+#                    configuration and neither rebuilds what the other built.
+#   build-sanitize/  sanitize: the tests with AddressSanitizer and UBSan
+#                    (test.sh).
+#   build-tsan/      tsan: the program and the suites labelled tsan with
+#                    ThreadSanitizer (test.sh).
+#   build-fuzz/      fuzz: the libFuzzer targets, with clang (test.sh).
 set -euo pipefail
 
 NORVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The presets' binary folders, as CMakePresets.json names them.
 NORVO_BUILD="${NORVO_ROOT}/build"
+NORVO_BUILD_SANITIZE="${NORVO_ROOT}/build-sanitize"
+NORVO_BUILD_TSAN="${NORVO_ROOT}/build-tsan"
+NORVO_BUILD_FUZZ="${NORVO_ROOT}/build-fuzz"
 
 # What building and running the program needs.
 NORVO_PACKAGES=(
@@ -66,42 +73,39 @@ norvo_install_clang_runtime() {
   norvo_install_packages "libclang-rt-${version%%.*}-dev"
 }
 
-# norvo_configure DIR [CMAKE_ARGS...]: configures DIR with Ninja, in Release
-# unless the arguments say otherwise. CMake's output is shown only when
-# configuring fails.
-norvo_configure() {
-  local build_dir="$1"
-  shift
+# norvo_quietly COMMAND...: runs a CMake command with its output shown
+# only when it fails.
+norvo_quietly() {
   local log
   log=$(mktemp)
-  if ! cmake -S "$NORVO_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1; then
+  if ! "$@" >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
-    echo "configuring $build_dir failed" >&2
+    echo "failed: $*" >&2
     return 1
   fi
   rm -f "$log"
 }
 
-# norvo_build DIR [CMAKE_ARGS...]: configures DIR and builds every target.
+# norvo_build PRESET: configures the preset's folder and builds the preset's
+# targets (every target unless the preset names some).
 norvo_build() {
-  local build_dir="$1"
-  shift
-  norvo_configure "$build_dir" "$@"
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  (cd "$NORVO_ROOT" && norvo_quietly cmake --preset "$1" && cmake --build --preset "$1" --parallel "$(nproc)")
 }
 
 # norvo_build_program: builds the program alone in build/. A build/ that was
-# never configured is configured with the tests and benchmarks off, so that
-# none of their packages is needed; one configured before is left as it is
-# (the build reconfigures it when a CMakeLists.txt changed).
+# never configured is configured with the preset program (tests and
+# benchmarks off), so that none of their packages is needed; one configured
+# before is left as it is (the build reconfigures it when a CMakeLists.txt
+# changed, and a cache whose generated files are missing is configured
+# again with its own settings).
 norvo_build_program() {
   if [ ! -f "$NORVO_BUILD/build.ninja" ]; then
     if [ -f "$NORVO_BUILD/CMakeCache.txt" ]; then
-      norvo_configure "$NORVO_BUILD"
+      norvo_quietly cmake -S "$NORVO_ROOT" -B "$NORVO_BUILD" -G Ninja
     else
-      norvo_configure "$NORVO_BUILD" -DBUILD_TESTING=OFF -DNORVO_BUILD_BENCH=OFF
+      (cd "$NORVO_ROOT" && norvo_quietly cmake --preset program)
     fi
   fi
-  cmake --build "$NORVO_BUILD" --target norvo-simu --parallel "$(nproc)"
+  (cd "$NORVO_ROOT" && cmake --build --preset program --parallel "$(nproc)")
 }

@@ -4,9 +4,9 @@
 
 namespace norvo {
 
-// std::to_chars with a format and a precision is specified to give the
-// bytes of printf with the matching conversion: general with precision 6 is
-// "%g", the stream's default, at a fraction of the stream's cost.
+// std::to_chars in general notation with precision 6 rounds and chooses the
+// notation by exactly the rules of the header, correctly rounded and with no
+// locale, and costs a fraction of a formatted stream write.
 char* FormatReal(char* out, double value) {
   return std::to_chars(out, out + kMaxNumberChars, value, std::chars_format::general, 6).ptr;
 }

@@ -39,8 +39,10 @@ TEST(FormatReal, WritesTheDocumentedExamples) {
   }
 }
 
-// The log is specified as what an output stream with default formatting
-// writes; FormatReal must give the same bytes for every double.
+// A standard output stream with its default settings writes reals by the
+// same rules as the log (see FormatReal) through a separate implementation;
+// it serves as the reference that FormatReal must equal, byte for byte, on
+// every double tried.
 TEST(FormatReal, MatchesTheDefaultStreamOnManyValues) {
   std::vector<double> values = {
       0.0, -0.0, 1.0, -1.0, 0.5, 1e-4, 9.99999e-5, 9.999995e-5, 9.9999949e-5, 123456.5, 1234565.0, 5e-324,
