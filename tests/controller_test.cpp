@@ -80,7 +80,7 @@ TEST(ControllerReader, MissingFileIsAnErrorNamingIt) {
 }
 
 // The command list read from a controller.txt of content `commands`,
-// updated with dt = 0.1.
+// updated with a run's dt, 0.1 unless a case gives another.
 class ControllerUpdate : public ::testing::Test {
  protected:
   void Use(const std::string& commands) {
@@ -88,11 +88,10 @@ class ControllerUpdate : public ::testing::Test {
     commands_ = controller(dir_ / "controller.txt");
   }
   controller& commands() { return commands_; }
-  void Update(double& u1, double& u2, double x, double y, double theta) {
-    commands_.Update(u1, u2, x, y, theta, kDt);
+  void Update(double& u1, double& u2, double x, double y, double theta, double dt = 0.1) {
+    commands_.Update(u1, u2, x, y, theta, dt);
   }
 
-  static constexpr double kDt = 0.1;
   const ScratchDir dir_;
   controller commands_;
 };
@@ -100,16 +99,18 @@ class ControllerUpdate : public ::testing::Test {
 TEST_F(ControllerUpdate, ConstantInputsLastUntilTheSumOfDtExceedsTheDuration) {
   const struct {
     double duration;
+    double dt;
     int steps;
-  } cases[] = {{0, 1}, {-2, 1}, {0.3, 3}, {0.5, 6}, {1, 11}, {2, 20}};
+  } cases[] = {{0, 0.1, 1},  {-2, 0.1, 1},   {0.3, 0.1, 3}, {0.5, 0.1, 6},
+               {1, 0.1, 11}, {2, 0.1, 20},   {1, 0.25, 5},  {1, 0.5, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.duration);
+    SCOPED_TRACE(std::to_string(c.duration) + " with dt " + std::to_string(c.dt));
     Use("1\nu 0.1 0.2 " + std::to_string(c.duration) + "\n");
     int steps = 0;
     double u1 = 0;
     double u2 = 0;
     while (commands().current < commands().count) {
-      Update(u1, u2, 0, 0, 0);
+      Update(u1, u2, 0, 0, 0, c.dt);
       ++steps;
       EXPECT_EQ(u1, 0.1);
       EXPECT_EQ(u2, 0.2);

@@ -164,7 +164,8 @@ TEST(Simulate, RunsInOneProcessAreIndependent) {
     RunResult results[3];
     {
       std::vector<std::jthread> threads;
-      const std::pair<const Scenario*, const ScratchDir*> runs[] = {{&basic, &first}, {&basic, &second}, {&readers, &other}};
+      const std::pair<const Scenario*, const ScratchDir*> runs[] = {
+          {&basic, &first}, {&basic, &second}, {&readers, &other}};
       for (int i = 0; i < 3; ++i) {
         threads.emplace_back([&, i] {
           SimulationRun run = NewRun(*runs[i].first, runs[i].second->path());
@@ -217,6 +218,18 @@ TEST(Simulate, NoiseLentToASecondRunGoesOnFromTheFirst) {
   const std::string secondLog = ReadFile(secondOutput / "data.txt");
   EXPECT_NE(secondLog.find("\r\n  1  0.1  0  0  0.9  0  0  "), std::string::npos);
   EXPECT_EQ(secondLog.find(kFirstStepWith130), std::string::npos);
+}
+
+// dt is the run's: the motion and a 'u' command's time both go by it.
+TEST(Simulate, StepsByTheRunsTimeStep) {
+  const ScratchDir dir;
+  dir.Write("auv.txt", "0 0 0 1\n0\n-10 -10 10 -10\n");
+  dir.Write("controller.txt", "1\nu 0 0 1\n");
+  const Scenario scenario = Load(dir.path());
+  SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path(), 0.5);
+  EXPECT_EQ(run.dt(), 0.5);
+  EXPECT_EQ(run.Step().x, 0.5);
+  EXPECT_EQ(Simulate(run).steps, 3);
 }
 
 // A second Start in a window: the world read again, the command list as the
