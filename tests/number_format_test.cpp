@@ -39,7 +39,7 @@ TEST(FormatReal, WritesTheDocumentedExamples) {
   }
 }
 
-// The log is specified as what an output stream with default formatting
+// The log's numbers are those an output stream with default formatting
 // writes; FormatReal must give the same bytes for every double.
 TEST(FormatReal, MatchesTheDefaultStreamOnManyValues) {
   std::vector<double> values = {
