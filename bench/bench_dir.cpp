@@ -10,19 +10,17 @@
 
 namespace norvo {
 
-BenchDir::BenchDir(const std::string& name) : previous_(std::filesystem::current_path()) {
+BenchDir::BenchDir(const std::string& name) {
   // A unique name, so that two benchmark runs at once do not share a folder.
   std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "cannot make a folder in " + pattern);
   }
   path_ = pattern;
-  std::filesystem::current_path(path_);
 }
 
 BenchDir::~BenchDir() {
   std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 

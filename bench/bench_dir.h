@@ -5,9 +5,9 @@
 
 namespace norvo {
 
-// A fresh folder under the temporary directory, named after `name`, that is
-// the current directory for the life of the object; then the previous one is
-// current again and the folder is removed with what the run left in it.
+// A fresh folder under the temporary directory, named after `name`, for the
+// life of the object; then it is removed with what the run left in it. The
+// current directory is left alone: runs are given the folder.
 class BenchDir {
  public:
   explicit BenchDir(const std::string& name);
@@ -23,7 +23,6 @@ class BenchDir {
   void WriteWorld(int obstacles) const;
 
  private:
-  std::filesystem::path previous_;
   std::filesystem::path path_;
 };
 

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "sim/file_error.h"
+#include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 #include "tests/test_support.h"
 
 namespace norvo {
 namespace {
 
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using List = std::vector<double>;
 
 struct World {
@@ -76,26 +78,26 @@ TEST(AuvReader, ReadsLeniently) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.Write("auv.txt", c.content);
-    ExpectWorld(auv(), c.expected);
+    ExpectWorld(auv(dir / "auv.txt"), c.expected);
   }
 }
 
 TEST(AuvReader, MissingOrUnreadableFileIsAnErrorNamingIt) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   EXPECT_THROW(
       {
         try {
-          auv robot;
+          const auv robot(dir / "auv.txt");
         } catch (const FileError& error) {
           EXPECT_STREQ(error.what(), "cannot open auv.txt: No such file or directory");
           throw;
         }
       },
       FileError);
-  std::filesystem::create_directory("auv.txt");
-  EXPECT_THROW(auv robot, FileError);
+  std::filesystem::create_directory(dir / "auv.txt");
+  EXPECT_THROW(const auv robot(dir / "auv.txt"), FileError);
 }
 
 struct StepCase {
@@ -110,21 +112,16 @@ TEST(AuvStep, IntegratesOneEulerStepFromTheOldState) {
       {"turn from rest uses the old speed 0", 0, 0, 0, 0, 0, 1, 0, 0, 0.1, 0.1},
       {"heading up moves along y", 2, 3, M_PI / 2, 2, 0, 0, 2 + std::cos(M_PI / 2) * 2 * 0.1, 3.2, M_PI / 2, 1.8},
   };
-  ScopedWorkDir dir;
-  dir.Write("auv.txt", "");
-  dir.Write("controller.txt", "");
-  MainWindowState state;
-  testing::ScopedForm1 form(state);
-  state.dt = 0.1;
+  NoiseGenerator noise;
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auv& robot = state.robot;
+    auv robot;
     robot.x = c.x;
     robot.y = c.y;
     robot.theta = c.theta;
     robot.v = c.v;
     double d = 0;
-    robot.Step(d, c.u1, c.u2);
+    robot.Step(d, c.u1, c.u2, 0.1, noise);
     EXPECT_EQ(robot.x, c.x1);
     EXPECT_DOUBLE_EQ(robot.y, c.y1);
     EXPECT_DOUBLE_EQ(robot.theta, c.theta1);
@@ -132,27 +129,27 @@ TEST(AuvStep, IntegratesOneEulerStepFromTheOldState) {
   }
 }
 
-TEST(AuvStep, MeasuresAndDrawsAtThePoseBeforeTheMotionAndNeverWrapsTheHeading) {
-  ScopedWorkDir dir;
+// The range is measured, with one draw, at the pose the step starts from.
+TEST(AuvStep, MeasuresAtThePoseBeforeTheMotionAndNeverWrapsTheHeading) {
+  const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 1\n1\n0 5 1\n");
-  dir.Write("controller.txt", "");
-  MainWindowState state;
-  testing::ScopedForm1 form(state);
-  state.dt = 0.1;
-  std::vector<double> drawnX;
-  std::vector<double> drawnD;
-  state.updateViews = [&](double x, double, double d) {
-    drawnX.push_back(x);
-    drawnD.push_back(d);
-  };
+  auv robot(dir / "auv.txt");
+  NoiseGenerator noise;
   double d = 0;
-  for (int i = 0; i < 100; ++i) state.robot.Step(d, 0.0, 1.0);
-  ASSERT_EQ(drawnX.size(), 100u);
-  EXPECT_EQ(drawnX[0], 0.0);
-  EXPECT_EQ(drawnX[1], 0.1);
-  EXPECT_NEAR(drawnD[0], 4.0, 1e-6);
-  EXPECT_EQ(d, drawnD.back());
-  EXPECT_NEAR(state.robot.theta, 10.0, 1e-9);
+  for (int i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    NoiseGenerator draw = noise;
+    const double expected =
+        MeasureRange(robot.x, robot.y, robot.xa, robot.ya, robot.xb, robot.yb, robot.cx, robot.cy, robot.r, draw);
+    robot.Step(d, 0.0, 1.0, 0.1, noise);
+    EXPECT_EQ(d, expected);
+    EXPECT_EQ(noise, draw) << "one draw per step";
+    if (i == 0) {
+      EXPECT_NEAR(d, 4.0, 1e-6);
+      EXPECT_EQ(robot.x, 0.1);
+    }
+  }
+  EXPECT_NEAR(robot.theta, 10.0, 1e-9);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace norvo {
 namespace {
 
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 
 struct ListCase {
   const char* name;
@@ -33,9 +33,9 @@ TEST(ControllerReader, ReadsKindsAndNumbersLeniently) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.Write("controller.txt", c.content);
-    const controller commands;
+    const controller commands(dir / "controller.txt");
     EXPECT_EQ(commands.count, static_cast<int>(c.kinds.size()));
     EXPECT_EQ(commands.kinds, c.kinds);
     EXPECT_EQ(commands.p1, c.p1);
@@ -61,54 +61,56 @@ TEST(ControllerReader, CountsWithoutCommands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.Write("controller.txt", c.content);
-    const controller commands;
+    const controller commands(dir / "controller.txt");
     EXPECT_EQ(commands.count, c.count);
     EXPECT_EQ(commands.kinds.size(), static_cast<std::size_t>(std::max(c.count, 0)));
   }
 }
 
 TEST(ControllerReader, MissingFileIsAnErrorNamingIt) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   try {
-    controller commands;
+    const controller commands(dir / "controller.txt");
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(), "cannot open controller.txt: No such file or directory");
   }
 }
 
-// A window state whose command list is `commands`, with dt = 0.1.
+// The command list read from a controller.txt of content `commands`,
+// updated with a run's dt, 0.1 unless a case gives another.
 class ControllerUpdate : public ::testing::Test {
  protected:
   void Use(const std::string& commands) {
-    dir_.Write("auv.txt", "");
     dir_.Write("controller.txt", commands);
-    state_.emplace();
-    form_.emplace(*state_);
-    state_->dt = 0.1;
+    commands_ = controller(dir_ / "controller.txt");
   }
-  controller& commands() { return state_->commandList; }
+  controller& commands() { return commands_; }
+  void Update(double& u1, double& u2, double x, double y, double theta, double dt = 0.1) {
+    commands_.Update(u1, u2, x, y, theta, dt);
+  }
 
-  ScopedWorkDir dir_;
-  std::optional<MainWindowState> state_;
-  std::optional<testing::ScopedForm1> form_;
+  const ScratchDir dir_;
+  controller commands_;
 };
 
 TEST_F(ControllerUpdate, ConstantInputsLastUntilTheSumOfDtExceedsTheDuration) {
   const struct {
     double duration;
+    double dt;
     int steps;
-  } cases[] = {{0, 1}, {-2, 1}, {0.3, 3}, {0.5, 6}, {1, 11}, {2, 20}};
+  } cases[] = {{0, 0.1, 1},  {-2, 0.1, 1},   {0.3, 0.1, 3}, {0.5, 0.1, 6},
+               {1, 0.1, 11}, {2, 0.1, 20},   {1, 0.25, 5},  {1, 0.5, 3}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.duration);
+    SCOPED_TRACE(std::to_string(c.duration) + " with dt " + std::to_string(c.dt));
     Use("1\nu 0.1 0.2 " + std::to_string(c.duration) + "\n");
     int steps = 0;
     double u1 = 0;
     double u2 = 0;
     while (commands().current < commands().count) {
-      commands().Update(u1, u2, 0, 0, 0);
+      Update(u1, u2, 0, 0, 0, c.dt);
       ++steps;
       EXPECT_EQ(u1, 0.1);
       EXPECT_EQ(u2, 0.2);
@@ -136,7 +138,7 @@ TEST_F(ControllerUpdate, GoToIsReachedWhenReachSquaredExceedsDistancePlusAThousa
     Use("1\ng 0 0 " + std::to_string(c.reach) + "\n");
     double u1 = -1;
     double u2 = -1;
-    commands().Update(u1, u2, c.distance, 0, M_PI / 2);
+    Update(u1, u2, c.distance, 0, M_PI / 2);
     EXPECT_EQ(commands().current, c.reached ? 1 : 0);
     if (c.reached) {
       EXPECT_EQ(u1, 0.0);
@@ -165,7 +167,7 @@ TEST_F(ControllerUpdate, TurnsTowardTheTargetSideAndLeftWhenAheadOrBehind) {
     Use("1\nG " + std::to_string(c.targetX) + " " + std::to_string(c.targetY) + " 1\n");
     double u1 = -1;
     double u2 = -1;
-    commands().Update(u1, u2, 0, 0, c.theta);
+    Update(u1, u2, 0, 0, c.theta);
     EXPECT_EQ(u1, c.u1);
     EXPECT_EQ(u2, c.u2);
     EXPECT_EQ(commands().current, 0);

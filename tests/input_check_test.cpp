@@ -3,20 +3,25 @@
 #include "sim/input_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/file_error.h"
 #include "sim/reading_trace.h"
+#include "sim/scenario.h"
 #include "tests/test_support.h"
 
 namespace norvo {
 namespace {
 
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 
 constexpr char kCleanWorld[] = "0 0 0 0\n0\n-10 -10 10 -10\n";
 constexpr char kCleanCommands[] = "1\nu 0.1 0.1 1\n";
@@ -120,70 +125,163 @@ const std::vector<CheckCase>& Cases() {
   return cases;
 }
 
-TEST(InputCheck, SaysWhatTheReadingDidWithEachOddLine) {
-  for (const CheckCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
-    dir.Write("auv.txt", c.world);
-    dir.Write("controller.txt", c.commands);
-    std::vector<std::string> lines;
-    for (const InputFinding& finding : CheckInputFiles()) lines.push_back(FindingText(finding));
-    EXPECT_EQ(lines, c.findings);
+std::vector<std::string> Lines(const std::vector<InputFinding>& findings) {
+  std::vector<std::string> lines;
+  for (const InputFinding& finding : findings) lines.push_back(FindingText(finding));
+  return lines;
+}
+
+// Compared as bytes so that nan equals nan.
+template <typename List>
+bool Same(const List& a, const List& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+void ExpectSameWorld(const auv& expected, const auv& actual) {
+  EXPECT_EQ(expected.nbWalls, actual.nbWalls);
+  EXPECT_EQ(expected.nbCircles, actual.nbCircles);
+  for (const auto member : {&auv::xa, &auv::ya, &auv::xb, &auv::yb, &auv::cx, &auv::cy, &auv::r}) {
+    EXPECT_TRUE(Same(expected.*member, actual.*member));
+  }
+  const std::vector<double> expectedState = {expected.x, expected.y, expected.theta, expected.v};
+  const std::vector<double> actualState = {actual.x, actual.y, actual.theta, actual.v};
+  EXPECT_TRUE(Same(expectedState, actualState));
+}
+
+void ExpectSameCommands(const controller& expected, const controller& actual) {
+  EXPECT_EQ(expected.count, actual.count);
+  EXPECT_EQ(expected.current, actual.current);
+  EXPECT_EQ(expected.kinds, actual.kinds);
+  for (const auto member : {&controller::p1, &controller::p2, &controller::p3}) {
+    EXPECT_TRUE(Same(expected.*member, actual.*member));
   }
 }
 
-TEST(InputCheck, ExamplesAreClean) {
-  ScopedWorkDir dir;
-  dir.CopyScenario(testing::SourceDir() / "examples/default");
-  EXPECT_TRUE(CheckInputFiles().empty());
+// The names of the files in `folder` that were opened while `action` ran,
+// in the order of their opens; nullopt where the system cannot watch.
+std::optional<std::vector<std::string>> OpensDuring(const std::filesystem::path& folder,
+                                                    const std::function<void()>& action) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0) return std::nullopt;
+  // Closes are watched too: the queue merges an event with an identical
+  // one just before it, so two opens in a row would count as one.
+  if (inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+    close(watch);
+    return std::nullopt;
+  }
+  action();
+  // An open's event is queued before the open returns.
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      // Events of the folder itself carry no name.
+      if ((event->mask & IN_OPEN) != 0 && event->len > 0) names.emplace_back(event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  return names;
 }
 
+// A scenario's findings are what --check prints for its folder.
+TEST(InputCheck, SaysWhatTheReadingDidWithEachOddLine) {
+  for (const CheckCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const ScratchDir dir;
+    dir.Write("auv.txt", c.world);
+    dir.Write("controller.txt", c.commands);
+    const ScenarioLoad load = LoadScenario(dir.path());
+    ASSERT_TRUE(load.scenario) << load.error;
+    EXPECT_EQ(load.error, "");
+    EXPECT_EQ(Lines(load.scenario->findings), c.findings);
+    // A window's Start reads auv.txt alone and finds what the load found in it.
+    std::vector<std::string> worldLines;
+    for (const std::string& line : c.findings) {
+      if (line.starts_with("auv.txt:")) worldLines.push_back(line);
+    }
+    EXPECT_EQ(Lines(LoadWorld(dir.path()).findings), worldLines);
+  }
+}
+
+// One read of each file gives the scenario's values and its findings: those
+// of the check of auv.txt, then those of controller.txt.
+TEST(InputCheck, AScenarioReadsEachFileOnceAndFindsWhatTheChecksOfItsFilesFind) {
+  const ScratchDir dir;
+  dir.Write("auv.txt", "0 0 0 0 9\n2\n1 1 1\n2 2\n3 3 3 3\n");
+  dir.Write("controller.txt", "3\nu 1 2 3\nG 4\n");
+  std::optional<ScenarioLoad> load;
+  const auto opened = OpensDuring(dir.path(), [&] { load = LoadScenario(dir.path()); });
+  if (!opened) GTEST_SKIP() << "cannot watch a folder";
+  EXPECT_EQ(*opened, (std::vector<std::string>{"controller.txt", "auv.txt"}));
+  ASSERT_TRUE(load->scenario) << load->error;
+
+  std::vector<InputFinding> checked;
+  const FindingSink append = [&](const InputFinding& finding) { checked.push_back(finding); };
+  const auv world = CheckAuvFile(dir / "auv.txt", append);
+  const std::size_t worldFindings = checked.size();
+  const controller commands = CheckControllerFile(dir / "controller.txt", append);
+  ASSERT_GT(worldFindings, 0u);
+  ASSERT_GT(checked.size(), worldFindings);
+  EXPECT_EQ(Lines(load->scenario->findings), Lines(checked));
+  ExpectSameWorld(world, load->scenario->world);
+  ExpectSameCommands(commands, load->scenario->commands);
+}
+
+TEST(InputCheck, ExamplesAreClean) {
+  const ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
+  ASSERT_TRUE(load.scenario) << load.error;
+  EXPECT_TRUE(load.scenario->findings.empty());
+}
+
+// The error names the file as a run's error does, controller.txt first.
 TEST(InputCheck, AMissingFileGivesTheErrorOfARun) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
+  EXPECT_FALSE(LoadScenario(dir.path()).scenario);
+  EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open controller.txt: No such file or directory");
+  dir.Write("controller.txt", kCleanCommands);
+  EXPECT_FALSE(LoadScenario(dir.path()).scenario);
+  EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open auv.txt: No such file or directory");
+  EXPECT_EQ(LoadWorld(dir.path()).error, "cannot open auv.txt: No such file or directory");
   EXPECT_THROW(
       {
         try {
-          CheckInputFiles();
-        } catch (const std::exception& error) {
-          EXPECT_STREQ(error.what(), "cannot open controller.txt: No such file or directory");
+          CheckAuvFile(dir / "auv.txt", [](const InputFinding&) {});
+        } catch (const FileError& error) {
+          EXPECT_STREQ(error.what(), "cannot open auv.txt: No such file or directory");
           throw;
         }
       },
-      std::exception);
+      FileError);
 }
 
 TEST(InputCheck, ATracedReadGivesWhatAPlainReadGives) {
   for (const CheckCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.Write("auv.txt", c.world);
     dir.Write("controller.txt", c.commands);
     ReadingTrace worldTrace;
     worldTrace.onLine = [](const TracedLine&) {};
-    const auv plain("auv.txt");
-    const auv traced("auv.txt", &worldTrace);
-    // Compared as bytes so that nan equals nan.
-    const auto same = [](const auto& a, const auto& b) {
-      return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
-    };
-    EXPECT_EQ(plain.nbWalls, traced.nbWalls);
-    EXPECT_EQ(plain.nbCircles, traced.nbCircles);
-    for (const auto member : {&auv::xa, &auv::ya, &auv::xb, &auv::yb, &auv::cx, &auv::cy, &auv::r}) {
-      EXPECT_TRUE(same(plain.*member, traced.*member));
-    }
-    const std::vector<double> plainState = {plain.x, plain.y, plain.theta, plain.v};
-    const std::vector<double> tracedState = {traced.x, traced.y, traced.theta, traced.v};
-    EXPECT_TRUE(same(plainState, tracedState));
+    const auv plain(dir / "auv.txt");
+    const auv traced(dir / "auv.txt", &worldTrace);
+    ExpectSameWorld(plain, traced);
 
     ReadingTrace commandTrace;
     commandTrace.onLine = [](const TracedLine&) {};
-    const controller plainCommands("controller.txt");
-    const controller tracedCommands("controller.txt", &commandTrace);
-    EXPECT_EQ(plainCommands.count, tracedCommands.count);
-    EXPECT_EQ(plainCommands.kinds, tracedCommands.kinds);
-    for (const auto member : {&controller::p1, &controller::p2, &controller::p3}) {
-      EXPECT_TRUE(same(plainCommands.*member, tracedCommands.*member));
-    }
+    const controller plainCommands(dir / "controller.txt");
+    const controller tracedCommands(dir / "controller.txt", &commandTrace);
+    ExpectSameCommands(plainCommands, tracedCommands);
+
+    // What a run starts from is what the plain readers read.
+    const ScenarioLoad load = LoadScenario(dir.path());
+    ASSERT_TRUE(load.scenario) << load.error;
+    ExpectSameWorld(plain, load.scenario->world);
+    ExpectSameCommands(plainCommands, load.scenario->commands);
+    const WorldLoad world = LoadWorld(dir.path());
+    ASSERT_TRUE(world.world) << world.error;
+    ExpectSameWorld(plain, *world.world);
   }
 }
 

@@ -80,10 +80,10 @@ TEST(MeasureRange, AddsTheNoiseToTheNearestObstacle) {
       {"equal distances", {-5}, {-3}, {5}, {-3}, {0}, {4}, {1}, 3},
       {"on a wall: may be negative", {-5}, {0}, {5}, {0}, {}, {}, {}, 0},
   };
-  SensorNoise() = NoiseGenerator{};
+  NoiseGenerator noise;
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const double measured = MeasureRange(0, 0, c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r);
+    const double measured = MeasureRange(0, 0, c.xa, c.ya, c.xb, c.yb, c.cx, c.cy, c.r, noise);
     if (std::isinf(c.range)) {
       EXPECT_EQ(measured, kInf);
     } else {
@@ -92,11 +92,18 @@ TEST(MeasureRange, AddsTheNoiseToTheNearestObstacle) {
   }
 }
 
-TEST(MeasureRange, FirstMeasurementOfAProgramUsesDraw130) {
-  SensorNoise() = NoiseGenerator{};
-  const double measured = MeasureRange(0, 0, {}, {}, {}, {}, {0}, {5}, {1});
+TEST(MeasureRange, FirstMeasurementOfAProgramUsesDraw130AndEachMeasurementDrawsOnce) {
+  NoiseGenerator noise;
+  const double measured = MeasureRange(0, 0, {}, {}, {}, {}, {0}, {5}, {1}, noise);
   EXPECT_EQ(measured, 4 + (130 / 32767.0 - 0.5) * 1e-6);
   EXPECT_NEAR(measured - 4, -4.96e-7, 1e-9);
+  // A measurement draws even where the range is infinite: the one after it
+  // gets the sequence's third value, 1090.
+  NoiseGenerator afterOne;
+  afterOne.Draw();
+  EXPECT_EQ(noise, afterOne);
+  EXPECT_EQ(MeasureRange(0, 0, {}, {}, {}, {}, {}, {}, {}, noise), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(MeasureRange(0, 0, {}, {}, {}, {}, {0}, {5}, {1}, noise), 4 + (1090 / 32767.0 - 0.5) * 1e-6);
 }
 
 }  // namespace

@@ -2,15 +2,16 @@
 // it builds keeps its lists and counts consistent.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "sim/auv.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
-  EnterScratchFolder();
-  WriteFile("auv.txt", AsText(data, size));
-  const norvo::auv world;
+  const std::filesystem::path file = ScratchFolder() / "auv.txt";
+  WriteFile(file, AsText(data, size));
+  const norvo::auv world(file);
   Require(world.xa.size() == world.ya.size() && world.xa.size() == world.xb.size() &&
               world.xa.size() == world.yb.size(),
           "wall lists of one length");

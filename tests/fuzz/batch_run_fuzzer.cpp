@@ -1,29 +1,36 @@
 // A whole Start with views, capped at a few steps, on any pair of input
-// files: the input is auv.txt, a line "%%%%", then controller.txt. The log
-// must come out whole.
+// files: the input is auv.txt, a line "%%%%", then controller.txt. The
+// scenario loads, and the log comes out whole in the run's output folder.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/batch/start.h"
 #include "display/views.h"
+#include "sim/noise_generator.h"
+#include "sim/scenario.h"
+#include "sim/simulation_run.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
-  EnterScratchFolder();
-  WriteScenario(AsText(data, size));
+  const std::filesystem::path& folder = ScratchFolder();
+  WriteScenario(folder, AsText(data, size));
 
-  norvo::MainWindowState state;
+  norvo::ScenarioLoad load = norvo::LoadScenario(folder);
+  Require(load.scenario.has_value(), "a scenario of any content loads");
+  norvo::SimulationRun run(std::move(load.scenario->world), std::move(load.scenario->commands),
+                           norvo::NoiseGenerator{}, folder);
   norvo::Views views;
-  views.Attach(state);
   norvo::RunLimits limits;
   limits.maxSteps = 40;
-  const norvo::StartOutcome outcome = norvo::Start(state, &views, limits);
+  const norvo::StartOutcome outcome = norvo::Start(run, &views, folder, limits);
 
-  std::ifstream logFile("data.txt", std::ios::binary);
+  std::ifstream logFile(folder / "data.txt", std::ios::binary);
   std::stringstream log;
   log << logFile.rdbuf();
   const std::string text = log.str();

@@ -2,23 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace norvo::fuzz {
 
-// Makes a fresh private folder the current directory, once per process;
-// it is removed when the process exits normally.
-void EnterScratchFolder();
+// A fresh private folder of this process, made on first use and removed
+// when the process exits normally. The current directory is left alone.
+const std::filesystem::path& ScratchFolder();
 
-// Writes `content` to `name` in the current directory.
-void WriteFile(const char* name, std::string_view content);
+// Writes `content` byte for byte to `file`.
+void WriteFile(const std::filesystem::path& file, std::string_view content);
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size);
 
 // A scenario in one input: auv.txt, a line "%%%%", then controller.txt
-// (empty when there is no such line). Writes both files.
-void WriteScenario(std::string_view input);
+// (empty when there is no such line). Writes both files into `folder`.
+void WriteScenario(const std::filesystem::path& folder, std::string_view input);
 
 // Aborts with `what` when `condition` is false: a finding for the fuzzer.
 void Require(bool condition, const char* what);

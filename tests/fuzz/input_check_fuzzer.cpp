@@ -1,10 +1,12 @@
 // The check of any pair of input files: the input is auv.txt, a line
-// "%%%%", then controller.txt. The check never fails on content, lists its
-// findings in file order (auv.txt first, line numbers from 1 that never go
-// back), and a traced read gives the very values of a plain one.
+// "%%%%", then controller.txt. Loading the scenario never fails on content,
+// lists its findings in file order (auv.txt first, line numbers from 1 that
+// never go back), and a traced read gives the very values of a plain one,
+// which are the scenario's.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "sim/controller.h"
 #include "sim/input_check.h"
 #include "sim/reading_trace.h"
+#include "sim/scenario.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -21,14 +24,27 @@ bool Same(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
+bool SameWorld(const norvo::auv& a, const norvo::auv& b) {
+  return Same(a.xa, b.xa) && Same(a.ya, b.ya) && Same(a.xb, b.xb) && Same(a.yb, b.yb) && Same(a.cx, b.cx) &&
+         Same(a.cy, b.cy) && Same(a.r, b.r) && a.nbCircles == b.nbCircles && a.nbWalls == b.nbWalls &&
+         Same({a.x, a.y, a.theta, a.v}, {b.x, b.y, b.theta, b.v});
+}
+
+bool SameCommands(const norvo::controller& a, const norvo::controller& b) {
+  return a.count == b.count && a.current == b.current && a.kinds == b.kinds && Same(a.p1, b.p1) &&
+         Same(a.p2, b.p2) && Same(a.p3, b.p3);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
-  EnterScratchFolder();
-  WriteScenario(AsText(data, size));
+  const std::filesystem::path& folder = ScratchFolder();
+  WriteScenario(folder, AsText(data, size));
 
-  const std::vector<norvo::InputFinding> findings = norvo::CheckInputFiles();
+  const norvo::ScenarioLoad load = norvo::LoadScenario(folder);
+  Require(load.scenario.has_value() && load.error.empty(), "a scenario of any content loads");
+  const std::vector<norvo::InputFinding>& findings = load.scenario->findings;
   bool inController = false;
   int lastLine = 0;
   for (const norvo::InputFinding& finding : findings) {
@@ -46,20 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   norvo::ReadingTrace trace;
   trace.onLine = [](const norvo::TracedLine&) {};
-  const norvo::auv plain("auv.txt");
-  const norvo::auv traced("auv.txt", &trace);
-  Require(Same(plain.xa, traced.xa) && Same(plain.ya, traced.ya) && Same(plain.xb, traced.xb) &&
-              Same(plain.yb, traced.yb) && Same(plain.cx, traced.cx) && Same(plain.cy, traced.cy) &&
-              Same(plain.r, traced.r) && plain.nbCircles == traced.nbCircles &&
-              Same({plain.x, plain.y, plain.theta, plain.v}, {traced.x, traced.y, traced.theta, traced.v}),
-          "a traced auv.txt reads as a plain one");
+  const norvo::auv plain(folder / "auv.txt");
+  const norvo::auv traced(folder / "auv.txt", &trace);
+  Require(SameWorld(plain, traced), "a traced auv.txt reads as a plain one");
+  Require(SameWorld(plain, load.scenario->world), "the scenario's world is a plain read's");
   norvo::ReadingTrace commandTrace;
   commandTrace.onLine = [](const norvo::TracedLine&) {};
-  const norvo::controller plainCommands("controller.txt");
-  const norvo::controller tracedCommands("controller.txt", &commandTrace);
-  Require(plainCommands.count == tracedCommands.count && plainCommands.kinds == tracedCommands.kinds &&
-              Same(plainCommands.p1, tracedCommands.p1) && Same(plainCommands.p2, tracedCommands.p2) &&
-              Same(plainCommands.p3, tracedCommands.p3),
-          "a traced controller.txt reads as a plain one");
+  const norvo::controller plainCommands(folder / "controller.txt");
+  const norvo::controller tracedCommands(folder / "controller.txt", &commandTrace);
+  Require(SameCommands(plainCommands, tracedCommands), "a traced controller.txt reads as a plain one");
+  Require(SameCommands(plainCommands, load.scenario->commands), "the scenario's commands are a plain read's");
   return 0;
 }
