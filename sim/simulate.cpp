@@ -5,10 +5,17 @@
 namespace norvo {
 
 RunResult Simulate(SimulationRun& run, const RunLimits& limits) {
-  while (!run.CommandsDone()) {
-    if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
-    run.Step();
-    if (limits.stopRequested && !run.CommandsDone() && limits.stopRequested()) return run.Finish(RunEnd::kStopped);
+  try {
+    while (!run.CommandsDone()) {
+      if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
+      run.Step();
+      if (limits.stopRequested && !run.CommandsDone() && limits.stopRequested()) {
+        return run.Finish(RunEnd::kStopped);
+      }
+    }
+  } catch (...) {
+    run.Finish(RunEnd::kStopped);
+    throw;
   }
   return run.Finish(RunEnd::kCommandsDone);
 }

@@ -226,7 +226,7 @@ TEST(Simulate, StepsByTheRunsTimeStep) {
   dir.Write("auv.txt", "0 0 0 1\n0\n-10 -10 10 -10\n");
   dir.Write("controller.txt", "1\nu 0 0 1\n");
   const Scenario scenario = Load(dir.path());
-  SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path(), 0.5);
+  SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path(), RunSettings{0.5});
   EXPECT_EQ(run.dt(), 0.5);
   EXPECT_EQ(run.Step().x, 0.5);
   EXPECT_EQ(Simulate(run).steps, 3);
