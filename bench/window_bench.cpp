@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
 #include "bench/bench_dir.h"
-#include "sim/noise_generator.h"
 
 namespace norvo {
 namespace {
@@ -30,8 +30,8 @@ class PaintCounter : public QObject {
   }
 };
 
-long long StepsInLog() {
-  std::ifstream log("data.txt");
+long long StepsInLog(const std::filesystem::path& folder) {
+  std::ifstream log(folder / "data.txt");
   long long steps = 0;
   for (std::string line; std::getline(log, line);) steps += !line.empty() && line[0] != '%' ? 1 : 0;
   return steps;
@@ -46,14 +46,10 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing) {
   PaintCounter counter;
   for (auto _ : benchState) {
     benchState.PauseTiming();
-    SensorNoise() = NoiseGenerator{};
-    TForm1 form;
+    // A new window: the noise of a new process, as every iteration's.
+    TForm1 form(dir.path());
     form.SetPace(Pace(), false);
-    if (drawing == Drawing::kEager) {
-      MainWindowState& state = form.state();
-      Views& views = form.views();
-      state.updateViews = [&state, &views](double x, double y, double d) { views.UpdateViewsEagerly(state, x, y, d); };
-    }
+    form.DrawEveryStepInFull(drawing == Drawing::kEager);
     for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
     form.show();
     QApplication::processEvents();
@@ -61,7 +57,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing) {
     form.Button1Click();
     while (form.IsRunning()) QApplication::processEvents();
     benchState.PauseTiming();
-    steps += StepsInLog();
+    steps += StepsInLog(dir.path());
     benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);

@@ -8,19 +8,19 @@ namespace norvo {
 namespace {
 
 TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
-  testing::ScopedWorkDir dir;
+  const testing::ScratchDir dir;
   dir.Write("auv.txt", "-8 -7 0.3 0.25\n0\n");
   dir.Write("controller.txt", "3\nu 0.1 0.1 3\ng -6 -1 1\ng 0 3 1\n");
-  MainWindowState window;
-  window.dt = 0.1;
-  window.commandList.current = 1;
+  const auv robot(dir / "auv.txt");
+  controller commands(dir / "controller.txt");
+  commands.current = 1;
   ReadoutInput input;
   input.state = WindowState::kPaused;
   input.run = RunPosition{57, 0.5, -0.5, 3.25};
   input.pace = "10 steps/s (real time)";
   input.folder = "/data/scene";
   input.notes = {"error: cannot create data.txt: Is a directory (the run goes on)"};
-  EXPECT_EQ(ReadoutText(input, window),
+  EXPECT_EQ(ReadoutText(input, robot, commands, 0.1),
             "Paused \u00b7 pace 10 steps/s (real time)\n"
             "step 57   t = 5.7\n"
             "x = -8  y = -7  \u03b8 = 0.3  v = 0.25\n"
@@ -31,15 +31,14 @@ TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
 }
 
 TEST(Readout, NamesTheCommandOrSaysTheListIsDone) {
-  testing::ScopedWorkDir dir;
-  dir.Write("auv.txt", "0 0 0 0\n0\n");
+  const testing::ScratchDir dir;
   dir.Write("controller.txt", "2\nu 1 2 3\n\x01 4 5 6\n");
-  MainWindowState window;
-  EXPECT_EQ(CommandText(window.commandList), "command 1 of 2: u 1 2 3");
-  window.commandList.current = 1;
-  EXPECT_EQ(CommandText(window.commandList), "command 2 of 2: \\x01 4 5 6") << "a control byte is shown as a code";
-  window.commandList.current = 2;
-  EXPECT_EQ(CommandText(window.commandList), "commands done (2 of 2)");
+  controller commands(dir / "controller.txt");
+  EXPECT_EQ(CommandText(commands), "command 1 of 2: u 1 2 3");
+  commands.current = 1;
+  EXPECT_EQ(CommandText(commands), "command 2 of 2: \\x01 4 5 6") << "a control byte is shown as a code";
+  commands.current = 2;
+  EXPECT_EQ(CommandText(commands), "commands done (2 of 2)");
 }
 
 }  // namespace

@@ -27,6 +27,11 @@
 #include "app/window/run_panel.h"
 #include "app/window/window_app.h"
 #include "sim/file_error.h"
+#include "sim/noise_generator.h"
+#include "sim/number_format.h"
+#include "sim/scenario.h"
+#include "sim/simulate.h"
+#include "sim/simulation_run.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
 
@@ -35,7 +40,7 @@ namespace {
 
 using testing::FixturesDir;
 using testing::ReadFile;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 
 const char* const kBitmaps[] = {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
 
@@ -106,29 +111,31 @@ void WaitForTheRun(TForm1& form) {
 // background. Positions on it are the layout's, however it is scrolled.
 QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
 
-// The bitmaps in the current folder are those that a batch run of its
-// input files, in a folder of its own and a process of its own, writes.
-void ExpectTheBitmapsOfABatchRun(const ScopedWorkDir& dir) {
-  const std::filesystem::path batchDir = dir.path() / "batch";
+// The bitmaps in `dir` are those that a batch run of its input files, in a
+// folder of its own and a process of its own, writes.
+void ExpectTheBitmapsOfABatchRun(const ScratchDir& dir) {
+  const std::filesystem::path batchDir = dir / "batch";
   std::filesystem::create_directory(batchDir);
-  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(name, batchDir / name);
+  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(dir / name, batchDir / name);
   ASSERT_EQ(testing::RunSimulator({"--batch", batchDir.string()}).status, 0);
-  for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(name), ReadFile(batchDir / name)) << name;
+  for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(dir / name), ReadFile(batchDir / name)) << name;
 }
 
 // A point of the window's own background, between the first two views.
 const QPoint kBackground(440, 300);
 
 TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(testing::SourceDir() / "examples/default");
-  TForm1 form;
+  const std::filesystem::path before = std::filesystem::current_path();
+  TForm1 form(dir.path());
   EXPECT_EQ(form.windowTitle(), "Form1");
   EXPECT_EQ(QApplication::applicationDisplayName(), "Norvo SLAM : simu");
-  EXPECT_EQ(Form1, nullptr) << "bound only for the duration of a run";
-  EXPECT_EQ(form.state().dt, 0.0);
-  EXPECT_EQ(form.state().commandList.count, 7);
-  EXPECT_EQ(form.state().robot.nbCircles, 4);
+  EXPECT_EQ(form.folder(), dir.path());
+  EXPECT_EQ(std::filesystem::current_path(), before) << "the files are read from the folder, not in it";
+  EXPECT_FALSE(form.Position().has_value()) << "no run before the first Start";
+  EXPECT_EQ(form.commands().count, 7);
+  EXPECT_EQ(form.robot().nbCircles, 4);
   EXPECT_EQ(form.Button1->geometry(), QRect(416, 16, 57, 25));
   EXPECT_EQ(form.Button1->text(), "Start");
   EXPECT_EQ(form.Image1->geometry(), QRect(24, 16, 353, 353));
@@ -141,28 +148,35 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
 }
 
 TEST(Window, StartRunsHidesTheButtonAndSavesWhatTheBatchRunSaves) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "golden/basic");
-  // The noise of a new process, as the batch run below has.
-  testing::ResetSensorNoise();
-  TForm1 form;
+  // A new window's noise is that of a new process, as the batch run below has.
+  TForm1 form(dir.path());
   form.show();
   ClickAt(form.Button1, QPoint(5, 5));
   EXPECT_FALSE(form.Button1->isVisible());
   WaitForTheRun(form);
   EXPECT_FALSE(form.Button1->isVisible());
   EXPECT_EQ(form.State(), WindowState::kDone);
-  EXPECT_EQ(form.state().dt, 0.1);
-  EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+  // The run's time step is 0.1: the readout's t is the step count times it.
+  ASSERT_TRUE(form.Position().has_value());
+  const long long steps = form.Position()->steps;
+  EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString(
+                "step " + std::to_string(steps) + "   t = " + RealText(static_cast<double>(steps) * 0.1) + "\n")),
+            -1)
+      << form.ReadoutText().toStdString();
+  EXPECT_EQ(ReadFile(dir / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
 
   ExpectTheBitmapsOfABatchRun(dir);
-  for (const char* name : kBitmaps) EXPECT_EQ(QImage(name).size(), QSize(353, 353)) << name;
+  for (const char* name : kBitmaps) {
+    EXPECT_EQ(QImage(QString::fromStdString((dir / name).string())).size(), QSize(353, 353)) << name;
+  }
 }
 
 TEST(Window, OnlyABackgroundClickShowsStartAgain) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   WaitForTheRun(form);
@@ -178,9 +192,9 @@ TEST(Window, OnlyABackgroundClickShowsStartAgain) {
 }
 
 TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   WaitForTheRun(form);
@@ -189,50 +203,48 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   // controller.txt is not read again, and auv.txt is.
   dir.Write("controller.txt", "1\ng 5 5 0\n");
   dir.Write("auv.txt", "1 1 0 0\n0\n");
-  for (const char* name : kBitmaps) std::filesystem::remove(name);
-  form.state().dt = 0;
+  for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
   form.views().frames[0] = repere();
   ClickAt(Surface(form), kBackground);
   ClickAt(form.Button1, QPoint(5, 5));
   WaitForTheRun(form);
-  EXPECT_EQ(ReadFile("data.txt"),
+  EXPECT_EQ(ReadFile(dir / "data.txt"),
             "% number of circles\r\n0\r\n% number of wall\r\n0\r\n"
             "%  k   x   y    theta     v     u1     u2    d   \r\n");
-  EXPECT_EQ(form.state().dt, 0.1);
   EXPECT_EQ(form.views().frames[0].image, &form.views().images[0]);
   EXPECT_EQ(form.views().frames[0].xRange.inf, -10);
-  EXPECT_EQ(form.state().robot.x, 1);
+  EXPECT_EQ(form.robot().x, 1);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(form.views().images[i].Picture() == first[i]) << "view " << i + 1 << " changed";
-    EXPECT_TRUE(std::filesystem::exists(kBitmaps[i]));
+    EXPECT_TRUE(std::filesystem::exists(dir / kBitmaps[i]));
   }
 }
 
 TEST(Window, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-9 -9 9 -9\n");
   dir.Write("controller.txt", "0\n");
   dir.Write("Im2.bmp", "older");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.Button1Click();
   WaitForTheRun(form);
-  EXPECT_EQ(ReadFile("Im2.bmp"), "older");
-  for (const char* name : {"Im1.bmp", "Im3.bmp", "Im4.bmp"}) EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_EQ(ReadFile(dir / "Im2.bmp"), "older");
+  for (const char* name : {"Im1.bmp", "Im3.bmp", "Im4.bmp"}) EXPECT_FALSE(std::filesystem::exists(dir / name));
 }
 
 TEST(Window, StartUpErrorIsShownInABoxAndEndsTheProgramWithStatusOne) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.Write("controller.txt", "0\n");
   dir.Write("data.txt", "old log");
   const ErrorBoxes boxes;
   int status = 0;
-  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(); }),
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }),
             "norvo-simu: cannot open auv.txt: No such file or directory\n");
   EXPECT_EQ(status, 1);
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
   EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
-  EXPECT_EQ(ReadFile("data.txt"), "old log");
+  EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
 }
 
 TEST(Window, FolderThatCannotBeEnteredIsShownInABoxWhenThereIsADisplay) {
@@ -274,38 +286,38 @@ TEST(Window, StartUpErrorThrowsBeforeAnyWidgetIsMade) {
   } cases[] = {{"controller.txt missing", "controller.txt"}, {"auv.txt missing", "auv.txt"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-    std::filesystem::remove(c.missing);
+    std::filesystem::remove(dir / c.missing);
     const int widgetsBefore = static_cast<int>(QApplication::allWidgets().size());
     const ChildrenAdded children;
-    EXPECT_THROW(TForm1 form, FileError);
+    EXPECT_THROW(TForm1 form(dir.path()), FileError);
     EXPECT_EQ(children.count(), 0);
     EXPECT_EQ(static_cast<int>(QApplication::allWidgets().size()), widgetsBefore);
   }
 }
 
 TEST(Window, FailedRunShowsTheErrorSavesNothingAndKeepsStartHidden) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
-  std::filesystem::remove("auv.txt");
+  std::filesystem::remove(dir / "auv.txt");
   const ErrorBoxes boxes;
   form.Button1Click();
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
-  EXPECT_FALSE(std::filesystem::exists("Im1.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im1.bmp"));
   EXPECT_FALSE(form.Button1->isVisible());
   ClickAt(Surface(form), kBackground);
   EXPECT_TRUE(form.Button1->isVisible());
 }
 
 TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("data.txt");
-  TForm1 form;
+  std::filesystem::create_directory(dir / "data.txt");
+  TForm1 form(dir.path());
   const ErrorBoxes boxes;
   form.Button1Click();
   EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: Is a directory"), -1)
@@ -314,30 +326,30 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   EXPECT_EQ(form.State(), WindowState::kFailed);
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
-  EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
 TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("data.txt");
-  std::filesystem::create_directory("Im3.bmp");
-  TForm1 form;
+  std::filesystem::create_directory(dir / "data.txt");
+  std::filesystem::create_directory(dir / "Im3.bmp");
+  TForm1 form(dir.path());
   const ErrorBoxes boxes;
   form.Button1Click();
   WaitForTheRun(form);
   ASSERT_EQ(boxes.texts().size(), 2u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
-  EXPECT_TRUE(std::filesystem::exists("Im2.bmp"));
-  EXPECT_FALSE(std::filesystem::exists("Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im2.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
 TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
   dir.Write("controller.txt", "1\ng 5 5 0\n");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   After(300, [&] {
     EXPECT_TRUE(form.IsRunning());
@@ -347,10 +359,10 @@ TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
   WaitForTheRun(form);
   EXPECT_EQ(form.State(), WindowState::kStopped);
   EXPECT_FALSE(form.isVisible());
-  const std::string log = ReadFile("data.txt");
+  const std::string log = ReadFile(dir / "data.txt");
   testing::ExpectWholeLines(log);
   EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im1.bmp"));
 }
 
 // The entry's window under a stop signal: the endless run ends after its
@@ -362,7 +374,7 @@ TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
   } cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir dir;
+    const ScratchDir dir;
     dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
     dir.Write("controller.txt", "1\ng 5 5 0\n");
     bool signalledDuringRun = false;
@@ -378,16 +390,16 @@ TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
       }
     });
     int status = 0;
-    const std::string said = OwnErrorLines([&] { status = RunMainWindow(); });
+    const std::string said = OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); });
     EXPECT_EQ(status, 128 + c.signal);
     EXPECT_TRUE(std::regex_match(said, std::regex(std::string("norvo-simu: run stopped by ") + c.name +
                                                   " after [0-9]+ steps, at command 1 of 1\n")))
         << said;
     EXPECT_TRUE(signalledDuringRun);
-    const std::string log = ReadFile("data.txt");
+    const std::string log = ReadFile(dir / "data.txt");
     testing::ExpectWholeLines(log);
     EXPECT_NE(log.find("\r\n  2  "), std::string::npos);
-    for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   }
 }
 
@@ -395,9 +407,9 @@ TEST(Window, StopSignalDuringARunEndsItAndThenTheProgram) {
 // error already, the box closes with the window, and the status is that of
 // batch mode for a run that failed and was stopped.
 TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  std::filesystem::create_directory("data.txt");
+  std::filesystem::create_directory(dir / "data.txt");
   int boxesSeen = 0;
   QTimer poll;
   poll.setInterval(10);
@@ -413,16 +425,16 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
     }
   });
   int status = 0;
-  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(); }), "norvo-simu: cannot create data.txt: Is a directory\n");
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }), "norvo-simu: cannot create data.txt: Is a directory\n");
   EXPECT_EQ(status, 1);
   EXPECT_GE(boxesSeen, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_TRUE(std::filesystem::exists("Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
 // A stop signal while the folder dialog is open closes it with the window.
 TEST(Window, StopSignalDuringTheFolderDialogEndsTheProgram) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   bool dialogSeen = false;
   QTimer poll;
@@ -438,16 +450,16 @@ TEST(Window, StopSignalDuringTheFolderDialogEndsTheProgram) {
       if (auto* form = dynamic_cast<TForm1*>(widget)) form->panel->open->click();
     }
   });
-  EXPECT_EQ(RunMainWindow(), 130);
+  EXPECT_EQ(RunMainWindow(WindowOptions{.folder = dir.path().string()}), 130);
   EXPECT_TRUE(dialogSeen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n0\n-10 -10 10 -10\n");
   dir.Write("controller.txt", "1\ng 5 5 0\n");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   bool clickedDuringRun = false;
   After(50, [&] {
@@ -472,7 +484,7 @@ TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
 }
 
 // The endless run of a go-to whose reach is never met.
-void WriteEndlessRun(const ScopedWorkDir& dir) {
+void WriteEndlessRun(const ScratchDir& dir) {
   dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
   dir.Write("controller.txt", "1\ng 5 5 0\n");
 }
@@ -484,9 +496,9 @@ long long StepLines(const std::string& log) {
 }
 
 TEST(Window, PauseHoldsTheStepsWithTheLogInTheFileStepAddsOneAndStopSaves) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   WriteEndlessRun(dir);
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position() && form.Position()->steps > 20; }, 10000));
@@ -495,29 +507,29 @@ TEST(Window, PauseHoldsTheStepsWithTheLogInTheFileStepAddsOneAndStopSaves) {
   const long long paused = form.Position()->steps;
   QTest::qWait(200);
   EXPECT_EQ(form.Position()->steps, paused);
-  std::string log = ReadFile("data.txt");
+  std::string log = ReadFile(dir / "data.txt");
   testing::ExpectWholeLines(log);
   EXPECT_EQ(StepLines(log), paused) << "the log is flushed while paused";
 
   form.StepPaused();
   EXPECT_EQ(form.Position()->steps, paused + 1);
-  EXPECT_EQ(StepLines(ReadFile("data.txt")), paused + 1);
+  EXPECT_EQ(StepLines(ReadFile(dir / "data.txt")), paused + 1);
   EXPECT_TRUE(form.ReadoutText().startsWith("Paused")) << form.ReadoutText().toStdString();
   EXPECT_NE(form.ReadoutText().indexOf(QString("step %1 ").arg(paused + 1)), -1) << form.ReadoutText().toStdString();
 
   form.StopRun();
   EXPECT_FALSE(form.IsRunning());
   EXPECT_EQ(form.State(), WindowState::kStopped);
-  log = ReadFile("data.txt");
+  log = ReadFile(dir / "data.txt");
   testing::ExpectWholeLines(log);
   EXPECT_EQ(StepLines(log), paused + 1);
-  for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  for (const char* name : kBitmaps) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
 }
 
 TEST(Window, PaceOfTenStepsASecondMakesAboutTenStepsInOneSecond) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   WriteEndlessRun(dir);
-  TForm1 form;
+  TForm1 form(dir.path());
   form.SetPace(Pace(10), false);
   form.show();
   QElapsedTimer running;
@@ -528,7 +540,7 @@ TEST(Window, PaceOfTenStepsASecondMakesAboutTenStepsInOneSecond) {
   // Against the time the run really had: a loaded machine may wake the
   // test late.
   const double seconds = static_cast<double>(running.elapsed()) / 1000.0;
-  const long long lines = StepLines(ReadFile("data.txt"));
+  const long long lines = StepLines(ReadFile(dir / "data.txt"));
   EXPECT_NEAR(static_cast<double>(lines), 10.0 * seconds, 3.0) << "after " << seconds << " s";
   form.StopRun();
 }
@@ -536,10 +548,9 @@ TEST(Window, PaceOfTenStepsASecondMakesAboutTenStepsInOneSecond) {
 // Paused at once, stepped, then resumed to the end: the same bytes as one
 // uninterrupted batch run.
 TEST(Window, RunPausedAndSteppedPartWayWritesWhatTheBatchRunWrites) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "golden/basic");
-  testing::ResetSensorNoise();
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   form.PauseOrResume();
@@ -550,42 +561,142 @@ TEST(Window, RunPausedAndSteppedPartWayWritesWhatTheBatchRunWrites) {
   QTest::qWait(30);
   form.SetPace(Pace(), false);
   WaitForTheRun(form);
-  EXPECT_EQ(ReadFile("data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+  EXPECT_EQ(ReadFile(dir / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
   ExpectTheBitmapsOfABatchRun(dir);
 }
 
 TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   WaitForTheRun(form);
-  ASSERT_EQ(form.state().commandList.current, form.state().commandList.count);
+  ASSERT_EQ(form.commands().current, form.commands().count);
   EXPECT_NE(form.ReadoutText().indexOf("Reload runs it again"), -1);
 
   dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
   ASSERT_TRUE(form.Reload());
   EXPECT_EQ(form.State(), WindowState::kReady);
   EXPECT_TRUE(form.Button1->isVisible());
-  EXPECT_EQ(form.state().commandList.count, 2);
-  EXPECT_EQ(form.state().commandList.current, 0);
+  EXPECT_EQ(form.commands().count, 2);
+  EXPECT_EQ(form.commands().current, 0);
   form.Button1Click();
   WaitForTheRun(form);
-  EXPECT_GT(StepLines(ReadFile("data.txt")), 0);
-  EXPECT_EQ(form.state().commandList.current, 2);
+  EXPECT_GT(StepLines(ReadFile(dir / "data.txt")), 0);
+  EXPECT_EQ(form.commands().current, 2);
 
-  std::filesystem::remove("auv.txt");
+  std::filesystem::remove(dir / "auv.txt");
   const ErrorBoxes boxes;
   EXPECT_FALSE(form.Reload());
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_TRUE(boxes.texts()[0].starts_with("cannot open auv.txt: No such file or directory")) << boxes.texts()[0];
-  EXPECT_EQ(form.state().commandList.count, 2);
-  EXPECT_EQ(form.state().commandList.current, 2) << "the loaded list is kept as it was";
+  EXPECT_EQ(form.commands().count, 2);
+  EXPECT_EQ(form.commands().current, 2) << "the loaded list is kept as it was";
+}
+
+// A robot that stays 0.001 from a wall for 20 steps: the range the log
+// shows to six figures holds each step's draw of the noise.
+void WriteNoiseShowingRun(const std::filesystem::path& folder) {
+  testing::WriteFile(folder / "auv.txt", "0 0 0 0\n0\n-10 0.001 10 0.001\n");
+  testing::WriteFile(folder / "controller.txt", "1\nu 0 0 2\n");
+}
+
+// The log of that scenario run on its own, its noise generator started as
+// the program starts it and then advanced by `drawsBefore` draws: what one
+// generator for the whole program gives after that many steps.
+std::string LogAfterDraws(long long drawsBefore) {
+  const ScratchDir alone;
+  WriteNoiseShowingRun(alone.path());
+  ScenarioLoad load = LoadScenario(alone.path());
+  EXPECT_TRUE(load.scenario.has_value()) << load.error;
+  if (!load.scenario) return {};
+  NoiseGenerator noise;
+  for (long long i = 0; i < drawsBefore; ++i) noise.Draw();
+  SimulationRun run(load.scenario->world, load.scenario->commands, noise, alone.path());
+  Simulate(run);
+  return ReadFile(alone / "data.txt");
+}
+
+// One generator lives with the window: each Start's run goes on with the
+// sequence where the last run left it, whether it was stopped part way or
+// ran to its end, across Reload and Open.
+TEST(Window, NoiseGoesOnFromOneStartToTheNextAndReloadAndOpenKeepIt) {
+  const ScratchDir dir;
+  WriteNoiseShowingRun(dir.path());
+  const std::filesystem::path other = dir / "other";
+  std::filesystem::create_directory(other);
+  WriteNoiseShowingRun(other);
+  TForm1 form(dir.path());
+  form.Button1Click();
+  form.PauseOrResume();
+  constexpr long long kFirstSteps = 7;
+  for (long long i = 0; i < kFirstSteps; ++i) form.StepPaused();
+  form.StopRun();
+  ASSERT_EQ(form.State(), WindowState::kStopped);
+  ASSERT_EQ(form.Position()->steps, kFirstSteps);
+
+  ASSERT_TRUE(form.Reload());
+  form.Button1Click();
+  WaitForTheRun(form);
+  const long long secondSteps = form.Position()->steps;
+  const std::string second = ReadFile(dir / "data.txt");
+  EXPECT_EQ(second, LogAfterDraws(kFirstSteps));
+  EXPECT_NE(second, LogAfterDraws(0)) << "the log shows the noise";
+
+  ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_EQ(ReadFile(other / "data.txt"), LogAfterDraws(kFirstSteps + secondSteps));
+}
+
+// The folder of the loaded scenario has gone: Reload says so and keeps what
+// is loaded, and the next Start says that auv.txt is missing.
+TEST(Window, ReloadOfAFolderThatHasGoneShowsTheErrorAndKeepsTheScenario) {
+  const ScratchDir dir;
+  const std::filesystem::path scenario = dir / "scenario";
+  std::filesystem::create_directory(scenario);
+  for (const char* name : {"auv.txt", "controller.txt"}) {
+    std::filesystem::copy_file(FixturesDir() / "fixtures/one_of_each" / name, scenario / name);
+  }
+  TForm1 form(scenario);
+  form.show();
+  form.Button1Click();
+  WaitForTheRun(form);
+  const controller commands = form.commands();
+  const auv robot = form.robot();
+  ASSERT_EQ(commands.current, commands.count);
+  std::filesystem::remove_all(scenario);
+
+  const std::string cannotEnter = "cannot enter folder " + scenario.string() + ": No such file or directory";
+  {
+    const ErrorBoxes boxes;
+    bool reloaded = true;
+    EXPECT_EQ(OwnErrorLines([&] { reloaded = form.Reload(); }), "norvo-simu: " + cannotEnter + "\n");
+    EXPECT_FALSE(reloaded);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], cannotEnter);
+  }
+  EXPECT_EQ(form.State(), WindowState::kDone);
+  EXPECT_EQ(form.folder(), scenario);
+  EXPECT_EQ(form.commands().count, commands.count);
+  EXPECT_EQ(form.commands().current, commands.current) << "the loaded list is kept as it was";
+  EXPECT_EQ(form.robot().x, robot.x);
+  EXPECT_EQ(form.robot().nbCircles, robot.nbCircles);
+  EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString("folder " + scenario.string())), -1);
+
+  ClickAt(Surface(form), kBackground);
+  const ErrorBoxes boxes;
+  form.Button1Click();
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
+  EXPECT_EQ(form.State(), WindowState::kFailed);
+  EXPECT_FALSE(form.Button1->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(scenario)) << "a failed Start writes nothing";
 }
 
 TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   const std::filesystem::path other = dir.path() / "other";
   std::filesystem::create_directory(other);
@@ -593,30 +704,36 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
     std::ofstream(other / "auv.txt") << "3 4 0 0\n0\n";
     std::ofstream(other / "controller.txt") << "1\nu 0 0 0.1\n";
   }
-  TForm1 form;
+  const std::filesystem::path before = std::filesystem::current_path();
+  TForm1 form(dir.path());
   form.show();
   form.Button1Click();
   WaitForTheRun(form);
   ASSERT_TRUE(form.views().images[0].HasGraphic());
 
   ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
-  EXPECT_EQ(std::filesystem::current_path(), other);
-  EXPECT_EQ(form.state().robot.x, 3);
-  EXPECT_EQ(form.state().commandList.count, 1);
+  EXPECT_EQ(form.folder(), other);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_EQ(form.robot().x, 3);
+  EXPECT_EQ(form.commands().count, 1);
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic());
   EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString(other.string())), -1);
 
   const ErrorBoxes boxes;
   EXPECT_FALSE(form.OpenFolder(QString::fromStdString((dir.path() / "missing").string())));
   EXPECT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(std::filesystem::current_path(), other);
-  EXPECT_EQ(form.state().robot.x, 3);
+  EXPECT_EQ(form.folder(), other);
+  EXPECT_EQ(form.robot().x, 3);
+  // The next Start runs in the folder that is loaded.
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_TRUE(std::filesystem::exists(other / "data.txt"));
 }
 
 TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   WriteEndlessRun(dir);
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -640,15 +757,15 @@ TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
   form.panel->step->setFocus();
   QTest::keyClick(form.panel->step, Qt::Key_Escape);
   EXPECT_EQ(form.State(), WindowState::kStopped);
-  EXPECT_EQ(StepLines(ReadFile("data.txt")), paused + 2);
+  EXPECT_EQ(StepLines(ReadFile(dir / "data.txt")), paused + 2);
 }
 
 TEST(Window, BracketKeysChangeThePaceWhichIsRememberedAndCommandLinePaceIsNot) {
   const ScopedSettings settings;
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   {
-    TForm1 form;
+    TForm1 form(dir.path());
     EXPECT_TRUE(form.CurrentPace().AsFastAsPossible()) << "as fast as possible the first time";
     form.show();
     form.activateWindow();
@@ -661,17 +778,17 @@ TEST(Window, BracketKeysChangeThePaceWhichIsRememberedAndCommandLinePaceIsNot) {
     EXPECT_EQ(form.CurrentPace(), Pace(20));
   }
   {
-    TForm1 form;
+    TForm1 form(dir.path());
     EXPECT_EQ(form.CurrentPace(), Pace(20)) << "the pace chosen last time";
     form.SetPace(Pace(7), false);
   }
-  TForm1 form;
+  TForm1 form(dir.path());
   EXPECT_EQ(form.CurrentPace(), Pace(20)) << "a pace not chosen in the window is not remembered";
 }
 
 // What the lenient readers did is in the readout, never in a box.
 TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 0\n1\n1,5 2 3\n");
   dir.Write("controller.txt", "1\nu 0 0 0.1\n");
   int boxes = 0;
@@ -683,7 +800,7 @@ TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
     }
   });
   poll.start(5);
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   QTest::qWait(50);
   EXPECT_EQ(boxes, 0);
@@ -695,9 +812,9 @@ TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
 // or is disabled, so that it never walks on to Memo1 or scrolls the layout;
 // the robot's marker shows while the run goes and not once it is paused.
 TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   WriteEndlessRun(dir);
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.resize(1124, 582);
   form.activateWindow();
@@ -733,9 +850,9 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning
 }
 
 TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
-  ScopedWorkDir dir;
+  const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form;
+  TForm1 form(dir.path());
   form.show();
   form.resize(1124, 582);
   QTest::qWait(20);

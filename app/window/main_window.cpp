@@ -178,7 +178,7 @@ TForm1::~TForm1() {
   heldInput_.reset();
 }
 
-bool TForm1::IsRunning() const { return run_ != nullptr && !run_->Ended(); }
+bool TForm1::IsRunning() const { return control_.RunGoesOn(); }
 
 const auv& TForm1::robot() const { return run_ != nullptr ? run_->run().robot() : scenario_.world; }
 
@@ -190,7 +190,10 @@ std::optional<RunPosition> TForm1::Position() const {
 }
 
 void TForm1::Button1Click() {
-  if (IsRunning()) return;
+  if (control_.Apply(RunAction::kStart) == WindowTask::kStartRun) StartRun();
+}
+
+void TForm1::StartRun() {
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
@@ -199,10 +202,9 @@ void TForm1::Button1Click() {
   // Every Start reads auv.txt again; controller.txt stays as loaded.
   WorldLoad world = LoadWorld(folder_);
   if (!world.world) {
-    windowState_ = WindowState::kFailed;
+    control_.Apply(RunAction::kRunFailed);
     lastRunFailed_ = true;
     UpdateControls();
-    Button1->hide();
     Refresh();
     ReportAndShowError(world.error, QString::fromStdString(world.error));
     if (closeRequested_) close();
@@ -214,14 +216,20 @@ void TForm1::Button1Click() {
   ShowFindings();
   run_ = std::make_unique<WindowRun>(scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
                                      WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }});
+  run_->DrawEveryStepInFull(drawInFull_);
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
-  windowState_ = WindowState::kRunning;
   // The focus goes to Pause before Start hides, so that it does not walk
   // on to Memo1 and scroll the layout there.
   UpdateControls();
-  Button1->hide();
   Refresh();
+}
+
+void TForm1::StopTheRun(const std::string& reason) {
+  if (control_.Apply(RunAction::kStop) != WindowTask::kStopRun) return;
+  stopReason_ = reason;
+  // OnRunEnded follows at once.
+  run_->Stop();
 }
 
 void TForm1::OnRunEnded() {
@@ -240,9 +248,9 @@ void TForm1::OnRunEnded() {
   const std::vector<RunMessage> messages = RunMessages(ended);
   lastRunFailed_ = AnyFailure(messages);
   if (lastRunFailed_) {
-    windowState_ = WindowState::kFailed;
+    control_.Apply(RunAction::kRunFailed);
   } else {
-    windowState_ = outcome.run.end == RunEnd::kStopped ? WindowState::kStopped : WindowState::kDone;
+    control_.Apply(outcome.run.end == RunEnd::kStopped ? RunAction::kRunStopped : RunAction::kRunDone);
   }
   notes_.clear();
   for (const RunMessage& message : messages) {
@@ -264,20 +272,18 @@ void TForm1::OnRunEnded() {
 }
 
 void TForm1::FormClick() {
-  Button1->show();
-  if (!IsRunning() && windowState_ != WindowState::kReady) {
-    windowState_ = WindowState::kReady;
-    UpdateControls();
-    Refresh();
-  }
+  const WindowState before = control_.state();
+  control_.Apply(RunAction::kBackgroundClick);
+  if (control_.state() == before) return;
+  UpdateControls();
+  Refresh();
 }
 
 void TForm1::RequestStop(const std::string& reason) {
   closeRequested_ = true;
   if (IsRunning()) {
-    stopReason_ = reason;
     // The run ends now, between two steps; OnRunEnded closes the window.
-    run_->Stop();
+    StopTheRun(reason);
     return;
   }
   if (modal_) {
@@ -291,33 +297,38 @@ void TForm1::RequestStop(const std::string& reason) {
 }
 
 void TForm1::PauseOrResume() {
-  if (!IsRunning()) return;
-  if (run_->Paused()) {
-    run_->Resume();
-    windowState_ = WindowState::kRunning;
-  } else {
-    run_->Pause();
-    windowState_ = WindowState::kPaused;
+  switch (control_.Apply(RunAction::kPause)) {
+    case WindowTask::kPauseRun:
+      run_->Pause();
+      break;
+    case WindowTask::kResumeRun:
+      run_->Resume();
+      break;
+    default:
+      return;
   }
   UpdateControls();
   Refresh();
 }
 
 void TForm1::StepPaused() {
-  if (!IsRunning()) return;
-  if (!run_->Paused()) {
-    // A step key during a run pauses it first, as a frame advance does.
-    PauseOrResume();
-    return;
+  switch (control_.Apply(RunAction::kStep)) {
+    case WindowTask::kPauseRun:
+      run_->Pause();
+      UpdateControls();
+      Refresh();
+      break;
+    case WindowTask::kStepRun:
+      // The run's end, when this step finishes the command list, comes
+      // through OnRunEnded.
+      run_->Step();
+      break;
+    default:
+      break;
   }
-  run_->Step();
 }
 
-void TForm1::StopRun() {
-  if (!IsRunning()) return;
-  stopReason_ = "Stop";
-  run_->Stop();
-}
+void TForm1::StopRun() { StopTheRun("Stop"); }
 
 void TForm1::SetPace(Pace pace, bool remember) {
   pace_ = pace;
@@ -327,22 +338,27 @@ void TForm1::SetPace(Pace pace, bool remember) {
   Refresh();
 }
 
-bool TForm1::Reload() { return Load(folder_, false); }
+bool TForm1::Reload() {
+  if (control_.Apply(RunAction::kReload) != WindowTask::kReload) return false;
+  return Load(folder_, false);
+}
 
-bool TForm1::OpenFolder(const QString& folder) { return Load(folder.toStdString(), true); }
+bool TForm1::OpenFolder(const QString& folder) {
+  if (control_.Apply(RunAction::kOpen) != WindowTask::kOpenFolder) return false;
+  return Load(folder.toStdString(), true);
+}
 
 void TForm1::OpenChosenFolder() {
-  if (IsRunning()) return;
+  if (control_.Apply(RunAction::kOpen) != WindowTask::kOpenFolder) return;
   QFileDialog dialog(this, "Open a scenario folder", QString::fromStdString(folder_.string()));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   modal_ = &dialog;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenFolder(dialog.selectedFiles().front());
+  Load(dialog.selectedFiles().front().toStdString(), true);
 }
 
 bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
-  if (IsRunning()) return false;
   const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
   const auto fail = [this](const std::string& message) {
     ReportAndShowError(message, QString::fromStdString(message));
@@ -360,8 +376,7 @@ bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
   ShowFindings();
   notes_.clear();
   lastRunFailed_ = false;
-  windowState_ = WindowState::kReady;
-  Button1->show();
+  control_.Apply(RunAction::kLoaded);
   UpdateControls();
   Refresh();
   return true;
@@ -369,13 +384,13 @@ bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
 
 QString TForm1::ReadoutText() const {
   ReadoutInput input;
-  input.state = windowState_;
+  input.state = control_.state();
   input.run = Position();
   input.pace = pace_.Label(0.1);
   input.folder = Shown(folder_);
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
-  if (IsRunning()) {
+  if (IsRunning() && run_ != nullptr) {
     // Known as soon as the log fails, not only when the run ends.
     if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
   } else if (commands().current >= commands().count && commands().count > 0) {
@@ -394,7 +409,7 @@ void TForm1::Refresh() {
   // over, each view on screen is exactly its picture.
   for (const auto& [widget, index] : {std::pair{Image2, 1}, std::pair{Image4, 3}}) {
     const repere& frame = views_.frames[index];
-    if (frame.image == nullptr || windowState_ != WindowState::kRunning) {
+    if (frame.image == nullptr || !control_.Shown().robotMarker) {
       widget->SetMarker(std::nullopt);
       continue;
     }
@@ -405,25 +420,24 @@ void TForm1::Refresh() {
 }
 
 void TForm1::UpdateControls() {
-  const bool running = IsRunning();
-  const bool paused = running && run_->Paused();
+  const ControlsShown shown = control_.Shown();
   const std::pair<QWidget*, bool> enabled[] = {
-      {panel->pause, running}, {panel->step, paused},    {panel->stop, running},
-      {panel->reload, !running}, {panel->open, !running},
+      {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
+      {panel->reload, shown.reload}, {panel->open, shown.open},
   };
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it
   // lands. It goes to the control of the new state first: Pause during a
   // run, Reload after it.
   QWidget* const focused = QApplication::focusWidget();
-  // Start is hidden in every state but Ready.
-  bool focusLeaves = focused == Button1 && windowState_ != WindowState::kReady;
+  bool focusLeaves = focused == Button1 && !shown.start;
   for (const auto& [widget, on] : enabled) focusLeaves = focusLeaves || (focused == widget && !on);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on || widget == focused);
-  if (focusLeaves) (running ? panel->pause : panel->reload)->setFocus(Qt::TabFocusReason);
+  if (focusLeaves) (shown.pause ? panel->pause : panel->reload)->setFocus(Qt::TabFocusReason);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on);
-  panel->ShowPaused(paused);
-  for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(running);
+  Button1->setVisible(shown.start);
+  panel->ShowPaused(shown.resumeText);
+  for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(control_.RunGoesOn());
 }
 
 void TForm1::ShowFindings() {
@@ -437,9 +451,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (IsRunning()) {
     // The run ends now, between two steps, and the window closes with it.
     closeRequested_ = true;
-    if (stopReason_.empty()) stopReason_ = "closing the window";
     inCloseEvent_ = true;
-    run_->Stop();
+    StopTheRun(stopReason_.empty() ? std::string("closing the window") : stopReason_);
     inCloseEvent_ = false;
   }
   event->accept();

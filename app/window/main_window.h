@@ -11,6 +11,7 @@
 
 #include "app/batch/pace.h"
 #include "app/window/readout.h"
+#include "app/window/run_control.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
 #include "sim/scenario.h"
@@ -64,9 +65,10 @@ struct TForm1Contents {
 // Clicks on the background and input to Memo1 made during a run are held
 // and take effect after it.
 //
-// States: Ready (Start shown) -> Start -> Running <-> Paused -> Done,
-// Stopped or Failed (Start hidden) -> background click, Reload or Open ->
-// Ready.
+// The states and what each action leads to are RunControl's: Ready (Start
+// shown) -> Start -> Running <-> Paused -> Done, Stopped or Failed (Start
+// hidden) -> background click, Reload or Open -> Ready. The window hands
+// each action to it, carries out the task it returns, and shows the state.
 class TForm1 : private TForm1Contents, public QWidget {
  public:
   // Reads controller.txt, then auv.txt, from `folder` (the current
@@ -95,6 +97,9 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Sets the pace of this and later runs; `remember` keeps it for the next
   // time the program starts.
   void SetPace(Pace pace, bool remember);
+  // The runs of later Starts draw each step in full rather than leave part
+  // of it for later: the same pictures, more drawing; for measuring.
+  void DrawEveryStepInFull(bool inFull) { drawInFull_ = inFull; }
   // Reads both files of the folder again, as at start-up; the views stay.
   // A file that cannot be read is shown and the loaded scenario kept.
   bool Reload();
@@ -109,7 +114,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   Views& views() { return views_; }
   // A run is going on, paused or not.
   bool IsRunning() const;
-  WindowState State() const { return windowState_; }
+  WindowState State() const { return control_.state(); }
   Pace CurrentPace() const { return pace_; }
   std::optional<RunPosition> Position() const;
   // Whether the last run met an error: auv.txt, data.txt or a bitmap.
@@ -137,11 +142,19 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Reads auv.txt and starts the run of a Start.
+  void StartRun();
+  // Ends the run between two steps; `reason` names what stopped it.
+  void StopTheRun(const std::string& reason);
   void OnRunEnded();
   void OpenChosenFolder();
+  // Reads both files of `folder`; on success it is the folder of the
+  // window, in Ready.
   bool Load(const std::filesystem::path& folder, bool freshViews);
   // The views, markers and readout as they stand now.
   void Refresh();
+  // The controls as the state shows them, the focus moved off a control
+  // that the state hides or disables.
   void UpdateControls();
   // What the lenient readers did with the folder's files, for the readout:
   // one line per file, the whole list in its tooltip. Never a box.
@@ -156,7 +169,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   Pace pace_;
   std::unique_ptr<WindowRun> run_;
   std::unique_ptr<InputDeferral> heldInput_;
-  WindowState windowState_ = WindowState::kReady;
+  RunControl control_;
   std::vector<std::string> notes_;
   std::vector<std::string> leniency_;
   std::string stopReason_;
@@ -164,6 +177,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Inside closeEvent, where a close() of its own would be ignored.
   bool inCloseEvent_ = false;
   bool lastRunFailed_ = false;
+  bool drawInFull_ = false;
   // The error box or folder dialog on screen, if one is.
   QPointer<QDialog> modal_;
 };

@@ -15,24 +15,6 @@ std::string KindText(char kind) {
 
 }  // namespace
 
-const char* StateName(WindowState state) {
-  switch (state) {
-    case WindowState::kReady:
-      return "Ready";
-    case WindowState::kRunning:
-      return "Running";
-    case WindowState::kPaused:
-      return "Paused";
-    case WindowState::kDone:
-      return "Done";
-    case WindowState::kStopped:
-      return "Stopped";
-    case WindowState::kFailed:
-      return "Failed";
-  }
-  return "";
-}
-
 std::string CommandText(const controller& commands) {
   const std::string of = std::to_string(commands.count);
   if (commands.current >= commands.count) {

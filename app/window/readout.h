@@ -4,18 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/window/run_control.h"
 #include "sim/auv.h"
 #include "sim/controller.h"
 
 namespace norvo {
-
-// The window's states. Ready, Running and Done are those of a click on
-// Start; Paused, Stopped and Failed are what the run controls and errors
-// add: Stopped is a run cut short by Stop, a close request or a signal,
-// Failed a run that met a file error.
-enum class WindowState { kReady, kRunning, kPaused, kDone, kStopped, kFailed };
-
-const char* StateName(WindowState state);
 
 // Where a run is: its step count and the values the log's last line holds.
 struct RunPosition {

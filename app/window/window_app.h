@@ -10,9 +10,9 @@ namespace norvo {
 // What the command line sets for the window.
 struct WindowOptions {
   // The pace of the runs; none for the one chosen last time.
-  std::optional<Pace> pace;
+  std::optional<Pace> pace = std::nullopt;
   // The scenario folder; empty for the current directory.
-  std::string folder;
+  std::string folder = {};
 };
 
 // Runs the window on the scenario folder until it is closed: the

@@ -102,7 +102,12 @@ void WindowRun::Slice() {
 
 bool WindowRun::StepOnce() {
   try {
-    StepAndDraw(*run_, &views_);
+    if (inFull_) {
+      const StepSample step = run_->Step();
+      views_.UpdateViewsEagerly(run_->robot(), run_->commands(), step);
+    } else {
+      StepAndDraw(*run_, &views_);
+    }
   } catch (const std::exception& error) {
     stepError_ = error.what();
     End(RunEnd::kStopped);

@@ -45,6 +45,10 @@ class WindowRun {
   WindowRun& operator=(const WindowRun&) = delete;
 
   void SetPace(Pace pace);
+  // Each step drawn in full (Views::UpdateViewsEagerly) rather than with
+  // part of it left for later: the same pictures, more drawing. For
+  // measuring the two side by side.
+  void DrawEveryStepInFull(bool inFull) { inFull_ = inFull; }
   // Holds the steps, with the log's lines so far in the file.
   void Pause();
   void Resume();
@@ -84,6 +88,7 @@ class WindowRun {
   long long stepsSinceMark_ = 0;
   QElapsedTimer sinceFrame_;
   bool paused_ = false;
+  bool inFull_ = false;
   RunPosition last_;
   std::optional<StartOutcome> outcome_;
   std::optional<std::string> stepError_;
