@@ -35,9 +35,10 @@ void ImageControl::Repaint() const {
   if (repaintHook_) repaintHook_();
 }
 
-bool ImageControl::SaveToFile(const std::string& fileName) const {
+bool ImageControl::SaveToFile(const std::filesystem::path& path) const {
   if (!HasGraphic()) return false;
-  QFile file(QString::fromStdString(fileName));
+  const std::string fileName = path.filename().string();
+  QFile file(QString::fromStdString(path.string()));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     throw FileError("cannot write " + fileName + ": " + file.errorString().toStdString());
   }

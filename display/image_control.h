@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -49,8 +50,9 @@ class ImageControl {
 
   // Writes the picture as an uncompressed BMP file, replacing an existing
   // one. A picture without a graphic writes nothing and returns false.
-  // Throws FileError naming the file when it cannot be written.
-  bool SaveToFile(const std::string& fileName) const;
+  // Throws FileError naming the file without its folder ("cannot write
+  // Im2.bmp: ...") when it cannot be written.
+  bool SaveToFile(const std::filesystem::path& path) const;
 
  private:
   int clientWidth_;
