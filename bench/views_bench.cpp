@@ -5,36 +5,50 @@
 // drawing, one range disc on view 1 and one track dot on view 4 per step.
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_dir.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
-#include "sim/simulate.h"
+#include "sim/scenario.h"
+#include "sim/simulation_run.h"
 
 namespace norvo {
 namespace {
 
 enum class Drawing { kDeferred, kEager };
 
-void Update(Drawing drawing, Views& views, const MainWindowState& state, double x, double y, double d) {
+void Update(Drawing drawing, Views& views, const Scenario& scenario, const StepSample& step) {
   if (drawing == Drawing::kDeferred) {
-    views.UpdateViews(state, x, y, d);
+    views.UpdateViews(scenario.world, scenario.commands, step);
   } else {
-    views.UpdateViewsEagerly(state, x, y, d);
+    views.UpdateViewsEagerly(scenario.world, scenario.commands, step);
   }
 }
 
-// Steps along a line, with the pictures brought up to date at the end.
-void DrawSteps(benchmark::State& benchState, Drawing drawing) {
-  MainWindowState state;
+Scenario Load(const BenchDir& dir) {
+  ScenarioLoad load = LoadScenario(dir.path());
+  if (!load.scenario) throw std::runtime_error(load.error);
+  return std::move(*load.scenario);
+}
+
+// Steps along a line in the world of `dir`, with the pictures brought up
+// to date at the end.
+void DrawSteps(benchmark::State& benchState, Drawing drawing, const BenchDir& dir) {
+  const Scenario scenario = Load(dir);
   Views views;
   views.Bind();
-  double x = -8.0;
+  StepSample step;
+  step.command = scenario.commands.current;
+  step.xBefore = -8.0;
+  step.yBefore = -7.0;
+  step.d = 1.5;
   for (auto _ : benchState) {
-    Update(drawing, views, state, x, -7.0, 1.5);
-    x = x < 8.0 ? x + 0.01 : -8.0;
+    Update(drawing, views, scenario, step);
+    step.xBefore = step.xBefore < 8.0 ? step.xBefore + 0.01 : -8.0;
   }
   views.BringUpToDate();
   benchState.SetItemsProcessed(benchState.iterations());
@@ -43,28 +57,28 @@ void DrawSteps(benchmark::State& benchState, Drawing drawing) {
 void BM_UpdateViewsDefault(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-views-default");
   dir.CopyDefault();
-  DrawSteps(benchState, Drawing::kDeferred);
+  DrawSteps(benchState, Drawing::kDeferred, dir);
 }
 BENCHMARK(BM_UpdateViewsDefault);
 
 void BM_UpdateViewsEagerlyDefault(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-views-default");
   dir.CopyDefault();
-  DrawSteps(benchState, Drawing::kEager);
+  DrawSteps(benchState, Drawing::kEager, dir);
 }
 BENCHMARK(BM_UpdateViewsEagerlyDefault);
 
 void BM_UpdateViews(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-views-" + std::to_string(benchState.range(0)));
   dir.WriteWorld(static_cast<int>(benchState.range(0)));
-  DrawSteps(benchState, Drawing::kDeferred);
+  DrawSteps(benchState, Drawing::kDeferred, dir);
 }
 BENCHMARK(BM_UpdateViews)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_UpdateViewsEagerly(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-views-" + std::to_string(benchState.range(0)));
   dir.WriteWorld(static_cast<int>(benchState.range(0)));
-  DrawSteps(benchState, Drawing::kEager);
+  DrawSteps(benchState, Drawing::kEager, dir);
 }
 BENCHMARK(BM_UpdateViewsEagerly)->Arg(10)->Arg(100)->Arg(1000);
 
@@ -76,25 +90,28 @@ void BM_ClearOnePicture(benchmark::State& benchState) {
 }
 BENCHMARK(BM_ClearOnePicture);
 
-// A batch run of examples/default with views: Start's dt, Bind, the run,
-// then the four bitmaps saved (which brings deferred views up to date).
+// A batch run of examples/default with views: both files read, the run
+// made (its data.txt created), Bind, every step drawn, then the four
+// bitmaps saved (which brings deferred views up to date).
 void RunDefault(benchmark::State& benchState, Drawing drawing) {
   const BenchDir dir("norvo-bench-run-views");
   dir.CopyDefault();
   long long steps = 0;
   for (auto _ : benchState) {
-    MainWindowState state;
-    const Form1Binding binding(state);
-    SensorNoise() = NoiseGenerator{};
+    const Scenario scenario = Load(dir);
+    SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path());
     Views views;
-    views.Attach(state);
-    if (drawing == Drawing::kEager) {
-      state.updateViews = [&](double x, double y, double d) { views.UpdateViewsEagerly(state, x, y, d); };
-    }
-    state.dt = 0.1;
     views.Bind();
-    steps += Simulate(state).steps;
-    views.SaveBitmaps();
+    while (!run.CommandsDone()) {
+      const StepSample step = run.Step();
+      if (drawing == Drawing::kDeferred) {
+        views.UpdateViews(run.robot(), run.commands(), step);
+      } else {
+        views.UpdateViewsEagerly(run.robot(), run.commands(), step);
+      }
+    }
+    steps += run.Finish(RunEnd::kCommandsDone).steps;
+    views.SaveBitmaps(dir.path());
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
@@ -112,13 +129,14 @@ struct Pose {
 std::vector<Pose> DefaultRunPoses() {
   const BenchDir dir("norvo-bench-run-poses");
   dir.CopyDefault();
-  MainWindowState state;
-  const Form1Binding binding(state);
-  SensorNoise() = NoiseGenerator{};
+  const Scenario scenario = Load(dir);
+  SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path());
   std::vector<Pose> poses;
-  state.updateViews = [&](double x, double y, double d) { poses.push_back(Pose{x, y, d}); };
-  state.dt = 0.1;
-  Simulate(state);
+  while (!run.CommandsDone()) {
+    const StepSample step = run.Step();
+    poses.push_back(Pose{step.xBefore, step.yBefore, step.d});
+  }
+  run.Finish(RunEnd::kCommandsDone);
   return poses;
 }
 

@@ -14,9 +14,10 @@ namespace norvo {
 // creates a white bitmap of the client size. Not copyable: frames and
 // widgets refer to it.
 //
-// The picture is what has been drawn so far, no more: a drawer that leaves
-// part of its drawing for later (the views) brings it up to date itself
-// before the picture is shown or saved.
+// The picture is what has been drawn so far, no more: reading it draws
+// nothing. Where a drawer leaves part of its drawing for later (the views),
+// whoever shows or saves the picture first has the drawer bring it up to
+// date (Views::BringUpToDate).
 class ImageControl {
  public:
   // What a new bitmap holds: white, as on screen, or, for offscreen layers

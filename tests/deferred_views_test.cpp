@@ -13,20 +13,22 @@
 #include <vector>
 
 #include "display/views.h"
-#include "sim/simulate.h"
+#include "sim/controller.h"
+#include "sim/noise_generator.h"
+#include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
 namespace norvo {
 namespace {
 
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 
 const std::string kDefaultWorld = testing::ReadFile(testing::SourceDir() / "examples/default/auv.txt");
 const std::string kDefaultCommands = testing::ReadFile(testing::SourceDir() / "examples/default/controller.txt");
 
 struct Run {
   std::string world;     // auv.txt for this run
-  std::string commands;  // controller.txt, read once before the first run
+  std::string commands;  // controller.txt, read once for the first run
   std::optional<long long> maxSteps;
 };
 
@@ -81,24 +83,38 @@ std::size_t Hash(const QImage& picture) {
   return qHashBits(picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()));
 }
 
+// A step at (x, y) that measured d under command index `command`.
+StepSample Sample(int command, double x, double y, double d) {
+  StepSample step;
+  step.command = command;
+  step.xBefore = x;
+  step.yBefore = y;
+  step.d = d;
+  return step;
+}
+
 class DeferredViews : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
   const Scenario& scenario = GetParam();
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.Write("controller.txt", scenario.runs.front().commands);
-  dir.Write("auv.txt", scenario.runs.front().world);
-  MainWindowState state;
-  testing::ScopedForm1 form(state);
   Views deferred;
   Views eager;
 
-  // What each repaint shows, view by view, in order.
+  // What each repaint shows, view by view, in order; a view is brought up
+  // to date before it is shown, as the window does before it paints.
   std::vector<std::size_t> seen[2][Views::kCount];
   if (scenario.watchRepaints) {
     for (int i = 0; i < Views::kCount; ++i) {
-      deferred.images[i].SetRepaintHook([&, i] { seen[0][i].push_back(Hash(deferred.images[i].Picture())); });
-      eager.images[i].SetRepaintHook([&, i] { seen[1][i].push_back(Hash(eager.images[i].Picture())); });
+      deferred.images[i].SetRepaintHook([&, i] {
+        deferred.BringUpToDate(i);
+        seen[0][i].push_back(Hash(deferred.images[i].Picture()));
+      });
+      eager.images[i].SetRepaintHook([&, i] {
+        eager.BringUpToDate(i);
+        seen[1][i].push_back(Hash(eager.images[i].Picture()));
+      });
     }
   }
 
@@ -106,7 +122,9 @@ TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
   int listedLooks = 0;
   int moves = 0;
   int lastCurrent = -1;
+  // Looking at a picture is a read: it is brought up to date first.
   const auto expectSame = [&] {
+    deferred.BringUpToDate();
     for (int i = 0; i < Views::kCount; ++i) {
       SCOPED_TRACE("view " + std::to_string(i + 1) + " after step " + std::to_string(steps));
       ASSERT_EQ(deferred.images[i].HasGraphic(), eager.images[i].HasGraphic());
@@ -114,30 +132,35 @@ TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
       ASSERT_TRUE(deferred.images[i].canvas().SavedState() == eager.images[i].canvas().SavedState());
     }
   };
-  state.updateViews = [&](double x, double y, double d) {
-    ++steps;
-    deferred.UpdateViews(state, x, y, d);
-    eager.UpdateViewsEagerly(state, x, y, d);
-    const bool moved = state.commandList.current != lastCurrent;
-    lastCurrent = state.commandList.current;
-    moves += moved ? 1 : 0;
-    listedLooks += scenario.lookAt.contains(steps) ? 1 : 0;
-    if ((moved && scenario.lookAtMoves) || scenario.lookAt.contains(steps)) expectSame();
-  };
 
+  controller commands(dir / "controller.txt");
+  NoiseGenerator noise;
   for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     dir.Write("auv.txt", scenario.runs[run].world);
-    // A later run of the same list makes no step; rewound, it draws over
-    // the earlier run's pictures.
-    state.commandList.current = 0;
+    // A later run of the same list would make no step; rewound, it draws
+    // over the earlier run's pictures. The noise goes on from run to run,
+    // as in one window.
+    commands.current = 0;
     lastCurrent = -1;
-    state.dt = 0.1;
+    SimulationRun simulation(auv(dir / "auv.txt"), commands, noise, dir.path());
     deferred.Bind();
     eager.Bind();
-    RunLimits limits;
-    limits.maxSteps = scenario.runs[run].maxSteps;
-    Simulate(state, limits);
+    const std::optional<long long> maxSteps = scenario.runs[run].maxSteps;
+    while (!simulation.CommandsDone() && (!maxSteps || simulation.steps() < *maxSteps)) {
+      const StepSample step = simulation.Step();
+      ++steps;
+      deferred.UpdateViews(simulation.robot(), simulation.commands(), step);
+      eager.UpdateViewsEagerly(simulation.robot(), simulation.commands(), step);
+      const bool moved = step.command != lastCurrent;
+      lastCurrent = step.command;
+      moves += moved ? 1 : 0;
+      listedLooks += scenario.lookAt.contains(steps) ? 1 : 0;
+      if ((moved && scenario.lookAtMoves) || scenario.lookAt.contains(steps)) expectSame();
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    commands = simulation.commands();
+    noise = simulation.noise();
     if (!scenario.skipEnds) expectSame();
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -162,32 +185,81 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, DeferredViews, ::testing::ValuesIn(kScenario
 // must not lose it, and drawing every step in full after a deferred step
 // draws over it in the right order.
 TEST(DeferredViewsMixed, EagerStepsAfterDeferredOnesDrawOverThem) {
-  ScopedWorkDir dir;
+  ScratchDir dir;
   dir.Write("controller.txt", "2\ng 4 4 1\ng -4 4 1\n");
   dir.Write("auv.txt", "0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n");
-  MainWindowState state;
+  const auv world(dir / "auv.txt");
+  const controller commands(dir / "controller.txt");
   Views mixed;
   Views eager;
   mixed.Bind();
   eager.Bind();
   const double poses[][3] = {{0, 0, 2}, {1, -1, 3}, {2, -2, 1.5}, {3, -3, 2.5}};
   for (int k = 0; k < 4; ++k) {
-    state.commandList.current = k / 2;
+    const StepSample step = Sample(k / 2, poses[k][0], poses[k][1], poses[k][2]);
     if (k % 2 == 0) {
-      mixed.UpdateViews(state, poses[k][0], poses[k][1], poses[k][2]);
+      mixed.UpdateViews(world, commands, step);
     } else {
-      mixed.UpdateViewsEagerly(state, poses[k][0], poses[k][1], poses[k][2]);
+      mixed.UpdateViewsEagerly(world, commands, step);
     }
-    eager.UpdateViewsEagerly(state, poses[k][0], poses[k][1], poses[k][2]);
+    eager.UpdateViewsEagerly(world, commands, step);
     if (k == 1) {
       mixed.Bind();
       eager.Bind();
     }
   }
-  mixed.UpdateViews(state, -1, 1, 1);
-  eager.UpdateViewsEagerly(state, -1, 1, 1);
+  mixed.UpdateViews(world, commands, Sample(1, -1, 1, 1));
+  eager.UpdateViewsEagerly(world, commands, Sample(1, -1, 1, 1));
+  mixed.BringUpToDate();
   for (int i = 0; i < Views::kCount; ++i) {
     EXPECT_TRUE(mixed.images[i].Picture() == eager.images[i].Picture()) << "view " << i + 1;
+  }
+}
+
+// Reading a picture draws nothing: what a step left for later stays out of
+// the picture until BringUpToDate, which draws it, view by view, to the
+// pixels of every step drawn in full.
+TEST(DeferredViewsReading, APictureIsAsTheStepsLeftItUntilBroughtUpToDate) {
+  ScratchDir dir;
+  dir.Write("controller.txt", "2\ng 4 4 1\ng -4 4 1\n");
+  dir.Write("auv.txt", "0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n");
+  const auv world(dir / "auv.txt");
+  const controller commands(dir / "controller.txt");
+  Views deferred;
+  Views eager;
+  deferred.Bind();
+  eager.Bind();
+  for (const StepSample& step : {Sample(0, 0, 0, 2), Sample(0, 1, -1, 3)}) {
+    deferred.UpdateViews(world, commands, step);
+    eager.UpdateViewsEagerly(world, commands, step);
+  }
+  // Through a const reference, as a paint or a save reads them. Each view
+  // still lacks its world (views 1, 3 and 4), or all of its drawing (view
+  // 2); the disc of view 1 is there, drawn at once.
+  const Views& reader = deferred;
+  const QRgb grey = qRgb(128, 128, 128);
+  const QRgb blue = qRgb(0, 0, 255);
+  ASSERT_TRUE(reader.images[0].HasGraphic());
+  EXPECT_EQ(reader.images[0].Picture().pixel(176, 176), grey) << "the disc is drawn at once";
+  EXPECT_NE(reader.images[0].Picture().pixel(176, 70), blue) << "the circle waits";
+  ASSERT_EQ(eager.images[0].Picture().pixel(176, 70), blue);
+  for (int i = 0; i < Views::kCount; ++i) {
+    EXPECT_FALSE(reader.images[i].Picture() == eager.images[i].Picture()) << "view " << i + 1 << " read as drawn";
+  }
+  EXPECT_FALSE(reader.images[1].HasGraphic()) << "view 2 waits whole";
+
+  // One view brought up to date leaves the others as they were.
+  const QImage viewFourBefore = reader.images[3].Picture();
+  deferred.BringUpToDate(0);
+  EXPECT_TRUE(reader.images[0].Picture() == eager.images[0].Picture());
+  EXPECT_TRUE(reader.images[3].Picture() == viewFourBefore);
+  EXPECT_FALSE(reader.images[3].Picture() == eager.images[3].Picture());
+
+  deferred.BringUpToDate();
+  for (int i = 0; i < Views::kCount; ++i) {
+    SCOPED_TRACE("view " + std::to_string(i + 1));
+    EXPECT_TRUE(reader.images[i].Picture() == eager.images[i].Picture());
+    EXPECT_TRUE(deferred.images[i].canvas().SavedState() == eager.images[i].canvas().SavedState());
   }
 }
 

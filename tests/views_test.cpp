@@ -10,14 +10,16 @@
 #include <optional>
 
 #include "sim/file_error.h"
-#include "sim/simulate.h"
+#include "sim/noise_generator.h"
+#include "sim/scenario.h"
+#include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
 namespace norvo {
 namespace {
 
 using testing::ReadFile;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 
 constexpr QRgb kWhitePixel = 0xFFFFFFFF;
 const QRgb kRedPixel = qRgb(255, 0, 0);
@@ -25,24 +27,38 @@ const QRgb kPurplePixel = qRgb(128, 0, 128);
 const QRgb kGreenPixel = qRgb(0, 128, 0);
 const QRgb kGreyPixel = qRgb(128, 128, 128);
 
-// A window state read from the given files and four bound views, with the
+// A scenario read from the given files and four bound views, with the
 // views' repaints counted.
 class ViewsTest : public ::testing::Test {
  protected:
   void Load(const std::string& world, const std::string& commands) {
     dir_.Write("auv.txt", world);
     dir_.Write("controller.txt", commands);
-    state_.emplace();
+    ScenarioLoad load = LoadScenario(dir_.path());
+    ASSERT_TRUE(load.scenario) << load.error;
+    scenario_ = std::move(*load.scenario);
     views_.Bind();
     for (int i = 0; i < Views::kCount; ++i) {
       views_.images[i].SetRepaintHook([this, i] { ++repaints_[i]; });
     }
   }
-  void Update(double x, double y, double d) { views_.UpdateViews(*state_, x, y, d); }
-  QRgb Pixel(int view, int x, int y) const { return views_.images[view - 1].Picture().pixel(x, y); }
+  // A step at (x, y) that measured d, under the command list's current command.
+  void Update(double x, double y, double d) {
+    StepSample step;
+    step.command = scenario_.commands.current;
+    step.xBefore = x;
+    step.yBefore = y;
+    step.d = d;
+    views_.UpdateViews(scenario_.world, scenario_.commands, step);
+  }
+  // A pixel of view `view` (1 to 4), brought up to date as a paint or a save would.
+  QRgb Pixel(int view, int x, int y) {
+    views_.BringUpToDate(view - 1);
+    return views_.images[view - 1].Picture().pixel(x, y);
+  }
 
-  ScopedWorkDir dir_;
-  std::optional<MainWindowState> state_;
+  ScratchDir dir_;
+  Scenario scenario_;
   Views views_;
   int repaints_[Views::kCount] = {0, 0, 0, 0};
 };
@@ -50,7 +66,7 @@ class ViewsTest : public ::testing::Test {
 // World (-5, 5) is pixel (88, 88); (5, 5) is (264, 88); (0, 8) is (176, 35).
 TEST_F(ViewsTest, TargetsAreColouredByTheirIndexAgainstTheCurrentCommand) {
   Load("0 0 0 0\n0\n", "4\nu 0 0 1\ng -5 5 1\ng 5 5 1\nG 0 8 1\n");
-  state_->commandList.current = 1;
+  scenario_.commands.current = 1;
   Update(0, -5, 1);
   for (const int view : {2, 3}) {
     SCOPED_TRACE(view);
@@ -62,7 +78,7 @@ TEST_F(ViewsTest, TargetsAreColouredByTheirIndexAgainstTheCurrentCommand) {
 
   // Past the first target: green over the wider red on view 3, which keeps
   // what earlier steps drew; view 2 shows only the new colours.
-  state_->commandList.current = 2;
+  scenario_.commands.current = 2;
   Update(0, -5, 1);
   EXPECT_EQ(Pixel(3, 88, 88), kGreenPixel);
   EXPECT_EQ(Pixel(3, 88 + 3, 88), kRedPixel);
@@ -83,6 +99,7 @@ TEST_F(ViewsTest, ViewTwoShowsOnlyTheLastStepWhileTheOthersAccumulate) {
   EXPECT_EQ(Pixel(4, 176, 264), kGreyPixel);
   EXPECT_EQ(Pixel(4, 264, 264), kGreyPixel);
   // View 3 draws no disc and no dot; in an empty world it draws nothing at all.
+  views_.BringUpToDate(2);
   EXPECT_FALSE(views_.images[2].HasGraphic());
 }
 
@@ -144,23 +161,24 @@ std::uint32_t Field(const std::string& file, std::size_t offset, std::size_t siz
 TEST_F(ViewsTest, SavesDrawnViewsAsUncompressedBitmapsAndSkipsViewsNeverDrawn) {
   Load("0 0 0 0\n0\n-9 -8 9 -8\n", "0\n");
   dir_.Write("Im1.bmp", "older");
-  EXPECT_TRUE(views_.SaveBitmaps().empty());
-  EXPECT_EQ(ReadFile("Im1.bmp"), "older");
-  EXPECT_FALSE(std::filesystem::exists("Im2.bmp"));
+  EXPECT_TRUE(views_.SaveBitmaps(dir_.path()).empty());
+  EXPECT_EQ(ReadFile(dir_ / "Im1.bmp"), "older");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Im2.bmp"));
 
   Update(0, 0, 1);
-  EXPECT_EQ(views_.SaveBitmaps(), (std::vector<std::string>{"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}));
+  // The save brings the views up to date itself.
+  EXPECT_EQ(views_.SaveBitmaps(dir_.path()), (std::vector<std::string>{"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}));
   for (int view = 1; view <= Views::kCount; ++view) {
     const std::string name = "Im" + std::to_string(view) + ".bmp";
     SCOPED_TRACE(name);
-    const std::string file = ReadFile(name);
+    const std::string file = ReadFile(dir_ / name);
     ASSERT_GT(file.size(), 54u);
     EXPECT_EQ(file.substr(0, 2), "BM");
     EXPECT_EQ(Field(file, 2, 4), file.size());
     EXPECT_EQ(Field(file, 18, 4), 353u);
     EXPECT_EQ(Field(file, 22, 4), 353u);
     EXPECT_EQ(Field(file, 30, 4), 0u) << "uncompressed";
-    const QImage saved(QString::fromStdString(name));
+    const QImage saved(QString::fromStdString((dir_ / name).string()));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), views_.images[view - 1].Picture());
   }
 }
@@ -168,15 +186,15 @@ TEST_F(ViewsTest, SavesDrawnViewsAsUncompressedBitmapsAndSkipsViewsNeverDrawn) {
 TEST_F(ViewsTest, FailedSaveNamesTheFileAndSkipsTheRest) {
   Load("0 0 0 0\n0\n", "0\n");
   Update(0, 0, 1);
-  std::filesystem::create_directory("Im2.bmp");
+  std::filesystem::create_directory(dir_ / "Im2.bmp");
   try {
-    views_.SaveBitmaps();
+    views_.SaveBitmaps(dir_.path());
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("cannot write Im2.bmp: ")) << error.what();
   }
-  EXPECT_TRUE(std::filesystem::exists("Im1.bmp"));
-  EXPECT_FALSE(std::filesystem::exists("Im3.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "Im1.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Im3.bmp"));
 }
 
 }  // namespace
@@ -186,15 +204,18 @@ namespace norvo {
 namespace {
 
 // The documented sequence of one step, drawn operation by operation.
-void DrawStepDirectly(const MainWindowState& window, std::array<repere, Views::kCount>& frames, double x, double y,
-                      double d) {
-  DrawWorld(window, frames[0], false);
+void DrawStepDirectly(const auv& world, const controller& commands, const StepSample& step,
+                      std::array<repere, Views::kCount>& frames) {
+  const double x = step.xBefore;
+  const double y = step.yBefore;
+  const double d = step.d;
+  DrawWorld(world, commands, step.command, frames[0], false);
   DrawRangeDisc(frames[0], x, y, d);
   frames[1].Clear();
-  DrawWorld(window, frames[1], true);
+  DrawWorld(world, commands, step.command, frames[1], true);
   DrawRangeDisc(frames[1], x, y, d);
-  DrawWorld(window, frames[2], true);
-  DrawWorld(window, frames[3], false);
+  DrawWorld(world, commands, step.command, frames[2], true);
+  DrawWorld(world, commands, step.command, frames[3], false);
   frames[3].DrawDisk(x, y, kGrey, 2.0);
 }
 
@@ -204,10 +225,9 @@ class ReplayedWorld : public ::testing::TestWithParam<std::string> {};
 // them, the pictures and canvas states must be those of drawing every
 // operation.
 TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
-  ScopedWorkDir dir;
-  dir.CopyScenario(testing::SourceDir() / GetParam());
-  MainWindowState state;
-  testing::ScopedForm1 form(state);
+  ScratchDir dir;
+  ScenarioLoad load = LoadScenario(testing::SourceDir() / GetParam());
+  ASSERT_TRUE(load.scenario) << load.error;
   Views replayed;
   Views direct;
   long long steps = 0;
@@ -221,22 +241,28 @@ TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
     }
     ++compared;
   };
-  state.updateViews = [&](double x, double y, double d) {
-    replayed.UpdateViewsEagerly(state, x, y, d);
-    DrawStepDirectly(state, direct.frames, x, y, d);
-    if (++steps % 61 == 1) expectSame();
-  };
+  auv world = load.scenario->world;
+  controller commands = load.scenario->commands;
+  NoiseGenerator noise;
   for (int run = 0; run < 2; ++run) {
-    state.dt = 0.1;
     replayed.Bind();
     direct.Bind();
-    // The second run of the same list makes no step, so rewind it to draw
-    // over the first run's pictures.
-    state.commandList.current = 0;
-    RunLimits limits;
-    limits.maxSteps = 3000;
-    Simulate(state, limits);
+    // The second run of the same list would make no step, so it is rewound
+    // to draw over the first run's pictures; the robot goes on from where
+    // the first run left it.
+    commands.current = 0;
+    SimulationRun simulation(world, commands, noise, dir.path());
+    while (!simulation.CommandsDone() && simulation.steps() < 3000) {
+      const StepSample step = simulation.Step();
+      replayed.UpdateViewsEagerly(simulation.robot(), simulation.commands(), step);
+      DrawStepDirectly(simulation.robot(), simulation.commands(), step, direct.frames);
+      if (++steps % 61 == 1) expectSame();
+      if (HasFatalFailure()) return;
+    }
     expectSame();
+    world = simulation.robot();
+    commands = simulation.commands();
+    noise = simulation.noise();
   }
   EXPECT_GT(compared, 10);
 }
@@ -244,24 +270,35 @@ TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ReplayedWorld, ::testing::Values("examples/default", "tests/fixtures/overlaps"),
                          [](const auto& info) { return info.param.substr(info.param.rfind('/') + 1); });
 
-// No hook outlives the views it calls into.
-TEST(ViewsHook, IsRemovedByDetachByAttachingElsewhereAndByDestruction) {
-  testing::ScopedWorkDir dir;
-  dir.CopyScenario(testing::FixturesDir() / "fixtures/one_of_each");
-  MainWindowState first;
-  MainWindowState second;
+// A run does not know the views that draw it: they are handed each step's
+// sample by the caller and hold nothing of the run. A run whose views go
+// away in the middle steps on, and its log is byte for byte that of a run
+// that never had views.
+TEST(ViewsOfARun, CanGoAwayWhileTheRunGoesOnWithItsLogUnchanged) {
+  ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
+  ASSERT_TRUE(load.scenario) << load.error;
+  ScratchDir drawn;
+  ScratchDir plain;
+  SimulationRun withViews(load.scenario->world, load.scenario->commands, NoiseGenerator{}, drawn.path());
+  SimulationRun without(load.scenario->world, load.scenario->commands, NoiseGenerator{}, plain.path());
   {
     Views views;
-    views.Attach(first);
-    EXPECT_TRUE(first.updateViews);
-    views.Attach(second);
-    EXPECT_FALSE(first.updateViews);
-    EXPECT_TRUE(second.updateViews);
-    views.Detach();
-    EXPECT_FALSE(second.updateViews);
-    views.Attach(first);
+    views.Bind();
+    for (int k = 0; k < 50; ++k) {
+      ASSERT_FALSE(withViews.CommandsDone());
+      const StepSample step = withViews.Step();
+      views.UpdateViews(withViews.robot(), withViews.commands(), step);
+    }
+    views.BringUpToDate();
+    ASSERT_TRUE(views.images[0].HasGraphic());
   }
-  EXPECT_FALSE(first.updateViews);
+  const RunResult drawnEnd = Simulate(withViews);
+  const RunResult plainEnd = Simulate(without);
+  EXPECT_EQ(drawnEnd.end, RunEnd::kCommandsDone);
+  EXPECT_EQ(drawnEnd.steps, plainEnd.steps);
+  EXPECT_GT(drawnEnd.steps, 50);
+  EXPECT_TRUE(withViews.noise() == without.noise());
+  EXPECT_EQ(ReadFile(drawn / "data.txt"), ReadFile(plain / "data.txt"));
 }
 
 }  // namespace
