@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kWindow:
       break;
   }
-  if (commandLine.dirs.size() > 1) return norvo::RunFolders(commandLine);
+  if (commandLine.dirs.size() > 1 || commandLine.seeds) return norvo::RunFolders(commandLine);
   // Every file the program reads or writes is in this folder; empty for
   // the current directory.
   const std::string dir = commandLine.dirs.empty() ? std::string() : commandLine.dirs.front();

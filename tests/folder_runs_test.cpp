@@ -197,7 +197,7 @@ TEST(FolderRuns, ProgressLineOnATerminalIsErasedAtTheEnd) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
 
-  const std::regex drawn("\r\x1b\\[K(\\d+)/3 folders done, (\\d) running: (\\d+) steps, (\\d+) steps/s");
+  const std::regex drawn("\r\x1b\\[K(\\d+)/3 runs done, (\\d) running: (\\d+) steps, (\\d+) steps/s");
   int draws = 0;
   bool stepsSeen = false;
   for (auto it = std::sregex_iterator(screen.begin(), screen.end(), drawn); it != std::sregex_iterator(); ++it) {
@@ -270,7 +270,7 @@ TEST(FolderRuns, AFolderWhoseRunThrowsFailsAloneAndTheOthersGoOn) {
   }
   std::atomic<int> ran{0};
   const FolderRunner runner = [&](const std::string& folder, const FolderRunOptions&, RunOutput& output,
-                                  std::atomic<long long>* steps) {
+                                  std::atomic<long long>* steps, RunRecord*) {
     ++ran;
     steps->store(3);
     if (fs::path(folder).filename() == "b") throw std::bad_alloc();

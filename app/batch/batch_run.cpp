@@ -1,8 +1,13 @@
 #include "app/batch/batch_run.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/batch/folder_run.h"
+#include "app/batch/folder_runs.h"
+#include "app/batch/run_plan.h"
+#include "app/batch/run_table.h"
 #include "app/batch/stop_signals.h"
 
 namespace norvo {
@@ -10,8 +15,15 @@ namespace norvo {
 int RunBatch(const CommandLine& commandLine) {
   const StopSignals stopSignals;
   RunOutput output(RunOutput::Mode::kDirect);
-  const std::string dir = commandLine.dirs.empty() ? std::string() : commandLine.dirs.front();
-  return RunFolder(dir, FolderRunOptions{commandLine.maxSteps, commandLine.noViews}, output);
+  // One folder and no sweep: one run, whose folder's name cannot clash.
+  const PlannedRun run = PlanRuns(commandLine).runs.front();
+  RunRecord record;
+  int status = RunFolder(run.dir, run.options, output, nullptr, &record);
+  if (commandLine.out) {
+    const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, record}};
+    status = std::max(status, WriteRunTable(*commandLine.out, rows));
+  }
+  return status;
 }
 
 }  // namespace norvo

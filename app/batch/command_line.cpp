@@ -2,9 +2,78 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace norvo {
 namespace {
+
+// A decimal seed from 0 to 2^32 - 1, digits only.
+std::optional<std::uint32_t> ParseSeed(const std::string& text) {
+  std::uint32_t value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A finite real of 0 or more, the whole text.
+std::optional<double> ParseWidth(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', at);
+    parts.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    if (comma == std::string::npos) return parts;
+    at = comma + 1;
+  }
+}
+
+std::optional<CommandLine::SeedRange> ParseSeedRange(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos) return std::nullopt;
+  const std::optional<std::uint32_t> first = ParseSeed(text.substr(0, dash));
+  const std::optional<std::uint32_t> last = ParseSeed(text.substr(dash + 1));
+  if (!first || !last || *first > *last) return std::nullopt;
+  return CommandLine::SeedRange{*first, *last};
+}
+
+bool ParseExports(const std::string& text, DatasetOptions& exports) {
+  for (const std::string& name : SplitCommas(text)) {
+    if (name == "tum") {
+      exports.tum = true;
+    } else if (name == "kitti") {
+      exports.kitti = true;
+    } else if (name == "csv") {
+      exports.csv = true;
+    } else if (name == "map") {
+      exports.map = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<OdometryAlphas> ParseAlphas(const std::string& text) {
+  const std::vector<std::string> parts = SplitCommas(text);
+  OdometryAlphas alphas{};
+  if (parts.size() != alphas.size()) return std::nullopt;
+  for (std::size_t i = 0; i < alphas.size(); ++i) {
+    const std::optional<double> alpha = ParseWidth(parts[i]);
+    if (!alpha) return std::nullopt;
+    alphas[i] = *alpha;
+  }
+  return alphas;
+}
 
 std::optional<long long> ParseCount(const std::string& text) {
   long long value = 0;
@@ -23,6 +92,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   bool check = false;
   bool batchOnlyOptionsSeen = false;
   bool windowOnlyOptionsSeen = false;
+  bool seedSeen = false;
+  bool runOptionsSeen = false;
+  bool datasetOptionsSeen = false;
+  bool mapResolutionSeen = false;
+  // The text after the option at `i`, advancing i past it; none, with the
+  // error set, at the end of the arguments.
+  const auto value = [&](std::size_t& i, const char* option, const char* what) -> const std::string* {
+    if (i + 1 == arguments.size()) {
+      result.error = std::string(option) + " needs " + what;
+      return nullptr;
+    }
+    return &arguments[++i];
+  };
+  const auto refuse = [&](const std::string& option, const char* what, const std::string& text) {
+    result.error = option + " needs " + what + ", not '" + text + "'";
+    return result;
+  };
   // The number after the option at `i`, advancing i past it.
   const auto count = [&](std::size_t& i, const char* option, const char* what,
                          long long least) -> std::optional<long long> {
@@ -84,6 +170,55 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
       }
       windowOnlyOptionsSeen = true;
+    } else if (argument == "--seed" || argument == "--seeds" || argument == "--range-noise" ||
+               argument == "--out" || argument == "--export" || argument == "--odometry" ||
+               argument == "--map-resolution") {
+      const char* what = argument == "--seed"          ? "a whole number from 0 to 4294967295"
+                         : argument == "--seeds"       ? "a range A-B of seeds from 0 to 4294967295 with A <= B"
+                         : argument == "--range-noise" ? "a finite width of 0 or more"
+                         : argument == "--out"         ? "a folder"
+                         : argument == "--export"      ? "a comma list of tum, kitti, csv and map"
+                         : argument == "--odometry"    ? "four finite numbers of 0 or more, separated by commas"
+                                                       : "a finite cell size above 0";
+      const std::string* text = value(i, argument.c_str(), what);
+      if (text == nullptr) return result;
+      if (argument == "--seed") {
+        const std::optional<std::uint32_t> seed = ParseSeed(*text);
+        if (!seed) return refuse(argument, what, *text);
+        line.seed = *seed;
+        seedSeen = true;
+        runOptionsSeen = true;
+      } else if (argument == "--range-noise") {
+        const std::optional<double> width = ParseWidth(*text);
+        if (!width) return refuse(argument, what, *text);
+        line.rangeNoise = *width;
+        runOptionsSeen = true;
+      } else if (argument == "--seeds") {
+        line.seeds = ParseSeedRange(*text);
+        if (!line.seeds) return refuse(argument, what, *text);
+        if (static_cast<long long>(line.seeds->last) - line.seeds->first + 1 > kMaxSeedRuns) {
+          result.error = "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not '" + *text + "'";
+          return result;
+        }
+        datasetOptionsSeen = true;
+      } else if (argument == "--out") {
+        if (text->empty()) return refuse(argument, what, *text);
+        line.out = *text;
+        datasetOptionsSeen = true;
+      } else if (argument == "--export") {
+        if (!ParseExports(*text, line.exports)) return refuse(argument, what, *text);
+        datasetOptionsSeen = true;
+      } else if (argument == "--odometry") {
+        line.exports.odometry = ParseAlphas(*text);
+        if (!line.exports.odometry) return refuse(argument, what, *text);
+        datasetOptionsSeen = true;
+      } else {
+        const std::optional<double> resolution = ParseWidth(*text);
+        if (!resolution || !(*resolution > 0.0)) return refuse(argument, what, *text);
+        line.exports.mapResolution = *resolution;
+        mapResolutionSeen = true;
+        datasetOptionsSeen = true;
+      }
     } else if (isOption) {
       result.error = "unknown option " + argument;
       return result;
@@ -103,13 +238,36 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = "--speed goes with the window";
     return result;
   }
+  if (runOptionsSeen && check) {
+    result.error = "--check runs nothing: --seed and --range-noise go with --batch or the window";
+    return result;
+  }
+  if (datasetOptionsSeen && !batch) {
+    result.error = "--out, --seeds, --export, --odometry and --map-resolution go with --batch";
+    return result;
+  }
+  if (line.seeds && seedSeen) {
+    result.error = "--seed and --seeds do not go together";
+    return result;
+  }
+  if (line.seeds && !line.out) {
+    result.error = "--seeds needs --out: each run writes into OUT/<folder name>/seed-N/";
+    return result;
+  }
+  if (mapResolutionSeen && !line.exports.map) {
+    result.error = "--map-resolution goes with --export map";
+    return result;
+  }
   line.mode = batch ? CommandLine::Mode::kBatch : check ? CommandLine::Mode::kCheck : CommandLine::Mode::kWindow;
   return result;
 }
 
 std::string UsageText() {
-  return "usage: norvo-simu [--speed N|max] [DIR]\n"
-         "       norvo-simu --batch [--max-steps N] [--no-views] [--jobs N] [DIR...]\n"
+  return "usage: norvo-simu [--speed N|max] [--seed N] [--range-noise A] [DIR]\n"
+         "       norvo-simu --batch [--max-steps N] [--no-views] [--jobs N]\n"
+         "                  [--seed N | --seeds A-B] [--range-noise A] [--out DIR]\n"
+         "                  [--export LIST] [--odometry A1,A2,A3,A4]\n"
+         "                  [--map-resolution R] [DIR...]\n"
          "       norvo-simu --check [DIR]\n"
          "       norvo-simu --help | --version\n"
          "\n"
@@ -120,12 +278,29 @@ std::string UsageText() {
          "  (no option)      open the window; Start runs the simulation\n"
          "  --speed N|max    the window's pace: N steps per second, or as fast as\n"
          "                   possible; by default the pace chosen last time\n"
+         "  --seed N         start the range noise from seed N, 0 to 4294967295\n"
+         "                   (default 1, the program's usual noise)\n"
+         "  --range-noise A  the width of the uniform range noise (default 1e-6;\n"
+         "                   0 gives the exact distance)\n"
          "  --batch          make one run without a window and print a summary;\n"
          "                   with several folders, one run in each, each summary\n"
          "                   after its folder's name\n"
          "  --max-steps N    with --batch: end each run after N steps\n"
          "  --no-views       with --batch: draw nothing and save no bitmap\n"
-         "  --jobs N         with --batch: run up to N folders at once (default 1)\n"
+         "  --jobs N         with --batch: make up to N runs at once (default 1)\n"
+         "  --out DIR        with --batch: write into DIR (made if missing) instead\n"
+         "                   of the scenario folder; with several folders into\n"
+         "                   DIR/<folder name>/; a table of the runs in DIR/runs.csv\n"
+         "  --seeds A-B      with --batch and --out: run every folder once per seed\n"
+         "                   from A to B into DIR/<folder name>/seed-N/\n"
+         "  --export LIST    with --batch: also write, beside data.txt, a comma\n"
+         "                   list of tum (groundtruth.tum), kitti (groundtruth.kitti),\n"
+         "                   csv (data.csv) and map (map.pgm, map.yaml)\n"
+         "  --odometry A1,A2,A3,A4\n"
+         "                   with --batch: write odometry.tum and odometry.csv,\n"
+         "                   noisy odometry with these motion-model parameters\n"
+         "  --map-resolution R\n"
+         "                   with --export map: the cell size (default 0.05)\n"
          "  --check          list what the lenient reading of auv.txt and\n"
          "                   controller.txt supplied, dropped or changed; run nothing\n"
          "  --help           show this text\n"
@@ -133,7 +308,7 @@ std::string UsageText() {
          "\n"
          "Exit status: 0 done, 1 a file could not be read or written,\n"
          "2 bad command line, 3 --check found something, 130/143 stopped by\n"
-         "SIGINT/SIGTERM; for several folders, the worst of theirs.\n";
+         "SIGINT/SIGTERM; for several runs, the worst of theirs.\n";
 }
 
 }  // namespace norvo

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch/pace.h"
+#include "sim/dataset_recorder.h"
+#include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 
 namespace norvo {
 
@@ -20,6 +24,19 @@ struct CommandLine {
   std::optional<Pace> speed;
   // Folders of a batch run made at the same time, each on a thread of its own.
   int jobs = 1;
+  // The range noise generator's seed, and the width of its noise.
+  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  double rangeNoise = kRangeNoiseWidth;
+  // --seeds A-B: every folder once per seed from A to B, both included.
+  struct SeedRange {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+  };
+  std::optional<SeedRange> seeds;
+  // Where a batch run writes instead of its scenario folder.
+  std::optional<std::string> out;
+  // The data set files to write beside data.txt.
+  DatasetOptions exports;
 };
 
 struct ParseResult {
@@ -28,13 +45,18 @@ struct ParseResult {
   std::optional<std::string> error;
 };
 
-// norvo-simu [--speed N|max] [DIR]
-// norvo-simu --batch [--max-steps N] [--no-views] [--jobs N] [DIR...]
+// norvo-simu [--speed N|max] [--seed N] [--range-noise A] [DIR]
+// norvo-simu --batch [--max-steps N] [--no-views] [--jobs N] [--seed N | --seeds A-B]
+//            [--range-noise A] [--out DIR] [--export LIST] [--odometry A1,A2,A3,A4]
+//            [--map-resolution R] [DIR...]
 // norvo-simu --check [DIR]
 // norvo-simu --help | --version
 // Options may come in any order before the folders. The folders are not
 // checked here.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The most runs one --seeds range makes.
+inline constexpr long long kMaxSeedRuns = 1000000;
 
 // The text of --help.
 std::string UsageText();

@@ -27,30 +27,66 @@ namespace {
 
 const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
 
+void AddError(RunRecord& record, const std::string& error) {
+  record.outcome = RunRecord::Outcome::kFailed;
+  record.error += (record.error.empty() ? "" : "; ") + error;
+}
+
+RunRecord::Outcome OutcomeOf(RunEnd end) {
+  switch (end) {
+    case RunEnd::kCommandsDone:
+      return RunRecord::Outcome::kDone;
+    case RunEnd::kMaxSteps:
+      return RunRecord::Outcome::kMaxSteps;
+    case RunEnd::kStopped:
+      break;
+  }
+  return RunRecord::Outcome::kStopped;
+}
+
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-                std::atomic<long long>* steps) {
-  const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  ScenarioLoad load = LoadScenario(folder);
+                std::atomic<long long>* steps, RunRecord& record) {
+  const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+  ScenarioLoad load = LoadScenario(scenarioFolder);
   if (!load.scenario) {
     output.Err(ErrorLine(load.error));
+    AddError(record, load.error);
     return kExitFileError;
   }
   Scenario& scenario = *load.scenario;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
+  const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
+  if (!options.outputFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      const std::string message = "cannot create folder " + folder.string() + ": " + error.message();
+      output.Err(ErrorLine(message));
+      AddError(record, message);
+      return kExitFileError;
+    }
+  }
+
   std::optional<Views> views;
   if (!options.noViews) views.emplace();
-  SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator{}, folder);
+  SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator(options.seed), folder,
+                    RunSettings{kTimeStep, options.rangeNoise});
+  std::optional<DatasetRecorder> dataset;
+  if (options.exports.Any()) dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed);
   RunLimits limits;
   limits.maxSteps = options.maxSteps;
   limits.stopRequested = [&run, steps] {
     if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
     return StopSignals::Received() != 0;
   };
+  const auto onStep = [&dataset](const StepSample& step) {
+    if (dataset) dataset->Record(step);
+  };
   EndedRun ended;
   StartOutcome outcome;
   try {
-    outcome = Start(run, views ? &*views : nullptr, folder, limits);
+    outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
     ended.saveError = outcome.saveError;
   } catch (const std::exception& error) {
@@ -58,16 +94,29 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     ended.stepError = error.what();
   }
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
+  const auv& robot = run.robot();
+  record.steps = ended.run.steps;
+  record.outcome = OutcomeOf(ended.run.end);
+  record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
   ended.stoppedBy = SignalName(StopSignals::Received());
   ended.current = run.commands().current;
   ended.count = run.commands().count;
-  const std::vector<RunMessage> messages = RunMessages(ended);
-  for (const RunMessage& message : messages) output.Err(ErrorLine(message.line));
+  std::vector<RunMessage> messages = RunMessages(ended);
+  DatasetEnd datasetEnd;
+  if (dataset) {
+    datasetEnd = dataset->Finish(robot);
+    for (const std::string& note : datasetEnd.notes) output.Err(note);
+    if (datasetEnd.error) messages.push_back(RunMessage{*datasetEnd.error, *datasetEnd.error, true});
+  }
+  for (const RunMessage& message : messages) {
+    output.Err(ErrorLine(message.line));
+    if (message.failure) AddError(record, message.line);
+  }
   if (AnyFailure(messages)) return kExitFileError;
 
   std::string written = "data.txt";
   for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;
-  const auv& robot = run.robot();
+  for (const std::string& file : datasetEnd.written) written += ", " + file;
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
              RealText(robot.y) + " theta=" + RealText(robot.theta) + " v=" + RealText(robot.v) + "; wrote " +
              written);
@@ -95,13 +144,18 @@ void RunOutput::Err(const std::string& line) {
 }
 
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-              std::atomic<long long>* steps) {
+              std::atomic<long long>* steps, RunRecord* record) {
+  RunRecord unused;
+  RunRecord& kept = record != nullptr ? *record : unused;
+  kept = RunRecord{};
   try {
-    return RunScenario(dir, options, output, steps);
+    return RunScenario(dir, options, output, steps, kept);
   } catch (const std::exception& error) {
     output.Err(ErrorLine(error.what()));
+    AddError(kept, error.what());
   } catch (...) {
     output.Err(ErrorLine("the run failed"));
+    AddError(kept, "the run failed");
   }
   return kExitFileError;
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+#include "sim/dataset_recorder.h"
+#include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 
 namespace norvo {
 
@@ -10,6 +17,24 @@ namespace norvo {
 struct FolderRunOptions {
   std::optional<long long> maxSteps;
   bool noViews = false;
+  // The range noise: the generator's seed and the width of its noise.
+  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  double rangeNoise = kRangeNoiseWidth;
+  // Where data.txt, the bitmaps and the data set files go, made with its
+  // parents if missing; empty for the scenario folder.
+  std::filesystem::path outputFolder;
+  DatasetOptions exports;
+};
+
+// How one run went, for the table of a data set's runs.
+struct RunRecord {
+  enum class Outcome { kDone, kMaxSteps, kStopped, kFailed };
+  Outcome outcome = Outcome::kFailed;
+  long long steps = 0;
+  // x, y, theta, v where the run ended; none for a run that never began.
+  std::optional<std::array<double, 4>> finalState;
+  // A failed run's errors, "; " between them.
+  std::string error;
 };
 
 // Where a folder run's lines go: straight to the program's standard output
@@ -38,15 +63,18 @@ class RunOutput {
 // start, data.txt and the bitmaps written into `dir`, and a one-line
 // summary on `output`'s standard output. Errors go to its standard error
 // as one line each, and so does, before the run, a note on each input file
-// that was read leniently. A stop signal ends the run after its current
+// that was read leniently. With options, the noise starts from another
+// seed or has another width, the files go into another folder, and the
+// data set files are written beside data.txt. A stop signal ends the run after its current
 // step. `steps`, when given, follows the run's step count as it goes, for
-// a progress line on another thread.
+// a progress line on another thread; `record`, when given, receives how
+// the run went.
 //
 // Returns the exit status: kExitOk, kExitFileError, or 128 + the signal that
 // stopped it. Whatever goes wrong, a thrown std::bad_alloc too, is this
 // folder's failure only: nothing is thrown.
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-              std::atomic<long long>* steps = nullptr);
+              std::atomic<long long>* steps = nullptr, RunRecord* record = nullptr);
 
 // Why `dir` cannot be used as a scenario folder, as `cd` into it would
 // fail ("cannot enter folder DIR: Not a directory"); none when it can.

@@ -20,6 +20,8 @@
 #include "app/batch/folder_run.h"
 #include "app/batch/progress_line.h"
 #include "app/batch/report_error.h"
+#include "app/batch/run_plan.h"
+#include "app/batch/run_table.h"
 #include "app/batch/stop_signals.h"
 
 namespace norvo {
@@ -30,15 +32,16 @@ using Clock = std::chrono::steady_clock;
 // How often the progress line is redrawn while folders run.
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-// One folder's run, as its thread leaves it for the printing thread.
+// One run, as its thread leaves it for the printing thread.
 struct FolderJob {
-  std::string dir;
+  PlannedRun plan;
   // Written by the run's thread as it goes; read by the printing thread.
   std::atomic<long long> steps{0};
   std::atomic<bool> started{false};
   Clock::time_point startTime;  // set before `started`
   // Set by the run's thread before `finished`, then only read.
   RunOutput output{RunOutput::Mode::kKept};
+  RunRecord record;
   int status = kExitOk;
   std::atomic<bool> finished{false};
 };
@@ -60,12 +63,12 @@ void PrintPrefixed(std::FILE* stream, const std::string& dir, const std::string&
 // that prints.
 class FolderPool {
  public:
-  FolderPool(const CommandLine& commandLine, const FolderRunner& runner)
-      : options_{commandLine.maxSteps, commandLine.noViews}, runner_(runner) {
-    jobs_.reserve(commandLine.dirs.size());
-    for (const std::string& dir : commandLine.dirs) {
+  FolderPool(const CommandLine& commandLine, std::vector<PlannedRun> runs, const FolderRunner& runner)
+      : runner_(runner) {
+    jobs_.reserve(runs.size());
+    for (PlannedRun& run : runs) {
       jobs_.push_back(std::make_unique<FolderJob>());
-      jobs_.back()->dir = dir;
+      jobs_.back()->plan = std::move(run);
     }
     const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(commandLine.jobs), jobs_.size());
     threads_.reserve(threads);
@@ -114,16 +117,19 @@ class FolderPool {
   // An exception that left a thread would end the whole program.
   int Run(FolderJob& job) {
     try {
-      return runner_(job.dir, options_, job.output, &job.steps);
+      return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
+      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.error = error.what();
     } catch (...) {
       job.output.Err(ErrorLine("the run failed"));
+      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.error = "the run failed";
     }
     return kExitFileError;
   }
 
-  const FolderRunOptions options_;
   const FolderRunner& runner_;
   std::vector<std::unique_ptr<FolderJob>> jobs_;
   std::atomic<std::size_t> next_{0};
@@ -155,6 +161,20 @@ Progress ProgressOf(FolderPool& pool) {
 
 }  // namespace
 
+int WriteRunTable(const std::filesystem::path& out, const std::vector<RunRow>& rows) {
+  std::error_code error;
+  std::filesystem::create_directories(out, error);
+  if (error) {
+    ReportError("cannot create folder " + out.string() + ": " + error.message());
+    return kExitFileError;
+  }
+  if (const std::optional<std::string> problem = WriteRunsCsv(out / "runs.csv", rows)) {
+    ReportError(*problem);
+    return kExitFileError;
+  }
+  return kExitOk;
+}
+
 int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   bool enterable = true;
   for (const std::string& dir : commandLine.dirs) {
@@ -164,13 +184,20 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     }
   }
   if (!enterable) return kExitUsage;
+  RunPlan plan = PlanRuns(commandLine);
+  if (plan.error) {
+    ReportError(*plan.error);
+    return kExitUsage;
+  }
+  std::vector<RunRow> rows;
 
   const StopSignals stopSignals;
   ProgressLine progressLine(STDERR_FILENO);
   int worst = kExitOk;
   std::size_t taken = 0;
+  std::vector<std::string> notRunLabels;
   {
-    FolderPool pool(commandLine, runner);
+    FolderPool pool(commandLine, std::move(plan.runs), runner);
     for (std::size_t i = 0; i < pool.size(); ++i) {
       while (!pool.Finished(i)) {
         // After a stop no thread takes another folder; once they have all
@@ -185,22 +212,23 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
       progressLine.Erase();
-      PrintPrefixed(stdout, job.dir, job.output.out());
+      PrintPrefixed(stdout, job.plan.label, job.output.out());
       std::fflush(stdout);
-      PrintPrefixed(stderr, job.dir, job.output.err());
+      PrintPrefixed(stderr, job.plan.label, job.output.err());
       worst = std::max(worst, job.status);
+      rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
     }
     pool.Join();
     taken = pool.Taken();
+    for (std::size_t i = taken; i < pool.size(); ++i) notRunLabels.push_back(pool.job(i).plan.label);
   }
   progressLine.Erase();
+  if (commandLine.out) worst = std::max(worst, WriteRunTable(*commandLine.out, rows));
 
   const int stopSignal = StopSignals::Received();
   if (stopSignal != 0) {
     std::string notRun;
-    for (std::size_t i = taken; i < commandLine.dirs.size(); ++i) {
-      notRun += (notRun.empty() ? "" : ", ") + commandLine.dirs[i];
-    }
+    for (const std::string& label : notRunLabels) notRun += (notRun.empty() ? "" : ", ") + label;
     if (!notRun.empty()) {
       ReportError(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + "; not run: " + notRun);
     }

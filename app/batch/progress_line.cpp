@@ -16,7 +16,7 @@ constexpr char kClearLine[] = "\r\x1b[K";
 }  // namespace
 
 std::string ProgressText(const Progress& progress) {
-  return std::to_string(progress.done) + "/" + std::to_string(progress.total) + " folders done, " +
+  return std::to_string(progress.done) + "/" + std::to_string(progress.total) + " runs done, " +
          std::to_string(progress.running) + " running: " + std::to_string(progress.steps) + " steps, " +
          std::to_string(std::llround(progress.stepsPerSecond)) + " steps/s";
 }

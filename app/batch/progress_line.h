@@ -16,7 +16,7 @@ struct Progress {
   double stepsPerSecond = 0.0;
 };
 
-// "3/200 folders done, 4 running: 12345 steps, 51234 steps/s".
+// "3/200 runs done, 4 running: 12345 steps, 51234 steps/s".
 std::string ProgressText(const Progress& progress);
 
 // One line at the bottom of a terminal, redrawn in place at most ten times a

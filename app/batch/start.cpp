@@ -5,10 +5,12 @@
 namespace norvo {
 namespace {
 
-RunResult StepToEnd(SimulationRun& run, Views* views, const RunLimits& limits) {
+RunResult StepToEnd(SimulationRun& run, Views* views, const RunLimits& limits,
+                    const std::function<void(const StepSample&)>& onStep) {
   while (!run.CommandsDone()) {
     if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
-    StepAndDraw(run, views);
+    const StepSample step = StepAndDraw(run, views);
+    if (onStep) onStep(step);
     if (limits.stopRequested && !run.CommandsDone() && limits.stopRequested()) return run.Finish(RunEnd::kStopped);
   }
   return run.Finish(RunEnd::kCommandsDone);
@@ -31,11 +33,11 @@ void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& 
 }
 
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
-                   const RunLimits& limits) {
+                   const RunLimits& limits, const std::function<void(const StepSample&)>& onStep) {
   if (views != nullptr) views->Bind();
   StartOutcome outcome;
   try {
-    outcome.run = StepToEnd(run, views, limits);
+    outcome.run = StepToEnd(run, views, limits, onStep);
   } catch (...) {
     run.Finish(RunEnd::kStopped);
     throw;

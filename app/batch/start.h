@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& 
 // `outputFolder`. Without views (views == nullptr) nothing is drawn or
 // saved. A log or a bitmap that cannot be written is reported in the
 // outcome, so that a caller can tell both; an error thrown by a step is
-// thrown on, with the log closed.
+// thrown on, with the log closed. `onStep`, when set, is given every step
+// as it is made (the data set files).
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
-                   const RunLimits& limits);
+                   const RunLimits& limits, const std::function<void(const StepSample&)>& onStep = {});
 
 }  // namespace norvo

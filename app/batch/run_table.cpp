@@ -1,0 +1,79 @@
+#include "app/batch/run_table.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "sim/file_error.h"
+#include "sim/full_precision.h"
+
+namespace norvo {
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+const char* OutcomeName(RunRecord::Outcome outcome) {
+  switch (outcome) {
+    case RunRecord::Outcome::kDone:
+      return "done";
+    case RunRecord::Outcome::kMaxSteps:
+      return "max-steps";
+    case RunRecord::Outcome::kStopped:
+      return "stopped";
+    case RunRecord::Outcome::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+}  // namespace
+
+std::string RunsCsv(const std::vector<RunRow>& rows) {
+  std::string text = "folder,seed,range_noise,steps,outcome,x,y,theta,v,error\n";
+  for (const RunRow& row : rows) {
+    text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
+    AppendFullPrecision(text, row.rangeNoise);
+    text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record.outcome);
+    for (int i = 0; i < 4; ++i) {
+      text += ',';
+      if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);
+    }
+    text += ',' + CsvField(row.record.error) + '\n';
+  }
+  return text;
+}
+
+std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows) {
+  const std::string text = RunsCsv(rows);
+  const std::string name = file.filename().string();
+  std::FILE* stream = std::fopen(file.c_str(), "wb");
+  if (stream == nullptr) return FileErrorMessage("cannot create", name, errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+  const int error = errno;
+  if (std::fclose(stream) != 0 || !written) return FileErrorMessage("cannot write", name, written ? errno : error);
+  return std::nullopt;
+}
+
+std::string FolderName(const std::string& dir) {
+  std::filesystem::path path = std::filesystem::path(dir.empty() ? "." : dir).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    std::filesystem::path whole = absolute;
+    if (!whole.has_filename()) whole = whole.parent_path();
+    name = whole.filename().string();
+  }
+  // The root folder has no name of its own.
+  return name.empty() ? "root" : name;
+}
+
+}  // namespace norvo

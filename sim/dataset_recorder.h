@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/auv.h"
+#include "sim/occupancy_map.h"
+#include "sim/odometry.h"
+#include "sim/step_sample.h"
+
+namespace norvo {
+
+// Which files a run writes beside its data.txt for localisation and
+// mapping tools.
+struct DatasetOptions {
+  bool tum = false;    // groundtruth.tum
+  bool kitti = false;  // groundtruth.kitti
+  bool csv = false;    // data.csv
+  bool map = false;    // map.pgm and map.yaml
+  // odometry.tum and odometry.csv, with these noise parameters.
+  std::optional<OdometryAlphas> odometry;
+  // The map's cell size, in world units.
+  double mapResolution = 0.05;
+
+  bool Any() const { return tum || kitti || csv || map || odometry.has_value(); }
+};
+
+// What the files came to.
+struct DatasetEnd {
+  // The files written, in a fixed order.
+  std::vector<std::string> written;
+  // Remarks that are no failure: the map's left-out entries.
+  std::vector<std::string> notes;
+  // The first file that could not be made or written ("cannot write
+  // map.pgm: No space left on device"), or the map's error.
+  std::optional<std::string> error;
+};
+
+// Writes the chosen files of one run as its steps come. Trajectory lines
+// stream to their files, so that a long run holds none of them in memory;
+// the map is drawn at the end, over the track's extent. A file that cannot
+// be created or written is not thrown: the run goes on, the file is
+// dropped, and Finish tells.
+class DatasetRecorder {
+ public:
+  // `start` is the robot's pose before the first step, pose 0; `seed` the
+  // run's seed, from which the odometry's noise starts.
+  DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options, const auv& start, double dt,
+                  std::uint32_t seed);
+  ~DatasetRecorder();
+  DatasetRecorder(const DatasetRecorder&) = delete;
+  DatasetRecorder& operator=(const DatasetRecorder&) = delete;
+
+  void Record(const StepSample& step);
+  // Closes the files and draws the map of `world` (the run's world, which
+  // a run does not change). Later calls return the same.
+  DatasetEnd Finish(const auv& world);
+
+ private:
+  // One output file; a failure drops it and is kept.
+  class Output {
+   public:
+    Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    void Write(const std::string& text);
+    void Close();
+
+   private:
+    void Fail(const char* action, int errorNumber);
+    std::string name_;
+    std::FILE* file_ = nullptr;
+    DatasetEnd& end_;
+  };
+
+  std::unique_ptr<Output> Open(bool wanted, const char* name);
+
+  std::filesystem::path folder_;
+  DatasetOptions options_;
+  double dt_;
+  DatasetEnd end_;
+  bool finished_ = false;
+  PlanarPose last_;
+  PlaneBounds track_;
+  std::optional<NoisyOdometry> odometry_;
+  std::unique_ptr<Output> tum_;
+  std::unique_ptr<Output> kitti_;
+  std::unique_ptr<Output> csv_;
+  std::unique_ptr<Output> odometryTum_;
+  std::unique_ptr<Output> odometryCsv_;
+};
+
+}  // namespace norvo

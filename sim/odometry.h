@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/odometry_noise.h"
+
+namespace norvo {
+
+// A pose in the plane: position in world units, heading in radians from
+// the +x axis towards +y, not wrapped.
+struct PlanarPose {
+  double x = 0.0;
+  double y = 0.0;
+  double theta = 0.0;
+};
+
+// The odometry motion model's decomposition of a motion from one pose to
+// the next: turn by rot1 towards the direction of travel, go trans along
+// it, turn by rot2 to the final heading. trans is negative for a motion
+// backwards (more than a quarter turn from the heading), so that rot1
+// stays within a quarter turn and a robot that reverses is not read as
+// turning round twice. rot1 is within [-pi, pi]; rot2 is the rest of the
+// heading's change, so rot1 + rot2 is theta' - theta to the rounding.
+struct OdometryIncrement {
+  double rot1 = 0.0;
+  double trans = 0.0;
+  double rot2 = 0.0;
+};
+
+OdometryIncrement IncrementBetween(const PlanarPose& from, const PlanarPose& to);
+// The pose that `increment` leads to from `pose`.
+PlanarPose ApplyIncrement(const PlanarPose& pose, const OdometryIncrement& increment);
+
+// The model's four noise parameters: the variances of the parts are
+//   rot1:  a1 * rot1^2  + a2 * trans^2
+//   trans: a3 * trans^2 + a4 * (rot1^2 + rot2^2)
+//   rot2:  a1 * rot2^2  + a2 * trans^2
+using OdometryAlphas = std::array<double, 4>;
+
+// One motion as odometry reports it.
+struct OdometryStep {
+  OdometryIncrement truth;
+  OdometryIncrement noisy;
+  // The noisy increments integrated so far.
+  PlanarPose pose;
+};
+
+// Noisy odometry along a true trajectory: each motion between consecutive
+// true poses is decomposed, each part gets zero-mean Gaussian noise of the
+// model's variance, and the noisy increments are integrated from the true
+// initial pose. Three draws per motion, rot1, trans, rot2 in that order,
+// even where a variance is 0 (the noise is then exactly 0), so that the
+// sequence does not depend on the values.
+class NoisyOdometry {
+ public:
+  NoisyOdometry(const OdometryAlphas& alphas, std::uint32_t seed, const PlanarPose& start);
+
+  OdometryStep Advance(const PlanarPose& from, const PlanarPose& to);
+  const PlanarPose& pose() const { return pose_; }
+
+ private:
+  OdometryAlphas alphas_;
+  OdometryNoise noise_;
+  PlanarPose pose_;
+};
+
+}  // namespace norvo

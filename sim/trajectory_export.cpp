@@ -1,0 +1,42 @@
+#include "sim/trajectory_export.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "sim/full_precision.h"
+
+namespace norvo {
+namespace {
+
+std::string Joined(std::initializer_list<double> values, char separator) {
+  std::string line;
+  for (const double value : values) {
+    if (!line.empty()) line += separator;
+    AppendFullPrecision(line, value);
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace
+
+std::string TumLine(double t, double x, double y, double theta) {
+  const double half = theta / 2.0;
+  return Joined({t, x, y, 0.0, 0.0, 0.0, std::sin(half), std::cos(half)}, ' ');
+}
+
+std::string KittiLine(double x, double y, double theta) {
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  return Joined({c, -s, 0.0, x, s, c, 0.0, y, 0.0, 0.0, 1.0, 0.0}, ' ');
+}
+
+std::string DataCsvLine(const StepSample& step, double t) {
+  std::string line = std::to_string(step.k) + ',';
+  line += Joined({t, step.x, step.y, step.theta, step.v, step.u1, step.u2, step.d, step.xBefore, step.yBefore}, ',');
+  return line;
+}
+
+double PoseTime(long long k, double dt) { return static_cast<double>(k) * dt; }
+
+}  // namespace norvo
