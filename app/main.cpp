@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
   if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck(dir);
-  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed, dir});
+  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed, dir, commandLine.seed, commandLine.rangeNoise});
 }

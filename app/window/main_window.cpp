@@ -29,6 +29,7 @@
 #include "app/window/run_panel.h"
 #include "app/window/window_run.h"
 #include "sim/file_error.h"
+#include "sim/number_format.h"
 
 namespace norvo {
 namespace {
@@ -215,7 +216,8 @@ void TForm1::StartRun() {
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
   ShowFindings();
   run_ = std::make_unique<WindowRun>(scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
-                                     WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }});
+                                     WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }},
+                                     RunSettings{kTimeStep, rangeNoise_});
   run_->DrawEveryStepInFull(drawInFull_);
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
@@ -382,8 +384,16 @@ bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
   return true;
 }
 
+void TForm1::SetRangeNoise(std::uint32_t seed, double width) {
+  noise_ = NoiseGenerator(seed);
+  seed_ = seed;
+  rangeNoise_ = width;
+  Refresh();
+}
+
 QString TForm1::ReadoutText() const {
   ReadoutInput input;
+  input.noise = "seed " + std::to_string(seed_) + ", width " + RealText(rangeNoise_);
   input.state = control_.state();
   input.run = Position();
   input.pace = pace_.Label(0.1);

@@ -14,6 +14,7 @@
 #include "app/window/run_control.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 #include "sim/scenario.h"
 
 class QDialog;
@@ -51,6 +52,9 @@ struct TForm1Contents {
   // The sensor's noise, lent to each run and taken back at its end: the
   // sequence goes on from one Start to the next while the window is open.
   NoiseGenerator noise_;
+  // Where noise_ started from, and the width every run gives the noise.
+  std::uint32_t seed_ = NoiseGenerator::kProgramStartSeed;
+  double rangeNoise_ = kRangeNoiseWidth;
   Views views_;
 };
 
@@ -100,6 +104,9 @@ class TForm1 : private TForm1Contents, public QWidget {
   // The runs of later Starts draw each step in full rather than leave part
   // of it for later: the same pictures, more drawing; for measuring.
   void DrawEveryStepInFull(bool inFull) { drawInFull_ = inFull; }
+  // Starts the range noise from `seed` with noise of `width` (see
+  // --seed, --range-noise); for start-up, before the first Start.
+  void SetRangeNoise(std::uint32_t seed, double width);
   // Reads both files of the folder again, as at start-up; the views stay.
   // A file that cannot be read is shown and the loaded scenario kept.
   bool Reload();

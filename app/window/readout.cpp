@@ -34,6 +34,7 @@ std::string ReadoutText(const ReadoutInput& input, const auv& robot, const contr
           "  v = " + RealText(robot.v) + "\n";
   text += "u1 = " + RealText(run.u1) + "  u2 = " + RealText(run.u2) + "  d = " + RealText(run.d) + "\n";
   text += CommandText(commands) + "\n";
+  if (!input.noise.empty()) text += "range noise " + input.noise + "\n";
   text += "folder " + input.folder;
   for (const std::string& note : input.notes) text += "\n" + note;
   return text;

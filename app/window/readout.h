@@ -25,6 +25,8 @@ struct ReadoutInput {
   std::optional<RunPosition> run;
   std::string pace;
   std::string folder;
+  // The range noise: "seed 1, width 1e-06"; empty for no line.
+  std::string noise;
   // Errors and notes, one line each: a log that cannot be written as soon
   // as it is known, what the readers did leniently.
   std::vector<std::string> notes;
@@ -36,6 +38,7 @@ struct ReadoutInput {
 //   x = -7.2  y = -6.1  θ = 0.35  v = 0.19
 //   u1 = 0.1  u2 = 0.1  d = 3.7
 //   command 2 of 7: g -6 -1 1
+//   range noise seed 1, width 1e-06
 //   folder /home/me/scenario
 // then the notes.
 // `robot` and `commands` are the run's as it stands, or the scenario's

@@ -62,6 +62,7 @@ int RunMainWindow(const WindowOptions& options) {
   try {
     TForm1 window(options.folder);
     if (options.pace) window.SetPace(*options.pace, false);
+    window.SetRangeNoise(options.seed, options.rangeNoise);
     // SIGINT or SIGTERM closes the window as a close request does: during
     // a run, after its current step, with the log closed.
     const StopSignals stopSignals;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/batch/pace.h"
+#include "sim/noise_generator.h"
+#include "sim/range_sensor.h"
 
 namespace norvo {
 
@@ -13,6 +16,9 @@ struct WindowOptions {
   std::optional<Pace> pace = std::nullopt;
   // The scenario folder; empty for the current directory.
   std::string folder = {};
+  // The range noise at start-up: the generator's seed and the noise's width.
+  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  double rangeNoise = kRangeNoiseWidth;
 };
 
 // Runs the window on the scenario folder until it is closed: the

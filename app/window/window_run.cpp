@@ -17,10 +17,10 @@ constexpr qint64 kFrameMs = 16;
 }  // namespace
 
 WindowRun::WindowRun(auv world, controller commands, NoiseGenerator noise, std::filesystem::path folder,
-                     Views& views, Pace pace, Hooks hooks)
+                     Views& views, Pace pace, Hooks hooks, RunSettings settings)
     : folder_(std::move(folder)), views_(views), pace_(pace), hooks_(std::move(hooks)) {
   views_.Bind();
-  run_ = std::make_unique<SimulationRun>(std::move(world), std::move(commands), noise, folder_);
+  run_ = std::make_unique<SimulationRun>(std::move(world), std::move(commands), noise, folder_, settings);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Slice(); });
   sinceFrame_.start();

@@ -39,7 +39,7 @@ class WindowRun {
   // `folder`, where the views are saved at the end. The arguments are
   // those of SimulationRun's.
   WindowRun(auv world, controller commands, NoiseGenerator noise, std::filesystem::path folder, Views& views,
-            Pace pace, Hooks hooks);
+            Pace pace, Hooks hooks, RunSettings settings = {});
   ~WindowRun();
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
