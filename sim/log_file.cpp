@@ -1,5 +1,10 @@
 #include "sim/log_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -58,8 +63,56 @@ class LineBuilder {
   char* end_ = buffer_;
 };
 
-// Pending lines are handed to the file in pieces of about this many bytes.
+// Pending lines are handed to the file in pieces of about this many bytes,
+// or sooner when they have waited this long (nanoseconds), so that a reader
+// following the log (tail -f) or a SIGKILL finds at most this much missing.
 constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::int64_t kFlushAfterNs = 400'000'000;
+// A line that comes this long after the one before is handed on at once:
+// steps that slow cost far more than a write each.
+constexpr std::int64_t kSlowLineNs = 50'000'000;
+
+// The coarse monotonic clock (a few milliseconds' resolution) costs a
+// memory read, not a system call, which keeps the check cheap enough to
+// make at every line.
+std::int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The log's file, created or truncated, opened for writing; null with
+// errno set, or with `notRegular` set for a target that is not a regular
+// file. A symbolic link is followed. A fifo or a device is refused
+// without being opened, and the open itself cannot block.
+std::FILE* CreateLog(const std::filesystem::path& path, bool& notRegular) {
+  notRegular = false;
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
+      errno = EISDIR;
+    } else {
+      notRegular = true;
+    }
+    return nullptr;
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  // Replaced between the stat and the open.
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    notRegular = true;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
 
 }  // namespace
 
@@ -74,12 +127,18 @@ void LogFile::Open(const std::filesystem::path& file) {
   pending_.clear();
   pending_.reserve(kFlushBytes + sizeof(LineBuilder));
   committed_ = 0;
-  file_ = std::fopen(path_.c_str(), "wb");
+  bool notRegular = false;
+  file_ = CreateLog(path_, notRegular);
   if (file_ == nullptr) {
-    Fail("cannot create", errno);
+    if (notRegular) {
+      error_ = "cannot create " + name_ + ": not a regular file";
+    } else {
+      Fail("cannot create", errno);
+    }
     return;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  lastFlushNs_ = lastLineNs_ = NowNs();
 }
 
 void LogFile::WriteHeader(const auv& robot) {
@@ -134,12 +193,16 @@ void LogFile::Close() {
 void LogFile::Write(const char* text, std::size_t size) {
   if (file_ == nullptr || error_) return;
   pending_.append(text, size);
-  if (pending_.size() >= kFlushBytes) Flush();
+  const std::int64_t now = NowNs();
+  const bool slowLine = now - lastLineNs_ >= kSlowLineNs;
+  lastLineNs_ = now;
+  if (pending_.size() >= kFlushBytes || slowLine || now - lastFlushNs_ >= kFlushAfterNs) Flush();
 }
 
 // On a short write, cuts the file back to the last line end that reached it.
 void LogFile::Flush() {
   if (file_ == nullptr || error_ || pending_.empty()) return;
+  lastFlushNs_ = NowNs();
   const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
   if (written == pending_.size()) {
     committed_ += written;

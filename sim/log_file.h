@@ -19,6 +19,10 @@ class auv;
 // reason, which Error() gives once the log is closed. After a failed write
 // (a full disk, a file size limit) the file is cut back to the end of its
 // last complete line, so that it never ends in the middle of one.
+//
+// Lines reach the file in pieces, at the latest about half a second after
+// they were written: a reader following the file sees it grow steadily,
+// and a process killed outright loses at most that much.
 class LogFile {
  public:
   LogFile() = default;
@@ -27,7 +31,9 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
 
   // Creates or truncates the file and clears any earlier failure. Errors
-  // name the file without its folder.
+  // name the file without its folder. A symbolic link is followed; a
+  // target that is not a regular file (a fifo, a device) is never opened:
+  // "cannot create data.txt: not a regular file". The open cannot block.
   void Open(const std::filesystem::path& file);
   // The world: circle count and circles, wall count and walls, then the
   // column header line.
@@ -69,6 +75,10 @@ class LogFile {
   std::string pending_;
   // Bytes in the file, every one of them part of a complete line.
   std::uintmax_t committed_ = 0;
+  // When lines last went to the file, and when the last one came
+  // (monotonic nanoseconds).
+  std::int64_t lastFlushNs_ = 0;
+  std::int64_t lastLineNs_ = 0;
   std::optional<std::string> error_;
 };
 
