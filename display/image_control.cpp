@@ -1,6 +1,8 @@
 #include "display/image_control.h"
 
-#include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "sim/file_error.h"
 
@@ -38,12 +40,31 @@ void ImageControl::Repaint() const {
 bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   if (!HasGraphic()) return false;
   const std::string name = file.filename().string();
-  QFile output(QString::fromStdString(file.string()));
-  const auto fail = [&] { throw FileError("cannot write " + name + ": " + output.errorString().toStdString()); };
-  if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
-  if (!picture_.save(&output, "BMP") || !output.flush()) fail();
-  output.close();
-  if (output.error() != QFileDevice::NoError) fail();
+  // Written whole to a temporary file beside it and renamed over it, so a
+  // bitmap is either the new one or the old one, never a part. A target
+  // that is not a regular file is refused before anything is opened: a
+  // fifo would block, and renaming over a device (through a symbolic link)
+  // would replace it.
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) ThrowFileError("cannot write", name, EISDIR);
+    throw FileError("cannot write " + name + ": not a regular file");
+  }
+  QSaveFile output(QString::fromStdString(file.string()));
+  const auto fail = [&] {
+    // The system's reason when there is one ("No space left on device"),
+    // not Qt's.
+    const int error = errno;
+    output.cancelWriting();
+    if (error != 0) ThrowFileError("cannot write", name, error);
+    throw FileError("cannot write " + name + ": " + output.errorString().toStdString());
+  };
+  errno = 0;
+  if (!output.open(QIODevice::WriteOnly)) fail();
+  errno = 0;
+  if (!picture_.save(&output, "BMP")) fail();
+  errno = 0;
+  if (!output.commit()) fail();
   return true;
 }
 
