@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "sim/input_file.h"
 #include "sim/line_scan.h"
@@ -10,9 +11,32 @@
 #include "sim/scan_integer.h"
 
 namespace norvo {
+namespace {
+
+// Appends with room for a quarter more when full, not double: a world of
+// millions of walls then needs at most about 40 bytes per wall while it is
+// read, where doubling would take up to 64.
+void Append(std::vector<double>& list, double value) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 4 + 16);
+  list.push_back(value);
+}
+
+}  // namespace
 
 auv::auv(const std::filesystem::path& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
+  try {
+    Read(file, trace);
+  } catch (const std::bad_alloc&) {
+    *this = auv();
+    file.ThrowOutOfMemory();
+  }
+  // The lists hold 32 bytes per wall and 24 per circle, not the spare room
+  // of their last growth.
+  for (std::vector<double>* list : {&xa, &ya, &xb, &yb, &cx, &cy, &r}) list->shrink_to_fit();
+}
+
+void auv::Read(InputFile& file, ReadingTrace* trace) {
   char line[kLineBufferSize];
   // Hands the line just read, with what the conversion of its `count`
   // numbers gave, to the trace.
@@ -55,9 +79,9 @@ auv::auv(const std::filesystem::path& fileName, ReadingTrace* trace) {
       break;
     }
     const RealsScan scan = ScanReals(line, 3, circle);
-    cx.push_back(circle[0]);
-    cy.push_back(circle[1]);
-    r.push_back(circle[2]);
+    Append(cx, circle[0]);
+    Append(cy, circle[1]);
+    Append(r, circle[2]);
     traceLine(LineRole::kCircle, i, scan, circle, 3);
   }
   if (trace != nullptr) trace->itemsRead = static_cast<int>(cx.size());
@@ -65,10 +89,10 @@ auv::auv(const std::filesystem::path& fileName, ReadingTrace* trace) {
   double wall[4] = {0.0, 0.0, 0.0, 0.0};
   while (file.NextDataLine(line) != nullptr) {
     const RealsScan scan = ScanReals(line, 4, wall);
-    xa.push_back(wall[0]);
-    ya.push_back(wall[1]);
-    xb.push_back(wall[2]);
-    yb.push_back(wall[3]);
+    Append(xa, wall[0]);
+    Append(ya, wall[1]);
+    Append(xb, wall[2]);
+    Append(yb, wall[3]);
     traceLine(LineRole::kWall, static_cast<int>(xa.size()) - 1, scan, wall, 4);
   }
   nbWalls = static_cast<int>(xa.size());

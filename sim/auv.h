@@ -7,6 +7,7 @@
 
 namespace norvo {
 
+class InputFile;
 class NoiseGenerator;
 struct ReadingTrace;
 
@@ -20,7 +21,9 @@ class auv {
   // Reads `file` (an auv.txt) and, when `trace` is given, records in it
   // every data line with what its conversion gave. Throws FileError, naming
   // the file without its folder, when it cannot be opened or read; its
-  // content is never rejected.
+  // content is never rejected. Lists that cannot grow (a file of millions
+  // of lines, a memory limit) throw FileError "auv.txt: out of memory after
+  // N lines" with nothing kept.
   explicit auv(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
   // One time step: measures the range d at the current pose with one draw
@@ -46,6 +49,9 @@ class auv {
   double y = 0.0;
   double theta = 0.0;
   double v = 0.0;
+
+ private:
+  void Read(InputFile& file, ReadingTrace* trace);
 };
 
 }  // namespace norvo

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "sim/input_file.h"
 #include "sim/line_scan.h"
@@ -12,6 +13,19 @@ namespace norvo {
 
 controller::controller(const std::filesystem::path& fileName, ReadingTrace* trace) {
   InputFile file(fileName);
+  try {
+    Read(file, trace);
+  } catch (const std::bad_alloc&) {
+    *this = controller();
+    file.ThrowOutOfMemory();
+  }
+  p1.shrink_to_fit();
+  p2.shrink_to_fit();
+  p3.shrink_to_fit();
+  kinds.shrink_to_fit();
+}
+
+void controller::Read(InputFile& file, ReadingTrace* trace) {
   char line[kLineBufferSize];
   // The line just read, for the trace; the caller adds what its
   // conversion gave and hands it on.

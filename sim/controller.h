@@ -5,6 +5,7 @@
 
 namespace norvo {
 
+class InputFile;
 struct ReadingTrace;
 
 // The command list read from controller.txt and the control law that turns
@@ -21,7 +22,8 @@ class controller {
   // it every data line with what its conversion gave, and the data lines
   // after the last command that the reading leaves alone. Throws FileError,
   // naming the file without its folder, when it cannot be opened or read;
-  // its content is never rejected.
+  // its content is never rejected. Lists that cannot grow throw FileError
+  // "controller.txt: out of memory after N lines" with nothing kept.
   explicit controller(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
   // Precondition: current < count. Sets u1 and u2 from the pose after the
@@ -37,6 +39,9 @@ class controller {
   std::vector<double> p2;
   std::vector<double> p3;
   std::vector<char> kinds;
+
+ private:
+  void Read(InputFile& file, ReadingTrace* trace);
 };
 
 }  // namespace norvo

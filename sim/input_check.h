@@ -16,6 +16,9 @@ struct InputFinding {
   // Line of the file as an editor numbers it, from 1.
   int line = 0;
   std::string what;
+  // For the finding that stands in for those not kept (a file with very
+  // many, see LoadScenario): the further lines it stands for beyond its own.
+  long long moreLines = 0;
 };
 
 // "auv.txt:3: what happened".

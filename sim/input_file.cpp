@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "sim/file_error.h"
 
@@ -47,6 +48,10 @@ InputFile::~InputFile() { std::fclose(file_); }
 char* InputFile::NextDataLine(char (&buffer)[kLineBufferSize]) {
   errno = 0;
   return ReadDataLine(file_, buffer, position_, lastPlace_);
+}
+
+void InputFile::ThrowOutOfMemory() const {
+  throw FileError(name_ + ": out of memory after " + std::to_string(position_.linesSeen) + " lines");
 }
 
 void InputFile::CheckRead() const {

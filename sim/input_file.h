@@ -31,6 +31,11 @@ class InputFile {
   // which NextDataLine reports as a plain end of file.
   void CheckRead() const;
 
+  // Throws FileError "auv.txt: out of memory after 12345678 lines", the
+  // lines being those read so far: for a reader whose lists could not grow.
+  // The caller frees what it read first, so that the message can be made.
+  [[noreturn]] void ThrowOutOfMemory() const;
+
  private:
   std::string name_;
   std::FILE* file_;

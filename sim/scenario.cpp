@@ -1,6 +1,7 @@
 #include "sim/scenario.h"
 
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "sim/file_error.h"
@@ -8,9 +9,41 @@
 namespace norvo {
 namespace {
 
-FindingSink AppendTo(std::vector<InputFinding>& findings) {
-  return [&findings](const InputFinding& finding) { findings.push_back(finding); };
-}
+// Keeps the first kKeptFindings findings of one file in `findings` and
+// counts the lines of the others, which Finish hands on as one finding.
+class KeptFindings {
+ public:
+  explicit KeptFindings(std::vector<InputFinding>& findings) : findings_(findings) {}
+
+  FindingSink Sink() {
+    return [this](const InputFinding& finding) {
+      if (kept_ < kKeptFindings) {
+        findings_.push_back(finding);
+        ++kept_;
+      } else if (finding.line != lastLine_) {
+        if (droppedLines_++ == 0) {
+          file_ = finding.file;
+          firstDropped_ = finding.line;
+        }
+      }
+      lastLine_ = finding.line;
+    };
+  }
+  void Finish() {
+    if (droppedLines_ == 0) return;
+    findings_.push_back({file_, firstDropped_,
+                         "and findings on " + std::to_string(droppedLines_) + " more lines, not kept here",
+                         droppedLines_ - 1});
+  }
+
+ private:
+  std::vector<InputFinding>& findings_;
+  std::size_t kept_ = 0;
+  int lastLine_ = 0;
+  long long droppedLines_ = 0;
+  std::string file_;
+  int firstDropped_ = 0;
+};
 
 }  // namespace
 
@@ -18,9 +51,13 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   ScenarioLoad load;
   try {
     std::vector<InputFinding> commandFindings;
-    controller commands = CheckControllerFile(folder / "controller.txt", AppendTo(commandFindings));
+    KeptFindings keptCommandFindings(commandFindings);
+    controller commands = CheckControllerFile(folder / "controller.txt", keptCommandFindings.Sink());
+    keptCommandFindings.Finish();
     Scenario scenario;
-    scenario.world = CheckAuvFile(folder / "auv.txt", AppendTo(scenario.findings));
+    KeptFindings keptWorldFindings(scenario.findings);
+    scenario.world = CheckAuvFile(folder / "auv.txt", keptWorldFindings.Sink());
+    keptWorldFindings.Finish();
     scenario.commands = std::move(commands);
     scenario.findings.insert(scenario.findings.end(), std::make_move_iterator(commandFindings.begin()),
                              std::make_move_iterator(commandFindings.end()));
@@ -34,7 +71,9 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
 WorldLoad LoadWorld(const std::filesystem::path& folder) {
   WorldLoad load;
   try {
-    load.world = CheckAuvFile(folder / "auv.txt", AppendTo(load.findings));
+    KeptFindings kept(load.findings);
+    load.world = CheckAuvFile(folder / "auv.txt", kept.Sink());
+    kept.Finish();
   } catch (const FileError& error) {
     load.findings.clear();
     load.error = error.what();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,13 @@ struct Scenario {
   auv world;
   controller commands;
   // auv.txt's findings first, then controller.txt's, each in file order.
+  // Of a file with more than kKeptFindings, the first kKeptFindings are
+  // kept and one more stands for the lines of the rest (its moreLines), so
+  // that a file of millions of odd lines needs no memory for each.
   std::vector<InputFinding> findings;
 };
+
+inline constexpr std::size_t kKeptFindings = 1000;
 
 // A scenario, or why its folder's files could not be read.
 struct ScenarioLoad {

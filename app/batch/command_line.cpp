@@ -307,8 +307,8 @@ std::string UsageText() {
          "  --version        show the version\n"
          "\n"
          "Exit status: 0 done, 1 a file could not be read or written,\n"
-         "2 bad command line, 3 --check found something, 130/143 stopped by\n"
-         "SIGINT/SIGTERM; for several runs, the worst of theirs.\n";
+         "2 bad command line, 3 --check found something, 129/130/143 stopped by\n"
+         "SIGHUP/SIGINT/SIGTERM; for several runs, the worst of theirs.\n";
 }
 
 }  // namespace norvo

@@ -14,7 +14,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFindings = 3;
 
 // A run stopped by a signal ends with 128 + the signal's number (130 for
-// SIGINT, 143 for SIGTERM), as a shell reports a process killed by it.
+// SIGINT, 143 for SIGTERM, 129 for SIGHUP), as a shell reports a process killed by it.
 inline constexpr int ExitForSignal(int signalNumber) { return 128 + signalNumber; }
 
 }  // namespace norvo

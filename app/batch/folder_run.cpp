@@ -12,6 +12,7 @@
 
 #include "app/batch/exit_status.h"
 #include "app/batch/input_check.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
 #include "app/batch/start.h"
@@ -24,8 +25,6 @@
 
 namespace norvo {
 namespace {
-
-const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 void AddError(RunRecord& record, const std::string& error) {
   record.outcome = RunRecord::Outcome::kFailed;
@@ -98,7 +97,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   record.steps = ended.run.steps;
   record.outcome = OutcomeOf(ended.run.end);
   record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
-  ended.stoppedBy = SignalName(StopSignals::Received());
+  ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
   ended.count = run.commands().count;
   std::vector<RunMessage> messages = RunMessages(ended);
@@ -162,9 +161,10 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
 
 std::optional<std::string> CannotEnter(const std::string& dir) {
   struct stat status {};
-  if (stat(dir.c_str(), &status) != 0) return FileErrorMessage("cannot enter folder", dir, errno);
-  if (!S_ISDIR(status.st_mode)) return FileErrorMessage("cannot enter folder", dir, ENOTDIR);
-  if (access(dir.c_str(), X_OK) != 0) return FileErrorMessage("cannot enter folder", dir, errno);
+  const std::string shown = QuotedName(dir);
+  if (stat(dir.c_str(), &status) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
+  if (!S_ISDIR(status.st_mode)) return FileErrorMessage("cannot enter folder", shown, ENOTDIR);
+  if (access(dir.c_str(), X_OK) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 #include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/progress_line.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
@@ -230,7 +231,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     std::string notRun;
     for (const std::string& label : notRunLabels) notRun += (notRun.empty() ? "" : ", ") + label;
     if (!notRun.empty()) {
-      ReportError(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + "; not run: " + notRun);
+      ReportError(std::string("stopped by ") + StopSignalName(stopSignal) + "; not run: " + notRun);
     }
     worst = std::max(worst, ExitForSignal(stopSignal));
   }

@@ -23,8 +23,8 @@ using FolderRunner = std::function<int(const std::string& dir, const FolderRunOp
 // once. Each run's standard output and error reach ours whole, every line
 // after "DIR: " ("DIR seed N: " in a sweep), in the order (folder, seed). A
 // folder that cannot be entered, or two that would write into one folder,
-// stop everything before any run. SIGINT or SIGTERM stops every running
-// run after its current step and starts no new one. When standard error is
+// stop everything before any run. SIGINT, SIGTERM or SIGHUP stops every
+// running run after its current step and starts no new one. When standard error is
 // a terminal, a progress line counts the runs there. With --out, OUT/runs.csv
 // gets a row for every run that began, in the same order, whatever the
 // threads and the timing. Returns the worst exit status of the runs (the

@@ -5,15 +5,19 @@
 #include <utility>
 
 #include "app/batch/exit_status.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
+#include "sim/file_error.h"
 #include "sim/scenario.h"
 
 namespace norvo {
 namespace {
 
-// `word` as a POSIX shell reads it back: bare when it holds only safe
-// characters, else in single quotes.
+// `word` as a shell reads it back: bare when it holds only safe
+// characters, in $'...' when it holds a control character (which single
+// quotes would put into the message as it is), else in single quotes.
 std::string ShellWord(const std::string& word) {
+  if (HasControlCharacter(word)) return QuotedName(word);
   const bool safe = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                                            "0123456789_-./+,:=@%") == std::string::npos;
   if (safe) return word;
@@ -29,6 +33,7 @@ class LenientLines {
   void Add(const InputFinding& finding) {
     Tally& tally = finding.file == "auv.txt" ? auv_ : controller_;
     if (tally.lines == 0 || finding.line != tally.last) ++tally.lines;
+    tally.lines += finding.moreLines;
     tally.last = finding.line;
   }
   std::vector<std::string> Notes(const std::string& dir) const {
@@ -54,13 +59,26 @@ class LenientLines {
 }  // namespace
 
 int RunCheck(const std::string& dir) {
-  const ScenarioLoad load = LoadScenario(dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir));
-  if (!load.scenario) {
-    ReportError(load.error);
+  // Every finding is printed as it is found, none kept: a file of any
+  // length needs no memory for its findings. controller.txt is read first,
+  // as a run reads it, so that its error comes before any line; it is read
+  // again for its findings after auv.txt's.
+  const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+  bool found = false;
+  const FindingSink print = [&found](const InputFinding& finding) {
+    found = true;
+    std::printf("%s\n", FindingText(finding).c_str());
+  };
+  try {
+    CheckControllerFile(folder / "controller.txt", [](const InputFinding&) {});
+    CheckAuvFile(folder / "auv.txt", print);
+    CheckControllerFile(folder / "controller.txt", print);
+  } catch (const FileError& error) {
+    std::fflush(stdout);
+    ReportError(error.what());
     return kExitFileError;
   }
-  for (const std::string& line : FindingLines(load.scenario->findings)) std::printf("%s\n", line.c_str());
-  return load.scenario->findings.empty() ? kExitOk : kExitFindings;
+  return found ? kExitFindings : kExitOk;
 }
 
 std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {

@@ -13,7 +13,7 @@ namespace norvo {
 struct EndedRun {
   RunResult run;
   // What stopped a run that was cut short by RunEnd::kStopped: "SIGINT",
-  // "SIGTERM", "Stop", "closing the window".
+  // "SIGTERM", "SIGHUP", "Stop", "closing the window".
   std::string stoppedBy;
   // An error thrown by a step (std::bad_alloc, say), which ended the run.
   std::optional<std::string> stepError;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
 
 namespace norvo {
@@ -33,7 +34,9 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
       PlannedRun run;
       run.dir = dir;
       run.folderName = name;
-      run.label = dir.empty() ? "." : dir;
+      // Quoted where it holds a control character, so that no line it
+      // begins is split.
+      run.label = dir.empty() ? "." : QuotedName(dir);
       run.options.maxSteps = commandLine.maxSteps;
       run.options.noViews = commandLine.noViews;
       run.options.seed = static_cast<std::uint32_t>(seed);

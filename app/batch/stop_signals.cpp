@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace norvo {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 std::atomic<int> received{0};
 std::atomic<int> notifyWriteFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kStopSignals)] {};
 
 extern "C" void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -39,16 +40,25 @@ StopSignals::StopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previousInt);
-  sigaction(SIGTERM, &action, &previousTerm);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous[i]);
 }
 
 StopSignals::~StopSignals() {
-  sigaction(SIGINT, &previousInt, nullptr);
-  sigaction(SIGTERM, &previousTerm, nullptr);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
   notifyWriteFd.store(-1);
   for (const int fd : pipe_) {
     if (fd >= 0) close(fd);
+  }
+}
+
+const char* StopSignalName(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "SIGTERM";
   }
 }
 

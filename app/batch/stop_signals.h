@@ -2,9 +2,10 @@
 
 namespace norvo {
 
-// SIGINT and SIGTERM, caught for as long as one StopSignals lives, so that a
-// run can end after its current step with its log closed instead of dying
-// in the middle of a line. At most one lives at a time.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, a dropped ssh
+// connection), caught for as long as one StopSignals lives, so that a run
+// can end after its current step with its log closed instead of dying in
+// the middle of a line. At most one lives at a time.
 class StopSignals {
  public:
   StopSignals();
@@ -27,5 +28,8 @@ class StopSignals {
  private:
   int pipe_[2] = {-1, -1};
 };
+
+// "SIGINT", "SIGTERM" or "SIGHUP", for the messages of a stopped run.
+const char* StopSignalName(int signalNumber);
 
 }  // namespace norvo

@@ -63,7 +63,7 @@ int RunMainWindow(const WindowOptions& options) {
     TForm1 window(options.folder);
     if (options.pace) window.SetPace(*options.pace, false);
     window.SetRangeNoise(options.seed, options.rangeNoise);
-    // SIGINT or SIGTERM closes the window as a close request does: during
+    // SIGINT, SIGTERM or SIGHUP closes the window as a close request does: during
     // a run, after its current step, with the log closed.
     const StopSignals stopSignals;
     std::optional<QSocketNotifier> signalNotifier;
@@ -71,7 +71,7 @@ int RunMainWindow(const WindowOptions& options) {
       signalNotifier.emplace(stopSignals.NotifyFd(), QSocketNotifier::Read);
       QObject::connect(&*signalNotifier, &QSocketNotifier::activated, &window, [&stopSignals, &window] {
         stopSignals.Drain();
-        window.RequestStop(StopSignals::Received() == SIGINT ? "SIGINT" : "SIGTERM");
+        window.RequestStop(StopSignalName(StopSignals::Received()));
       });
     }
     window.showMaximized();

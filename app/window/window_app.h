@@ -35,7 +35,7 @@ void SetUpApplication();
 // entry's guard: an error at start-up (an input file that cannot be read)
 // is shown in a box captioned with the title that names the folder, and on
 // standard error; the result is then kExitFileError with nothing written.
-// SIGINT and SIGTERM close the window (a run first ends); the result is
+// SIGINT, SIGTERM and SIGHUP close the window (a run first ends); the result is
 // then 128 + the signal, or kExitFileError when the last run failed.
 int RunMainWindow(const WindowOptions& options = {});
 
