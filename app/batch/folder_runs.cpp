@@ -1,5 +1,7 @@
 #include "app/batch/folder_runs.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +142,16 @@ class FolderPool {
   std::vector<std::jthread> threads_;
 };
 
+// Under an address space limit (ulimit -v) the threads share the one
+// malloc arena of the program's start. A thread's arena of its own
+// reserves 64 MB or more, and where the limit refuses that, glibc falls
+// back to a system call for every allocation of the thread: its run would
+// crawl instead of failing alone with "out of memory".
+void ShareOneArenaUnderAMemoryLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
+
 Progress ProgressOf(FolderPool& pool) {
   Progress progress;
   progress.total = static_cast<int>(pool.size());
@@ -192,6 +204,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   }
   std::vector<RunRow> rows;
 
+  ShareOneArenaUnderAMemoryLimit();
   const StopSignals stopSignals;
   ProgressLine progressLine(STDERR_FILENO);
   int worst = kExitOk;
