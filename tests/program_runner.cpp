@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,22 +19,33 @@ namespace {
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 
+// Starts `words` with its standard input from /dev/null and its output and
+// error into the two files. A fork, not a vfork-like spawn: a child that
+// shares the tests' memory until its exec would count the tests' own peak
+// resident size in its own. Only async-signal-safe calls after the fork.
 pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, const std::filesystem::path& err,
-            const std::filesystem::path& workingDir = {}) {
+            const std::filesystem::path& workingDir = {}, bool newProcessGroup = false,
+            std::uint64_t addressSpaceLimit = 0) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + words[0]);
-  return pid;
+  const rlimit bound{static_cast<rlim_t>(addressSpaceLimit), static_cast<rlim_t>(addressSpaceLimit)};
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot start " + words[0]);
+  if (pid > 0) return pid;
+  const int in = open("/dev/null", O_RDONLY);
+  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || outFd < 0 || errFd < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(127);
+  if (newProcessGroup) setpgid(0, 0);
+  if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(127);
+  if (addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &bound) != 0) _exit(127);
+  // The tests' own handlers and mask are not the program's.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(argv[0], argv.data(), environ);
+  _exit(127);
 }
 
 // The build folder may sit under one that only its owner can enter (a
@@ -99,7 +109,7 @@ RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::st
   if (dropPrivileges) words = kAsNobody;
   words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-  pid_ = Spawn(words, out_, err_, launch.workingDir);
+  pid_ = Spawn(words, out_, err_, launch.workingDir, launch.newProcessGroup, launch.addressSpaceLimit);
 }
 
 RunningProgram::~RunningProgram() {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ struct Launch {
   bool unprivileged = false;
   // The program's current directory; empty for the tests' own.
   std::filesystem::path workingDir = {};
+  // In a process group of its own (whose id is the pid), so that a test can
+  // signal the group as a terminal's Ctrl-C does.
+  bool newProcessGroup = false;
+  // The program's address space limit (setrlimit RLIMIT_AS), in bytes; 0
+  // for none.
+  std::uint64_t addressSpaceLimit = 0;
 };
 
 // The built norvo-simu.

@@ -1,0 +1,403 @@
+// A hostile but fair user, through the real binary: outputs that are not
+// plain files, a full disk, signals to multi-folder runs, a memory limit,
+// a log followed as it grows. Every launch has a deadline, so that a hang
+// fails instead of blocking the suite.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/program_runner.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing::ExpectWholeLines;
+using testing::ReadFile;
+using testing::RunSimulator;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+constexpr char kWorld[] = "0 0 0 0\n1\n0 5 1\n-9 -9 9 -9\n";
+constexpr char kCommands[] = "2\nu 0.1 0.1 0.5\ng 3 3 1\n";
+constexpr char kOpenWorld[] = "0 0 0 0\n0\n-10 -10 10 -10\n";
+constexpr char kEndless[] = "1\ng 5 5 0\n";
+// What a batch run prints before it runs about files read leniently.
+constexpr char kNotes[] = "((auv|controller)\\.txt: \\d+ lines? read leniently; norvo-simu --check.* lists them\n)*";
+
+bool IsFifo(const fs::path& file) { return fs::is_fifo(fs::symlink_status(file)); }
+
+std::uintmax_t SizeOf(const fs::path& file) {
+  std::error_code notYet;
+  const auto size = fs::file_size(file, notYet);
+  return notYet ? 0 : size;
+}
+
+// A tmpfs of `kilobytes` mounted on a fresh folder for the life of the
+// object; mounted() is false where the tests may not mount (not root, no
+// capability), and the rows that need it are then skipped.
+class SmallDisk {
+ public:
+  explicit SmallDisk(int kilobytes) {
+    fs::create_directory(dir_ / "disk");
+    const std::string options = "size=" + std::to_string(kilobytes) + "k";
+    mounted_ = mount("tmpfs", path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path().c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  fs::path path() const { return dir_ / "disk"; }
+
+ private:
+  ScratchDir dir_;
+  bool mounted_ = false;
+};
+
+// `head`, then `line` `times` over, written as it goes: a test that
+// measures the program's memory keeps none of that size itself.
+void WriteRepeated(const fs::path& file, const std::string& head, const std::string& line, int times) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << head;
+  for (int i = 0; i < times; ++i) out << line;
+  ASSERT_TRUE(out.good()) << file;
+}
+
+// The names in a folder, for checks that a save left no temporary file.
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct HostileOutput {
+  const char* name;
+  // Prepares `folder`, which holds the scenario; `elsewhere` is a second
+  // folder for link targets.
+  std::function<void(const fs::path& folder, const fs::path& elsewhere)> prepare;
+  std::vector<std::string> arguments;
+  int status;
+  const char* errorPattern;  // standard error after the notes
+  std::function<void(const fs::path& folder, const fs::path& elsewhere)> check;
+  // Kilobytes of a tmpfs that the scenario folder is on; 0 for none.
+  int diskKb = 0;
+};
+
+TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
+  const std::vector<std::string> withViews = {"--batch"};
+  const std::vector<std::string> noViews = {"--batch", "--no-views"};
+  const HostileOutput cases[] = {
+      {"data.txt is a fifo", [](const fs::path& d, auto&) { ASSERT_EQ(mkfifo((d / "data.txt").c_str(), 0644), 0); },
+       noViews, 1, "norvo-simu: cannot create data.txt: not a regular file\n",
+       [](const fs::path& d, auto&) { EXPECT_TRUE(IsFifo(d / "data.txt")); }},
+      {"Im2.bmp is a fifo", [](const fs::path& d, auto&) { ASSERT_EQ(mkfifo((d / "Im2.bmp").c_str(), 0644), 0); },
+       withViews, 1, "norvo-simu: cannot write Im2.bmp: not a regular file\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_TRUE(IsFifo(d / "Im2.bmp"));
+         EXPECT_EQ(ReadFile(d / "Im1.bmp").substr(0, 2), "BM");
+         EXPECT_FALSE(fs::exists(d / "Im3.bmp"));
+         ExpectWholeLines(ReadFile(d / "data.txt"));
+       }},
+      {"Im1.bmp is a directory", [](const fs::path& d, auto&) { fs::create_directory(d / "Im1.bmp"); }, withViews, 1,
+       "norvo-simu: cannot write Im1.bmp: Is a directory\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_TRUE(fs::is_directory(d / "Im1.bmp"));
+         EXPECT_FALSE(fs::exists(d / "Im2.bmp"));
+       }},
+      {"data.txt links to /dev/full", [](const fs::path& d, auto&) { fs::create_symlink("/dev/full", d / "data.txt"); },
+       noViews, 1, "norvo-simu: cannot create data.txt: not a regular file\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_TRUE(fs::is_symlink(d / "data.txt"));
+         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+       }},
+      {"Im3.bmp links to /dev/full", [](const fs::path& d, auto&) { fs::create_symlink("/dev/full", d / "Im3.bmp"); },
+       withViews, 1, "norvo-simu: cannot write Im3.bmp: not a regular file\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_EQ(fs::read_symlink(d / "Im3.bmp"), "/dev/full");
+         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+         EXPECT_FALSE(fs::exists(d / "Im4.bmp"));
+       }},
+      {"data.txt and Im1.bmp link to files on another disk",
+       [](const fs::path& d, const fs::path& other) {
+         WriteFile(other / "log", "old");
+         WriteFile(other / "view", "old");
+         fs::create_symlink(other / "log", d / "data.txt");
+         fs::create_symlink(other / "view", d / "Im1.bmp");
+       },
+       withViews, 0, "",
+       [](const fs::path& d, const fs::path& other) {
+         EXPECT_TRUE(fs::is_symlink(d / "data.txt"));
+         EXPECT_TRUE(fs::is_symlink(d / "Im1.bmp"));
+         ExpectWholeLines(ReadFile(other / "log"));
+         EXPECT_EQ(ReadFile(other / "view").substr(0, 2), "BM");
+         EXPECT_EQ(SizeOf(other / "view"), SizeOf(d / "Im2.bmp"));
+       }},
+      // Room for the inputs, the log and one bitmap and a half.
+      {"a disk that fills up while the bitmaps are written",
+       [](const fs::path& d, auto&) { WriteFile(d / "Im2.bmp", "old bitmap"); }, withViews, 1,
+       "norvo-simu: cannot write Im2.bmp: No space left on device\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_EQ(ReadFile(d / "Im2.bmp"), "old bitmap");
+         EXPECT_EQ(ReadFile(d / "Im1.bmp").substr(0, 2), "BM");
+         EXPECT_EQ(NamesIn(d), (std::set<std::string>{"auv.txt", "controller.txt", "data.txt", "Im1.bmp", "Im2.bmp"}));
+       },
+       600},
+      {"a disk that fills up while the log is written", nullptr, {"--batch", "--no-views", "--max-steps", "20000"}, 1,
+       "norvo-simu: run cut short .*\nnorvo-simu: cannot write data.txt: No space left on device\n",
+       [](const fs::path& d, auto&) { ExpectWholeLines(ReadFile(d / "data.txt")); }, 64},
+  };
+  for (const HostileOutput& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir plain;
+    ScratchDir elsewhere;
+    std::optional<SmallDisk> disk;
+    fs::path folder = plain.path();
+    if (c.diskKb > 0) {
+      disk.emplace(c.diskKb);
+      if (!disk->mounted()) {
+        std::printf("skipped \"%s\": cannot mount a tmpfs here (not root?)\n", c.name);
+        continue;
+      }
+      folder = disk->path();
+    }
+    WriteFile(folder / "auv.txt", kWorld);
+    WriteFile(folder / "controller.txt", c.prepare ? kCommands : kEndless);
+    if (c.prepare) c.prepare(folder, elsewhere.path());
+    testing::Launch launch{c.arguments};
+    launch.workingDir = folder;
+    launch.deadline = std::chrono::seconds(30);
+    const auto result = RunSimulator(launch);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(std::string(kNotes) + c.errorPattern))) << result.err;
+    c.check(folder, elsewhere.path());
+  }
+}
+
+// A run followed with tail -f, then killed outright: the log grows at least
+// every half second (slack here for a loaded machine), and what a SIGKILL
+// leaves is whole lines.
+TEST(HostileOutputs, LogReachesTheFileWhileARunGoesAndSurvivesSigkillInWholeLines) {
+  ScratchDir dir;
+  // A million walls make a step take milliseconds: without a flush on the
+  // clock, a 64 KiB piece of lines would wait seconds.
+  std::string world = "0 0 0 0\n0\n";
+  for (int i = 0; i < 1000000; ++i) world += "-5 -5 5 5\n";
+  dir.Write("auv.txt", world);
+  dir.Write("controller.txt", kEndless);
+  const std::uintmax_t header = std::string("% number of circles\r\n0\r\n% number of wall\r\n1000000\r\n").size() +
+                                1000000 * std::string("-5  -5  5  5\r\n").size() +
+                                std::string("%  k   x   y    theta     v     u1     u2    d   \r\n").size();
+  testing::Launch launch{{"--batch", "--no-views"}};
+  launch.workingDir = dir.path();
+  launch.deadline = std::chrono::seconds(60);
+  testing::RunningProgram program(launch);
+  const auto ready = Clock::now() + std::chrono::seconds(40);
+  while (SizeOf(dir / "data.txt") <= header && Clock::now() < ready) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(SizeOf(dir / "data.txt"), header) << "no step line within 40 s";
+  std::uintmax_t size = SizeOf(dir / "data.txt");
+  auto lastGrowth = Clock::now();
+  const auto end = lastGrowth + std::chrono::milliseconds(2500);
+  double longestWait = 0.0;
+  int growths = 0;
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::uintmax_t now = SizeOf(dir / "data.txt");
+    if (now == size) continue;
+    size = now;
+    ++growths;
+    longestWait = std::max(longestWait, std::chrono::duration<double>(Clock::now() - lastGrowth).count());
+    lastGrowth = Clock::now();
+  }
+  longestWait = std::max(longestWait, std::chrono::duration<double>(Clock::now() - lastGrowth).count());
+  kill(program.pid(), SIGKILL);
+  const auto result = program.Wait();
+  EXPECT_EQ(result.status, 128 + SIGKILL);
+  EXPECT_GE(growths, 2);
+  EXPECT_LT(longestWait, 1.5) << "the log did not grow for " << longestWait << " s";
+  const std::string log = ReadFile(dir / "data.txt");
+  ExpectWholeLines(log);
+  EXPECT_NE(log.find("\r\n  1  "), std::string::npos);
+}
+
+// A multi-folder run stopped by a signal: to the process (HUP, a closed
+// terminal; TERM) or to its whole process group (INT, Ctrl-C). Every folder
+// prints its summary with its steps and final pose and the line that says
+// where it stopped; its log ends with that step, whole.
+TEST(SignalsOnFolderRuns, EveryFolderTellsItsEndAndTheStatusNamesTheSignal) {
+  const struct {
+    int signal;
+    bool toGroup;
+    int status;
+    const char* name;
+  } cases[] = {{SIGHUP, false, 129, "SIGHUP"}, {SIGINT, true, 130, "SIGINT"}, {SIGTERM, false, 143, "SIGTERM"}};
+  const std::vector<std::string> folders = {"a", "b", "c"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    for (const std::string& folder : folders) {
+      fs::create_directory(dir / folder);
+      WriteFile(dir / folder / "auv.txt", kOpenWorld);
+      WriteFile(dir / folder / "controller.txt", kEndless);
+    }
+    testing::Launch launch{{"--batch", "--no-views", "--jobs", "3", "a", "b", "c"}};
+    launch.workingDir = dir.path();
+    launch.newProcessGroup = c.toGroup;
+    launch.deadline = std::chrono::seconds(30);
+    testing::RunningProgram program(launch);
+    const auto ready = Clock::now() + std::chrono::seconds(20);
+    const auto allUnderWay = [&] {
+      for (const std::string& folder : folders) {
+        if (SizeOf(dir / folder / "data.txt") < 100000) return false;
+      }
+      return true;
+    };
+    while (!allUnderWay() && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(allUnderWay());
+    ASSERT_EQ(kill(c.toGroup ? -program.pid() : program.pid(), c.signal), 0);
+    const auto result = program.Wait();
+    EXPECT_EQ(result.status, c.status) << result.err;
+    std::string expectedOut;
+    std::string expectedErr;
+    for (const std::string& folder : folders) {
+      expectedOut += folder + ": \\d+ steps, final pose x=\\S+ y=\\S+ theta=\\S+ v=\\S+; wrote data.txt\n";
+      expectedErr += "(" + folder + ": controller.txt: .*\n)?" + folder +
+                     ": norvo-simu: run stopped by " + c.name + " after \\d+ steps, at command 1 of 1\n";
+    }
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(expectedOut))) << result.out;
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(expectedErr))) << result.err;
+    for (const std::string& folder : folders) {
+      SCOPED_TRACE(folder);
+      const std::string log = ReadFile(dir / folder / "data.txt");
+      ExpectWholeLines(log);
+      // The summary's steps are the log's last step.
+      std::smatch summary;
+      ASSERT_TRUE(std::regex_search(result.out, summary, std::regex("(^|\n)" + folder + ": (\\d+) steps")));
+      const std::string lastLine = log.substr(log.rfind("\r\n", log.size() - 3) + 2);
+      EXPECT_TRUE(lastLine.starts_with("  " + summary[2].str() + "  ")) << lastLine;
+    }
+  }
+}
+
+// Reading out of memory is an error of the file, named with the lines read
+// so far; in a multi-folder run that folder alone fails. The limit is an
+// address space limit set in the child (setrlimit), which the sanitizers'
+// shadow memory cannot live under.
+TEST(MemoryLimit, ReadingOutOfMemoryIsAFileErrorOfItsFolderAlone) {
+  if (NORVO_MEMORY_FACTOR != 1) GTEST_SKIP() << "address space limits do not apply to sanitized programs";
+  ScratchDir dir;
+  // Every empty line is a wall: 3 million of them need about 100 MB.
+  fs::create_directory(dir / "walls");
+  WriteRepeated(dir / "walls/auv.txt", "0 0 0 0\n0\n", "\n", 3000000);
+  WriteFile(dir / "walls/controller.txt", kCommands);
+  fs::create_directory(dir / "commands");
+  WriteFile(dir / "commands/auv.txt", kWorld);
+  WriteRepeated(dir / "commands/controller.txt", "2147483647\n", "u 0 0 0\n", 3000000);
+  fs::create_directory(dir / "small");
+  WriteFile(dir / "small/auv.txt", kWorld);
+  WriteFile(dir / "small/controller.txt", kCommands);
+
+  const std::uint64_t limit = std::uint64_t{120} << 20;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"--batch", "--no-views", "walls"}, 1, "", "norvo-simu: auv.txt: out of memory after \\d+ lines\n"},
+      {{"--batch", "--no-views", "commands"}, 1, "", "norvo-simu: controller.txt: out of memory after \\d+ lines\n"},
+      {{"--batch", "--no-views", "small"}, 0, "\\d+ steps, .*\n", ""},
+      {{"--batch", "--no-views", "--jobs", "2", "walls", "small"}, 1, "small: \\d+ steps, .*\n",
+       "walls: norvo-simu: auv.txt: out of memory after \\d+ lines\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    testing::Launch launch{c.arguments};
+    launch.workingDir = dir.path();
+    launch.addressSpaceLimit = limit;
+    launch.deadline = std::chrono::seconds(60);
+    const auto result = RunSimulator(launch);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(c.out))) << result.out;
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err))) << result.err;
+  }
+}
+
+// Walls and circles cost close to the 32 and 24 bytes of their values,
+// read from lines that are all clean or all odd (each one a finding: the
+// findings of a file are not kept line by line).
+TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
+  const int items = 1000000;
+  ScratchDir dir;
+  const auto peakKb = [&dir](const char* folder) {
+    WriteFile(dir / folder / "controller.txt", "1\nu 0 0 0\n");
+    testing::Launch launch{{"--batch", "--no-views", folder}};
+    launch.workingDir = dir.path();
+    launch.deadline = std::chrono::seconds(60);
+    const auto result = RunSimulator(launch);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.peakResidentKb;
+  };
+  for (const char* folder : {"none", "walls", "odd walls", "circles"}) fs::create_directory(dir / folder);
+  WriteFile(dir / "none/auv.txt", "0 0 0 0\n0\n-5 -5 5 5\n");
+  WriteRepeated(dir / "walls/auv.txt", "0 0 0 0\n0\n", "-5 -5 5 5\n", items);
+  WriteRepeated(dir / "odd walls/auv.txt", "0 0 0 0\n0\n", "-5 -5\n", items);
+  WriteRepeated(dir / "circles/auv.txt", "0 0 0 0\n" + std::to_string(items) + "\n", "1 2 3\n", items);
+  const long none = peakKb("none");
+  const struct {
+    const char* folder;
+    double valueBytes;
+  } cases[] = {{"walls", 32}, {"odd walls", 32}, {"circles", 24}};
+  for (const auto& c : cases) {
+    const double bytesPerItem = static_cast<double>(peakKb(c.folder) - none) * 1024.0 / items;
+    std::printf("%s: %.1f bytes each at the peak\n", c.folder, bytesPerItem);
+    // The peak includes a list's growth, by a quarter.
+    EXPECT_LT(bytesPerItem, c.valueBytes * 1.5 * NORVO_MEMORY_FACTOR) << c.folder;
+  }
+}
+
+// A folder name that holds a newline cannot split the lines that begin
+// with it.
+TEST(NamesInMessages, AFolderNameWithANewlineIsQuoted) {
+  ScratchDir dir;
+  for (const std::string folder : {"a\nb", "plain"}) {
+    fs::create_directory(dir / folder);
+    WriteFile(dir / folder / "auv.txt", kWorld);
+    WriteFile(dir / folder / "controller.txt", kEndless);
+  }
+  testing::Launch launch{{"--batch", "--no-views", "--max-steps", "3", "--jobs", "2", "a\nb", "plain", "no\tne"}};
+  launch.workingDir = dir.path();
+  launch.deadline = std::chrono::seconds(30);
+  auto result = RunSimulator(launch);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "norvo-simu: cannot enter folder $'no\\tne': No such file or directory\n");
+  launch.arguments.pop_back();
+  result = RunSimulator(launch);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(std::regex_match(result.out, std::regex("\\$'a\\\\nb': 3 steps, .*\nplain: 3 steps, .*\n"))) << result.out;
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("(\\$'a\\\\nb': .*\n)+(plain: .*\n)+"))) << result.err;
+  EXPECT_NE(result.err.find("norvo-simu --check $'a\\nb' lists them"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace norvo
