@@ -179,10 +179,13 @@ void Views::UpdateViews(const auv& world, const controller& commands, const Step
   // previous one go into the picture when it moves.
   {
     std::shared_ptr<const WorldLayer::Recording> recording =
-        worlds_[2].Prepare(world, commands, current, frames[2], true);
+        worlds_[2].Prepare(world, commands, current, frames[2], true, true);
     images[2].canvas().RestoreState(recording->Exit());
     Pending& pending = pending_[2];
-    if (pending.world && pending.world->Current() != recording->Current()) pending.world->Paint(images[2]);
+    if (pending.world && pending.world->Current() != recording->Current() &&
+        !recording->PaintBeforeMove(images[2], pending.world->Current())) {
+      pending.world->Paint(images[2]);
+    }
     pending.world = std::move(recording);
     images[2].Repaint();
   }

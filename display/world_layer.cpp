@@ -9,14 +9,120 @@
 namespace norvo {
 
 void WorldLayer::Recording::Paint(ImageControl& view) const {
-  if (!pixels_->drewAnything) return;
-  QImage& bitmap = view.Bitmap();
-  const QRgb* source = pixels_->values.data();
-  for (const Run& run : pixels_->runs) {
-    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
-    std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
-    source += run.length;
+  if (pixels_->drewAnything) {
+    QImage& bitmap = view.Bitmap();
+    const QRgb* source = pixels_->values.data();
+    for (const Run& run : pixels_->runs) {
+      auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
+      std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
+      source += run.length;
+    }
   }
+  if (targets_) targets_->Paint(view);
+}
+
+bool WorldLayer::Recording::PaintBeforeMove(ImageControl& view, int previousCurrent) const {
+  if (!targets_ || movedFrom_ < 0 || movedFrom_ != previousCurrent) return false;
+  if (before_.empty()) return true;
+  QImage& bitmap = view.Bitmap();
+  auto* bits = reinterpret_cast<QRgb*>(bitmap.bits());
+  const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  for (const Patch& patch : before_) {
+    const QRgb* source = patch.pixels.data();
+    for (int y = patch.box.top(); y <= patch.box.bottom(); ++y) {
+      QRgb* row = bits + y * stride;
+      for (int x = patch.box.left(); x <= patch.box.right(); ++x, ++source) {
+        if (*source != 0) row[x] = *source;
+      }
+    }
+  }
+  return true;
+}
+
+void WorldLayer::Invalidate() {
+  recording_.reset();
+  worldPixels_.reset();
+  worldImage_ = QImage();
+  targets_.reset();
+  layerRefused_ = false;
+  lastTarget_ = -1;
+  exits_.clear();
+}
+
+std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const auv& world, const controller& commands,
+                                                                        int current, const repere& frame,
+                                                                        bool keepBefore) {
+  if (layerRefused_) return nullptr;
+  if (!targets_) {
+    auto targets = std::make_shared<TargetsLayer>(commands, frame, current);
+    if (!targets->Usable()) {
+      layerRefused_ = true;
+      return nullptr;
+    }
+    // The world's own pixels, without the targets: the state the view's
+    // canvas enters with changes none of them.
+    ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(),
+                       ImageControl::Background::kTransparent);
+    repere layerFrame = frame;
+    layerFrame.image = &layer;
+    DrawWorld(world, commands, current, layerFrame, false);
+    worldPixels_ = Scan(layer);
+    if (layer.HasGraphic()) worldImage_ = layer.Picture();
+    targets_ = std::move(targets);
+    for (int i = 0; i < commands.count; ++i) {
+      if (commands.kinds[i] == 'g') lastTarget_ = i;
+    }
+  }
+  auto recording = std::make_shared<Recording>();
+  recording->withTargets_ = true;
+  recording->current_ = current;
+  recording->entry_ = frame.image->canvas().SavedState();
+  recording->pixels_ = worldPixels_;
+  recording->targets_ = targets_;
+  recording->movedFrom_ = keepBefore ? targets_->Current() : -1;
+  // What the boxes the move changes held before it: the world, then the
+  // targets as they were.
+  for (const QRect& box : keepBefore ? targets_->ChangedBy(current) : std::vector<QRect>{}) {
+    Recording::Patch patch{box, {}};
+    patch.pixels.reserve(static_cast<std::size_t>(box.width() * box.height()));
+    const QImage& targetPixels = targets_->Pixels();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      const auto* target = reinterpret_cast<const QRgb*>(targetPixels.constScanLine(y));
+      const auto* worldRow = worldImage_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(worldImage_.constScanLine(y));
+      for (int x = box.left(); x <= box.right(); ++x) {
+        patch.pixels.push_back(target[x] != 0 ? target[x] : worldRow != nullptr ? worldRow[x] : QRgb{0});
+      }
+    }
+    recording->before_.push_back(std::move(patch));
+  }
+  targets_->MoveTo(current);
+  recording->exit_ = ExitOf(world, commands, current, frame);
+  recording_ = recording;
+  return recording_;
+}
+
+// The canvas state DrawWorld with targets leaves: the entry state with
+// what its operations set, the last target's colour and width last, which
+// hang on the current command only through the last target's state.
+const Canvas::State& WorldLayer::ExitOf(const auv& world, const controller& commands, int current,
+                                        const repere& frame) {
+  const Canvas::State entry = frame.image->canvas().SavedState();
+  const int lastState = lastTarget_ < 0 ? 3 : lastTarget_ > current ? 0 : lastTarget_ == current ? 1 : 2;
+  for (const Exit& known : exits_) {
+    if (known.lastTargetState == lastState && known.entry == entry) return known.exit;
+  }
+  // A few entry states recur; more would be a drawer that changes its
+  // canvas at every step, and they are worked out again.
+  constexpr std::size_t kMaxExits = 64;
+  if (exits_.size() >= kMaxExits) exits_.clear();
+  ImageControl probe(frame.image->ClientWidth(), frame.image->ClientHeight(), ImageControl::Background::kTransparent);
+  probe.canvas().RestoreState(entry);
+  probe.canvas().paints = false;
+  repere probeFrame = frame;
+  probeFrame.image = &probe;
+  DrawWorld(world, commands, current, probeFrame, true);
+  exits_.push_back({entry, lastState, probe.canvas().SavedState()});
+  return exits_.back().exit;
 }
 
 void WorldLayer::Draw(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
@@ -27,7 +133,13 @@ void WorldLayer::Draw(const auv& world, const controller& commands, int current,
 }
 
 std::shared_ptr<const WorldLayer::Recording> WorldLayer::Prepare(const auv& world, const controller& commands,
-                                                                 int current, const repere& frame, bool withTargets) {
+                                                                 int current, const repere& frame, bool withTargets,
+                                                                 bool keepBefore) {
+  if (withTargets) {
+    if (std::shared_ptr<const Recording> onLayer = PrepareOnLayer(world, commands, current, frame, keepBefore)) {
+      return onLayer;
+    }
+  }
   const int shownCurrent = withTargets ? current : 0;
   if (!recording_ || recording_->withTargets_ != withTargets || recording_->current_ != shownCurrent ||
       recording_->entry_ != frame.image->canvas().SavedState()) {
