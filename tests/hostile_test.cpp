@@ -376,6 +376,53 @@ TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
   }
 }
 
+// The window's start-up: the folder and the input files are checked and
+// told on standard error before any display is opened, with their usual
+// statuses, whether the display answers or not; where no box can be seen
+// (offscreen, minimal), none waits for a click.
+TEST(WindowStartUp, FolderAndFileErrorsComeFirstWithTheirStatusAndNoBoxWaits) {
+  ScratchDir dir;
+  fs::create_directory(dir / "fifo");
+  WriteFile(dir / "fifo/controller.txt", kCommands);
+  ASSERT_EQ(mkfifo((dir / "fifo/auv.txt").c_str(), 0644), 0);
+  fs::create_directory(dir / "no auv");
+  WriteFile(dir / "no auv/controller.txt", kCommands);
+  const std::vector<std::string> noDisplay = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+  // Display 99 of a machine where no X server listens on it.
+  const std::vector<std::string> deadDisplay = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY=:99"};
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string folder;
+    int status;
+    const char* firstLine;
+  } cases[] = {
+      {"a display that does not answer, a folder that does not exist", deadDisplay, "missing", 2,
+       "norvo-simu: cannot enter folder missing: No such file or directory"},
+      {"a display that does not answer, auv.txt a fifo", deadDisplay, "fifo", 1,
+       "norvo-simu: cannot read auv.txt: not a regular file"},
+      {"no display, auv.txt a fifo", noDisplay, "fifo", 1, "norvo-simu: cannot read auv.txt: not a regular file"},
+      {"offscreen, auv.txt missing", {"QT_QPA_PLATFORM=offscreen"}, "no auv", 1,
+       "norvo-simu: cannot open auv.txt: No such file or directory"},
+      {"offscreen, a folder that does not exist", {"QT_QPA_PLATFORM=offscreen"}, "missing", 2,
+       "norvo-simu: cannot enter folder missing: No such file or directory"},
+      {"minimal, auv.txt a fifo", {"QT_QPA_PLATFORM=minimal"}, "fifo", 1,
+       "norvo-simu: cannot read auv.txt: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Launch launch{{c.folder}};
+    launch.workingDir = dir.path();
+    launch.environment = c.environment;
+    launch.deadline = std::chrono::seconds(20);
+    const auto result = RunSimulator(launch);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    // Qt may add lines of its own after ours (a display it could not reach).
+    EXPECT_TRUE(result.err.starts_with(std::string(c.firstLine) + "\n")) << result.err;
+    EXPECT_FALSE(fs::exists(dir / c.folder / "data.txt"));
+  }
+}
+
 // A folder name that holds a newline cannot split the lines that begin
 // with it.
 TEST(NamesInMessages, AFolderNameWithANewlineIsQuoted) {

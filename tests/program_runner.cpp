@@ -25,10 +25,26 @@ const std::vector<std::string> kAsNobody = {kSetpriv, "--reuid=65534", "--regid=
 // resident size in its own. Only async-signal-safe calls after the fork.
 pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, const std::filesystem::path& err,
             const std::filesystem::path& workingDir = {}, bool newProcessGroup = false,
-            std::uint64_t addressSpaceLimit = 0) {
+            std::uint64_t addressSpaceLimit = 0, const std::vector<std::string>& changes = {}) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment: the tests' own, less the names that `changes` sets
+  // or removes, then what it sets.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const std::string& change : changes) changed = changed || change.substr(0, change.find('=')) == name;
+    if (!changed) variables.push_back(entry);
+  }
+  for (const std::string& change : changes) {
+    if (change.find('=') != std::string::npos) variables.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const rlimit bound{static_cast<rlim_t>(addressSpaceLimit), static_cast<rlim_t>(addressSpaceLimit)};
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot start " + words[0]);
@@ -44,7 +60,7 @@ pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, co
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(argv[0], argv.data(), environ);
+  execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
 
@@ -109,7 +125,8 @@ RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::st
   if (dropPrivileges) words = kAsNobody;
   words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-  pid_ = Spawn(words, out_, err_, launch.workingDir, launch.newProcessGroup, launch.addressSpaceLimit);
+  pid_ = Spawn(words, out_, err_, launch.workingDir, launch.newProcessGroup, launch.addressSpaceLimit,
+               launch.environment);
 }
 
 RunningProgram::~RunningProgram() {

@@ -37,6 +37,9 @@ struct Launch {
   // The program's address space limit (setrlimit RLIMIT_AS), in bytes; 0
   // for none.
   std::uint64_t addressSpaceLimit = 0;
+  // Changes to the tests' environment: "NAME=value" sets NAME, "NAME"
+  // alone removes it.
+  std::vector<std::string> environment = {};
 };
 
 // The built norvo-simu.

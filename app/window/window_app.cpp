@@ -2,24 +2,58 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "app/batch/exit_status.h"
 #include "app/window/main_window.h"
 #include "app/batch/report_error.h"
 #include "app/batch/stop_signals.h"
+#include "sim/file_error.h"
+#include "sim/input_file.h"
 
 namespace norvo {
 
 namespace {
 
-// The box of an error that ends the program, naming the folder it met.
+// Whether a box on the platform in use can be seen by anyone: not on the
+// offscreen and minimal platforms, where a modal box would wait for ever.
+bool BoxesCanBeSeen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+// For an application made only to show a start-up error: the platform Qt
+// would choose, then the offscreen one, so that a display that cannot be
+// opened makes Qt fall back (and no box is shown) instead of aborting.
+void FallBackOffscreen() {
+  QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+  if (platforms.isEmpty()) platforms = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb";
+  if (!platforms.contains("offscreen")) qputenv("QT_QPA_PLATFORM", platforms + ";offscreen");
+}
+
+// Why the input files cannot be read, checked as a run opens them
+// (controller.txt first) without reading them: none when both open.
+std::optional<std::string> InputFilesProblem(const std::string& folder) {
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+  try {
+    for (const char* name : {"controller.txt", "auv.txt"}) const InputFile file(dir / name);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
+// The box of an error that ends the program, naming the folder it met;
+// none where no box can be seen.
 void ShowFatalError(const std::string& message, const std::string& folder) {
+  if (!BoxesCanBeSeen()) return;
   const QString shown = folder.empty() ? QDir::currentPath() : QDir(QString::fromStdString(folder)).absolutePath();
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(message), QMessageBox::Ok);
   box.setInformativeText("Scenario folder: " + QDir::toNativeSeparators(shown));
@@ -29,6 +63,18 @@ void ShowFatalError(const std::string& message, const std::string& folder) {
 }  // namespace
 
 int RunWindow(int& argc, char** argv, const WindowOptions& options) {
+  // The input files are checked before any display is opened, so that
+  // their error is told (with its status) whether a display answers or not.
+  if (const std::optional<std::string> problem = InputFilesProblem(options.folder)) {
+    ReportError(*problem);
+    if (DisplayAvailable()) {
+      FallBackOffscreen();
+      QApplication application(argc, argv);
+      SetUpApplication();
+      ShowFatalError(*problem, options.folder);
+    }
+    return kExitFileError;
+  }
   QApplication application(argc, argv);
   SetUpApplication();
   return RunMainWindow(options);
@@ -52,9 +98,11 @@ void ShowStartUpError(int& argc, char** argv, const std::string& message) {
   if (!DisplayAvailable()) return;
   std::optional<QApplication> application;
   if (QApplication::instance() == nullptr) {
+    FallBackOffscreen();
     application.emplace(argc, argv);
     SetUpApplication();
   }
+  if (!BoxesCanBeSeen()) return;
   QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(message));
 }
 
