@@ -347,6 +347,9 @@ TEST(MemoryLimit, ReadingOutOfMemoryIsAFileErrorOfItsFolderAlone) {
 // read from lines that are all clean or all odd (each one a finding: the
 // findings of a file are not kept line by line).
 TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
+  // The sanitizers pad every allocation and keep freed memory aside for a
+  // while, so a sanitized program's peak says nothing of these bytes.
+  if (NORVO_MEMORY_FACTOR != 1) GTEST_SKIP() << "sizes are not those of the values in a sanitized program";
   const int items = 1000000;
   ScratchDir dir;
   const auto peakKb = [&dir](const char* folder) {
@@ -372,7 +375,7 @@ TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
     const double bytesPerItem = static_cast<double>(peakKb(c.folder) - none) * 1024.0 / items;
     std::printf("%s: %.1f bytes each at the peak\n", c.folder, bytesPerItem);
     // The peak includes a list's growth, by a quarter.
-    EXPECT_LT(bytesPerItem, c.valueBytes * 1.5 * NORVO_MEMORY_FACTOR) << c.folder;
+    EXPECT_LT(bytesPerItem, c.valueBytes * 1.5) << c.folder;
   }
 }
 
