@@ -80,6 +80,12 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
       }
     }
   }
+  for (int row = 0; row < cellsDown; ++row) {
+    for (int column = 0; column < cellsAcross_; ++column) {
+      if (cells_[static_cast<std::size_t>(row * cellsAcross_ + column)].empty()) continue;
+      occupied_.push_back(QRect(column * kCell, row * kCell, kCell, kCell).intersected(view_));
+    }
+  }
   layer_ = QImage(view_.width(), view_.height(), QImage::Format_ARGB32_Premultiplied);
   layer_.fill(0);
   bits_ = reinterpret_cast<QRgb*>(layer_.bits());
@@ -261,12 +267,14 @@ void TargetsLayer::Paint(ImageControl& view) const {
   if (targets_.empty()) return;
   Sync();
   QImage& bitmap = view.Bitmap();
-  if (covered_.isEmpty()) return;
-  for (int y = covered_.top(); y <= covered_.bottom(); ++y) {
-    const auto* source = reinterpret_cast<const QRgb*>(layer_.constScanLine(y));
-    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-    for (int x = covered_.left(); x <= covered_.right(); ++x) {
-      if (source[x] != 0) row[x] = source[x];
+  // Only the cells that some target reaches into can hold a pixel.
+  for (const QRect& cell : occupied_) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      const QRgb* source = bits_ + y * stride_;
+      auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (source[x] != 0) row[x] = source[x];
+      }
     }
   }
 }

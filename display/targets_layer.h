@@ -100,6 +100,7 @@ class TargetsLayer {
   int cellsAcross_ = 0;
   std::vector<std::vector<int>> cells_;
   QRect covered_;  // the union of every target's box
+  std::vector<QRect> occupied_;  // the cells that some target's box meets
   int reach_ = 0;  // pixels beyond a stroke's ends that any stamp paints
   // Redraw's lists, kept for their capacity.
   mutable std::vector<int> near_;

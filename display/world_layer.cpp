@@ -73,6 +73,12 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
       if (commands.kinds[i] == 'g') lastTarget_ = i;
     }
   }
+  // The same command from the same canvas: the last recording serves as it
+  // is (the targets have not moved, so it shows what it did).
+  if (recording_ && recording_->targets_ && recording_->current_ == current &&
+      recording_->entry_ == frame.image->canvas().SavedState()) {
+    return recording_;
+  }
   auto recording = std::make_shared<Recording>();
   recording->withTargets_ = true;
   recording->current_ = current;
