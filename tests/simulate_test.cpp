@@ -299,14 +299,18 @@ TEST(Simulate, LogThatCannotBeCreatedIsReportedWhileTheRunStillSteps) {
   EXPECT_EQ(*result.logError, "cannot create data.txt: Is a directory");
 }
 
-TEST(Simulate, WriteErrorIsReported) {
+// A log that is a device (here through a link) is refused as the input
+// files are: its writes could block or fail on every line. A full disk is
+// the file size limit below.
+TEST(Simulate, LogThatIsADeviceIsRefused) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const ScratchDir dir;
   std::filesystem::create_symlink("/dev/full", dir / "data.txt");
   SimulationRun run = NewRun(Load(FixturesDir() / "golden/basic"), dir.path());
   const RunResult result = Simulate(run);
+  EXPECT_EQ(result.steps, 1430) << "the run goes on without its log";
   ASSERT_TRUE(result.logError);
-  EXPECT_EQ(*result.logError, "cannot write data.txt: No space left on device");
+  EXPECT_EQ(*result.logError, "cannot create data.txt: not a regular file");
 }
 
 // Lowers the soft limit on the size of files this process writes, with

@@ -232,7 +232,9 @@ TEST(Window, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
   for (const char* name : {"Im1.bmp", "Im3.bmp", "Im4.bmp"}) EXPECT_FALSE(std::filesystem::exists(dir / name));
 }
 
-TEST(Window, StartUpErrorIsShownInABoxAndEndsTheProgramWithStatusOne) {
+// On the offscreen platform no one could see a box, so none waits there:
+// standard error says it all.
+TEST(Window, StartUpErrorEndsTheProgramWithStatusOneAndNoBoxWhereNoneCanBeSeen) {
   const ScratchDir dir;
   dir.Write("controller.txt", "0\n");
   dir.Write("data.txt", "old log");
@@ -241,21 +243,17 @@ TEST(Window, StartUpErrorIsShownInABoxAndEndsTheProgramWithStatusOne) {
   EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }),
             "norvo-simu: cannot open auv.txt: No such file or directory\n");
   EXPECT_EQ(status, 1);
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
-  EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
+  EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
   EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
 }
 
-TEST(Window, FolderThatCannotBeEnteredIsShownInABoxWhenThereIsADisplay) {
+TEST(Window, FolderThatCannotBeEnteredShowsNoBoxWhereNoneCanBeSeen) {
   const ErrorBoxes boxes;
   int argc = 1;
   char name[] = "norvo-simu";
   char* argv[] = {name, nullptr};
   ShowStartUpError(argc, argv, "cannot enter folder nowhere: No such file or directory");
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "cannot enter folder nowhere: No such file or directory");
-  EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
+  EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
 }
 
 // Counts the children that widgets gain while it lives: each widget made
