@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/range_sensor.h"
+
+namespace norvo {
+
+class auv;
+
+// The noiseless range of a world, asked many times at changing positions:
+// the very double that MinWallDistance and MinCircleDistance give, combined
+// as MeasureRange combines them, at a cost that hardly grows with the world.
+//
+// Built once from the world's lists, it keeps a bounding-volume tree of the
+// walls and circles. A query evaluates DistanceToSegment or DistanceToCircle
+// on an item's own operands, as the linear minimum does, but only for the
+// items that a lower bound cannot rule out. The bound is the distance to a
+// box around the item less a margin for rounding, so it is never above the
+// distance that the function computes; the minimum of the remaining values
+// under a strict < from +infinity is the same whatever their order, because
+// none is NaN or a negative zero.
+//
+// Items that no box holds (a NaN or infinite field, a negative radius, a
+// wall of zero length, a field beyond kBoxedLimit) are kept in a short list
+// that every query scans in full. A world of fewer than kLinearBelow items,
+// or a position that is not finite or beyond kBoxedLimit, takes the linear
+// minimum itself.
+class RangeIndex {
+ public:
+  // No walls and no circles: every range is +infinity.
+  RangeIndex() = default;
+  explicit RangeIndex(const auv& world);
+  RangeIndex(const List& xa, const List& ya, const List& xb, const List& yb, const List& cx, const List& cy,
+             const List& r);
+
+  // The smaller of the wall and circle minima at (x, y), as MeasureRange
+  // takes it before the noise; +infinity without walls and circles. Makes
+  // no allocation.
+  double NearestDistance(double x, double y) const;
+
+  // Below this many walls and circles together, a scan of every item is
+  // faster than the tree (measured in bench/sim_bench).
+  static constexpr std::size_t kLinearBelow = 48;
+  // Coordinates and radii up to this magnitude are boxed; the squares of
+  // the sums and differences a bound takes of them stay finite. 2^500.
+  static constexpr double kBoxedLimit = 3.2733906078961419e150;
+
+  // For tests and benchmarks: whether queries use the tree, how many items
+  // are scanned by every query, and the items a query at (x, y) evaluates.
+  bool UsesTree() const { return !nodes_.empty() || !shortList_.empty(); }
+  std::size_t ShortListSize() const { return shortList_.size(); }
+  std::size_t EvaluationsAt(double x, double y) const;
+
+ private:
+  // One wall (kind kWall: ax, ay, bx, by) or circle (kind kCircle: centre
+  // x, centre y, radius, unused) with its operands as the lists hold them.
+  struct Item {
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    std::uint32_t kind = 0;
+  };
+  static constexpr std::uint32_t kWall = 0;
+  static constexpr std::uint32_t kCircle = 1;
+
+  // A leaf (count > 0) holds the entries first .. first + count - 1; an
+  // inner node has its children at first and first + 1. maxAbs is the
+  // largest magnitude among the coordinates and radii that the node's
+  // items and boxes are made of, the scale of the rounding in a bound.
+  struct Node {
+    double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+    double maxAbs = 0.0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  struct Box {
+    double loX, loY, hiX, hiY, maxAbs;
+  };
+  // A part of an item for the tree: a long wall is entered as several
+  // pieces, each boxed on its own, which all evaluate the whole wall.
+  struct Entry {
+    Box box;
+    std::uint32_t item;
+  };
+
+  double Evaluate(const Item& item, double x, double y) const;
+  static double LowerBound(const Node& node, double x, double y, double pointAbs);
+  // Fills node `self` over entries[begin, end), reordering them, and
+  // returns the depth of its subtree.
+  std::uint32_t Build(std::vector<Entry>& entries, std::uint32_t self, std::uint32_t begin, std::uint32_t end);
+  template <typename Visit>
+  double Query(double x, double y, const Visit& visit) const;
+
+  // The lists as given, for the linear minimum.
+  List xa_, ya_, xb_, yb_, cx_, cy_, r_;
+  std::vector<Item> items_;
+  // Indices into items_: the short list, and the tree's leaf entries in
+  // leaf order.
+  std::vector<std::uint32_t> shortList_;
+  std::vector<std::uint32_t> leafItems_;
+  std::vector<Node> nodes_;
+};
+
+}  // namespace norvo
