@@ -1,13 +1,19 @@
 // Speed of the simulation without views: one step against worlds of
-// growing size, and a whole run of examples/default with its log.
+// growing size, and a whole run of examples/default with its log; the
+// noiseless range alone, by the linear minimum and by the index, over a
+// sweep of random worlds (20 to 200,000 objects) and around the size where
+// the two cross, and the building of the index.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/bench_dir.h"
 #include "sim/noise_generator.h"
+#include "sim/range_index.h"
 #include "sim/scenario.h"
 #include "sim/simulate.h"
 #include "sim/simulation_run.h"
@@ -54,6 +60,76 @@ void BM_DefaultRun(benchmark::State& benchState) {
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond);
+
+// Positions spread over the random world, visited in turn.
+std::vector<std::pair<double, double>> QueryPoints() {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> place(-100.0, 100.0);
+  std::vector<std::pair<double, double>> points(4096);
+  for (auto& point : points) point = {place(random), place(random)};
+  return points;
+}
+
+void BM_RangeLinear(benchmark::State& benchState) {
+  const RandomWorld world(static_cast<int>(benchState.range(0)));
+  const auto points = QueryPoints();
+  std::size_t k = 0;
+  for (auto _ : benchState) {
+    const auto& [x, y] = points[k];
+    const double dw = MinWallDistance(x, y, world.xa, world.ya, world.xb, world.yb);
+    const double dc = MinCircleDistance(x, y, world.cx, world.cy, world.r);
+    benchmark::DoNotOptimize(dw >= dc ? dc : dw);
+    k = (k + 1) % points.size();
+  }
+  benchState.SetItemsProcessed(benchState.iterations());
+}
+
+// The tree whatever the size, to find where it overtakes the linear scan.
+void BM_RangeTree(benchmark::State& benchState) {
+  const RandomWorld world(static_cast<int>(benchState.range(0)));
+  const RangeIndex index(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r, 0);
+  const auto points = QueryPoints();
+  std::size_t k = 0;
+  for (auto _ : benchState) {
+    benchmark::DoNotOptimize(index.NearestDistance(points[k].first, points[k].second));
+    k = (k + 1) % points.size();
+  }
+  benchState.SetItemsProcessed(benchState.iterations());
+}
+
+void BM_RangeIndexed(benchmark::State& benchState) {
+  const RandomWorld world(static_cast<int>(benchState.range(0)));
+  const RangeIndex index(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r);
+  const auto points = QueryPoints();
+  std::size_t k = 0;
+  double evaluations = 0.0;
+  for (auto _ : benchState) {
+    benchmark::DoNotOptimize(index.NearestDistance(points[k].first, points[k].second));
+    k = (k + 1) % points.size();
+  }
+  for (const auto& [x, y] : points) evaluations += static_cast<double>(index.EvaluationsAt(x, y));
+  benchState.SetItemsProcessed(benchState.iterations());
+  benchState.counters["evaluations"] = evaluations / static_cast<double>(points.size());
+}
+
+void WorldSizes(benchmark::internal::Benchmark* benchmark) {
+  for (const int objects : {20, 2000, 20000, 200000}) benchmark->Arg(objects);
+}
+void CrossoverSizes(benchmark::internal::Benchmark* benchmark) {
+  for (const int objects : {8, 16, 24, 32, 48, 64, 96, 128}) benchmark->Arg(objects);
+}
+BENCHMARK(BM_RangeLinear)->Apply(WorldSizes)->Apply(CrossoverSizes);
+BENCHMARK(BM_RangeIndexed)->Apply(WorldSizes);
+BENCHMARK(BM_RangeTree)->Apply(CrossoverSizes);
+
+void BM_BuildIndex(benchmark::State& benchState) {
+  const RandomWorld world(static_cast<int>(benchState.range(0)));
+  for (auto _ : benchState) {
+    const RangeIndex index(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r);
+    benchmark::DoNotOptimize(&index);
+  }
+}
+BENCHMARK(BM_BuildIndex)->Apply(WorldSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace norvo

@@ -21,11 +21,16 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // (the square root of a few subnormal steps, about 1e-161).
 constexpr double kRelativeMargin = 0x1p-40;
 constexpr double kAbsoluteMargin = 0x1p-500;
+// The squares of a box distance and of the best plus the margin carry a
+// relative rounding of a few ulps each; comparing the first against the
+// second enlarged by 2^-40 keeps the test on the safe side.
+constexpr double kSquareSlack = 1.0 + 0x1p-40;
 
 // Entries per leaf.
 constexpr std::uint32_t kLeafSize = 4;
-// A balanced tree of at most 2^32 entries is at most 32 levels deep; the
-// pending nodes of a depth-first walk are at most one more than that.
+// A tree that halves its entries at every level has fewer than 32 levels
+// for 2^32 entries; the pending nodes of a depth-first walk are at most one
+// per level, plus one.
 constexpr std::size_t kMaxPending = 64;
 // Pieces of one wall, and of all walls together per boxed item.
 constexpr double kMaxPiecesPerWall = 64.0;
@@ -38,38 +43,37 @@ bool Boxable(double value) { return std::fabs(value) <= RangeIndex::kBoxedLimit;
 RangeIndex::RangeIndex(const auv& world) : RangeIndex(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r) {}
 
 RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const List& yb, const List& cx, const List& cy,
-                       const List& r)
-    : xa_(xa), ya_(ya), xb_(xb), yb_(yb), cx_(cx), cy_(cy), r_(r) {
+                       const List& r, std::size_t linearBelow) {
   // The linear minimum visits as many walls as xa has entries and as many
   // circles as cx has; the other lists are read at those indices.
-  const std::size_t walls = xa_.size();
-  const std::size_t circles = cx_.size();
-  if (ya_.size() < walls || xb_.size() < walls || yb_.size() < walls || cy_.size() < circles ||
-      r_.size() < circles) {
+  const std::size_t walls = xa.size();
+  const std::size_t circles = cx.size();
+  if (ya.size() < walls || xb.size() < walls || yb.size() < walls || cy.size() < circles || r.size() < circles) {
     throw std::invalid_argument("RangeIndex: lists of unequal lengths");
   }
-  if (walls + circles < kLinearBelow) return;
   if (walls + circles > std::numeric_limits<std::uint32_t>::max() / 4) {
     throw std::length_error("RangeIndex: too many items");
   }
+  const bool tree = walls + circles >= linearBelow;
 
-  items_.reserve(walls + circles);
+  std::vector<Item> items;
   std::vector<Box> boxes;
-  boxes.reserve(walls + circles);
-  std::vector<std::uint32_t> boxed;
-  boxed.reserve(walls + circles);
+  if (tree) {
+    items.reserve(walls + circles);
+    boxes.reserve(walls + circles);
+  } else {
+    shortList_.reserve(walls + circles);
+  }
   const auto add = [&](const Item& item, bool inBox, const Box& box) {
-    const auto index = static_cast<std::uint32_t>(items_.size());
-    items_.push_back(item);
-    if (inBox) {
-      boxed.push_back(index);
+    if (tree && inBox) {
+      items.push_back(item);
       boxes.push_back(box);
     } else {
-      shortList_.push_back(index);
+      shortList_.push_back(item);
     }
   };
   for (std::size_t i = 0; i < walls; ++i) {
-    const Item item{xa_[i], ya_[i], xb_[i], yb_[i], kWall};
+    const Item item{xa[i], ya[i], xb[i], yb[i], kWall};
     // A NaN fails every comparison, so it is not boxable either.
     const bool inBox = Boxable(item.a) && Boxable(item.b) && Boxable(item.c) && Boxable(item.d) &&
                        !(item.a == item.c && item.b == item.d);
@@ -79,7 +83,7 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
             maxAbs});
   }
   for (std::size_t i = 0; i < circles; ++i) {
-    const Item item{cx_[i], cy_[i], r_[i], 0.0, kCircle};
+    const Item item{cx[i], cy[i], r[i], 0.0, kCircle};
     const bool inBox = Boxable(item.a) && Boxable(item.b) && Boxable(item.c) && item.c >= 0.0;
     // The ring lies within the radius of the centre in each coordinate;
     // the rounding of these corners is part of what the margin covers.
@@ -88,7 +92,7 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
                                     std::fabs(box.loY), std::fabs(box.hiX), std::fabs(box.hiY)});
     add(item, inBox, Box{box.loX, box.loY, box.hiX, box.hiY, maxAbs});
   }
-  if (boxed.empty()) return;
+  if (items.empty()) return;
 
   // A wall much longer than the spacing of the items would give a box
   // that most queries cannot rule out; it is entered as pieces of about
@@ -100,7 +104,7 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
     hiX = std::max(hiX, box.hiX);
     hiY = std::max(hiY, box.hiY);
   }
-  const double count = static_cast<double>(boxed.size());
+  const double count = static_cast<double>(items.size());
   double pieceLength = std::max(hiX - loX, hiY - loY) / std::sqrt(count) * 2.0;
   const auto piecesOf = [&](const Item& item) {
     if (item.kind != kWall || !(pieceLength > 0.0)) return 1.0;
@@ -108,20 +112,20 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
     return std::clamp(std::ceil(length / pieceLength), 1.0, kMaxPiecesPerWall);
   };
   double pieces = 0.0;
-  for (const std::uint32_t index : boxed) pieces += piecesOf(items_[index]);
+  for (const Item& item : items) pieces += piecesOf(item);
   if (pieces > kMaxPiecesPerItem * count) {
     pieceLength *= pieces / (kMaxPiecesPerItem * count);
     pieces = 0.0;
-    for (const std::uint32_t index : boxed) pieces += piecesOf(items_[index]);
+    for (const Item& item : items) pieces += piecesOf(item);
   }
 
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(pieces));
-  for (std::size_t k = 0; k < boxed.size(); ++k) {
-    const Item& item = items_[boxed[k]];
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Item& item = items[k];
     const int n = static_cast<int>(piecesOf(item));
     if (n == 1) {
-      entries.push_back(Entry{boxes[k], boxed[k]});
+      entries.push_back(Entry{boxes[k], item});
       continue;
     }
     const double ex = item.c - item.a;
@@ -134,131 +138,157 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
       const double toY = piece == n ? item.d : item.b + ey * t;
       entries.push_back(Entry{Box{std::min(fromX, toX), std::min(fromY, toY), std::max(fromX, toX),
                                   std::max(fromY, toY), boxes[k].maxAbs},
-                              boxed[k]});
+                              item});
       fromX = toX;
       fromY = toY;
     }
   }
+  items = std::vector<Item>();
+  boxes = std::vector<Box>();
 
+  std::vector<Centre> centres(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Box& box = entries[i].box;
+    centres[i] = Centre{box.loX * 0.5 + box.hiX * 0.5, box.loY * 0.5 + box.hiY * 0.5, static_cast<std::uint32_t>(i)};
+  }
   nodes_.reserve(2 * (entries.size() / kLeafSize + 1));
   nodes_.emplace_back();
-  Build(entries, 0, 0, static_cast<std::uint32_t>(entries.size()));
-  leafItems_.reserve(entries.size());
-  for (const Entry& entry : entries) leafItems_.push_back(entry.item);
+  Build(entries, centres, 0, 0, static_cast<std::uint32_t>(centres.size()), 1);
+  leaves_.reserve(entries.size());
+  for (const Centre& centre : centres) leaves_.push_back(entries[centre.entry].item);
 }
 
-std::uint32_t RangeIndex::Build(std::vector<Entry>& entries, std::uint32_t self, std::uint32_t begin,
-                                std::uint32_t end) {
+void RangeIndex::Build(const std::vector<Entry>& entries, std::vector<Centre>& centres, std::uint32_t self,
+                       std::uint32_t begin, std::uint32_t end, std::size_t depth) {
+  if (depth >= kMaxPending) throw std::length_error("RangeIndex: tree too deep");
   Node node;
-  node.loX = node.loY = kInf;
-  node.hiX = node.hiY = -kInf;
-  double centreLoX = kInf, centreLoY = kInf, centreHiX = -kInf, centreHiY = -kInf;
-  for (std::uint32_t i = begin; i < end; ++i) {
-    const Box& box = entries[i].box;
-    node.loX = std::min(node.loX, box.loX);
-    node.loY = std::min(node.loY, box.loY);
-    node.hiX = std::max(node.hiX, box.hiX);
-    node.hiY = std::max(node.hiY, box.hiY);
-    node.maxAbs = std::max(node.maxAbs, box.maxAbs);
-    const double centreX = box.loX * 0.5 + box.hiX * 0.5;
-    const double centreY = box.loY * 0.5 + box.hiY * 0.5;
-    centreLoX = std::min(centreLoX, centreX);
-    centreLoY = std::min(centreLoY, centreY);
-    centreHiX = std::max(centreHiX, centreX);
-    centreHiY = std::max(centreHiY, centreY);
-  }
   if (end - begin <= kLeafSize) {
+    node.loX = node.loY = kInf;
+    node.hiX = node.hiY = -kInf;
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const Box& box = entries[centres[i].entry].box;
+      node.loX = std::min(node.loX, box.loX);
+      node.loY = std::min(node.loY, box.loY);
+      node.hiX = std::max(node.hiX, box.hiX);
+      node.hiY = std::max(node.hiY, box.hiY);
+      node.maxAbs = std::max(node.maxAbs, box.maxAbs);
+    }
     node.first = begin;
     node.count = end - begin;
     nodes_[self] = node;
-    return 1;
+    return;
   }
-  // Halves along the wider spread of the boxes' centres.
-  const bool alongX = centreHiX - centreLoX >= centreHiY - centreLoY;
+  // Halves the entries along the wider spread of their boxes' centres.
+  double loX = kInf, loY = kInf, hiX = -kInf, hiY = -kInf;
+  for (std::uint32_t i = begin; i < end; ++i) {
+    loX = std::min(loX, centres[i].x);
+    hiX = std::max(hiX, centres[i].x);
+    loY = std::min(loY, centres[i].y);
+    hiY = std::max(hiY, centres[i].y);
+  }
   const std::uint32_t middle = begin + (end - begin) / 2;
-  std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end,
-                   [alongX](const Entry& p, const Entry& q) {
-                     return alongX ? p.box.loX * 0.5 + p.box.hiX * 0.5 < q.box.loX * 0.5 + q.box.hiX * 0.5
-                                   : p.box.loY * 0.5 + p.box.hiY * 0.5 < q.box.loY * 0.5 + q.box.hiY * 0.5;
-                   });
+  if (hiX - loX >= hiY - loY) {
+    std::nth_element(centres.begin() + begin, centres.begin() + middle, centres.begin() + end,
+                     [](const Centre& p, const Centre& q) { return p.x < q.x; });
+  } else {
+    std::nth_element(centres.begin() + begin, centres.begin() + middle, centres.begin() + end,
+                     [](const Centre& p, const Centre& q) { return p.y < q.y; });
+  }
   const auto children = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.resize(nodes_.size() + 2);
+  Build(entries, centres, children, begin, middle, depth + 1);
+  Build(entries, centres, children + 1, middle, end, depth + 1);
+  const Node& left = nodes_[children];
+  const Node& right = nodes_[children + 1];
+  node.loX = std::min(left.loX, right.loX);
+  node.loY = std::min(left.loY, right.loY);
+  node.hiX = std::max(left.hiX, right.hiX);
+  node.hiY = std::max(left.hiY, right.hiY);
+  node.maxAbs = std::max(left.maxAbs, right.maxAbs);
   node.first = children;
   node.count = 0;
   nodes_[self] = node;
-  nodes_.resize(nodes_.size() + 2);
-  const std::uint32_t left = Build(entries, children, begin, middle);
-  const std::uint32_t right = Build(entries, children + 1, middle, end);
-  const std::uint32_t depth = 1 + std::max(left, right);
-  if (depth >= kMaxPending) throw std::length_error("RangeIndex: tree too deep");
-  return depth;
 }
 
-double RangeIndex::Evaluate(const Item& item, double x, double y) const {
+double RangeIndex::Evaluate(const Item& item, double x, double y) {
   return item.kind == kWall ? DistanceToSegment(x, y, item.a, item.b, item.c, item.d)
                             : DistanceToCircle(x, y, item.a, item.b, item.c);
 }
 
-double RangeIndex::LowerBound(const Node& node, double x, double y, double pointAbs) {
+double RangeIndex::BoxDistanceSquared(const Node& node, double x, double y) {
   const double dx = std::max(std::max(node.loX - x, x - node.hiX), 0.0);
   const double dy = std::max(std::max(node.loY - y, y - node.hiY), 0.0);
-  const double boxDistance = std::sqrt(dx * dx + dy * dy);
-  return boxDistance - (kRelativeMargin * (pointAbs + node.maxAbs) + kAbsoluteMargin);
+  return dx * dx + dy * dy;
 }
 
 template <typename Visit>
 double RangeIndex::Query(double x, double y, const Visit& visit) const {
   double best = kInf;
-  const auto take = [&](std::uint32_t index) {
+  const auto take = [&](const Item& item) {
     visit();
-    const double value = Evaluate(items_[index], x, y);
+    const double value = Evaluate(item, x, y);
     if (value < best) best = value;
   };
-  for (const std::uint32_t index : shortList_) take(index);
+  for (const Item& item : shortList_) take(item);
   if (nodes_.empty()) return best;
 
   const double pointAbs = std::max(std::fabs(x), std::fabs(y));
+  // True when no item under a node whose box lies at the squared distance
+  // `boxSquared` can have a computed distance below the best: the box is
+  // at least the best plus the margin away, with a relative slack for the
+  // rounding of the two squares. At a best of +infinity nothing is.
+  const auto ruledOut = [&](double boxSquared, const Node& node) {
+    const double reach = best + (kRelativeMargin * (pointAbs + node.maxAbs) + kAbsoluteMargin);
+    return boxSquared >= reach * reach * kSquareSlack;
+  };
   struct Pending {
     std::uint32_t node;
-    double bound;
+    double boxSquared;
   };
   std::array<Pending, kMaxPending> pending;
   std::size_t size = 0;
-  pending[size++] = Pending{0, LowerBound(nodes_[0], x, y, pointAbs)};
+  pending[size++] = Pending{0, BoxDistanceSquared(nodes_[0], x, y)};
   while (size > 0) {
     const Pending top = pending[--size];
-    // Every item below has a computed distance of at least the bound, so
-    // none can be below the best unless the bound is.
-    if (!(top.bound < best)) continue;
     const Node& node = nodes_[top.node];
+    if (ruledOut(top.boxSquared, node)) continue;
     if (node.count > 0) {
-      for (std::uint32_t i = node.first; i < node.first + node.count; ++i) take(leafItems_[i]);
+      for (std::uint32_t i = node.first; i < node.first + node.count; ++i) take(leaves_[i]);
       continue;
     }
-    const double near = LowerBound(nodes_[node.first], x, y, pointAbs);
-    const double far = LowerBound(nodes_[node.first + 1], x, y, pointAbs);
-    // The nearer child is walked first, so that its best prunes the other.
-    const Pending first{node.first, near};
-    const Pending second{node.first + 1, far};
-    const bool firstNearer = near <= far;
-    const Pending& later = firstNearer ? second : first;
-    const Pending& sooner = firstNearer ? first : second;
-    if (later.bound < best) pending[size++] = later;
-    if (sooner.bound < best) pending[size++] = sooner;
+    const Pending left{node.first, BoxDistanceSquared(nodes_[node.first], x, y)};
+    const Pending right{node.first + 1, BoxDistanceSquared(nodes_[node.first + 1], x, y)};
+    // The nearer child is walked first, so that its best rules out more of
+    // the other.
+    const bool leftNearer = left.boxSquared <= right.boxSquared;
+    pending[size++] = leftNearer ? right : left;
+    pending[size++] = leftNearer ? left : right;
+  }
+  return best;
+}
+
+double RangeIndex::Scan(double x, double y) const {
+  // Every item, pieces of a wall more than once: the minimum is the same
+  // whatever the order and however often a value comes.
+  double best = kInf;
+  for (const Item& item : shortList_) {
+    const double value = Evaluate(item, x, y);
+    if (value < best) best = value;
+  }
+  for (const Item& item : leaves_) {
+    const double value = Evaluate(item, x, y);
+    if (value < best) best = value;
   }
   return best;
 }
 
 double RangeIndex::NearestDistance(double x, double y) const {
-  if (!UsesTree() || !Boxable(x) || !Boxable(y)) {
-    const double dw = MinWallDistance(x, y, xa_, ya_, xb_, yb_);
-    const double dc = MinCircleDistance(x, y, cx_, cy_, r_);
-    return dw >= dc ? dc : dw;
-  }
+  if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return Scan(x, y);
   return Query(x, y, [] {});
 }
 
 std::size_t RangeIndex::EvaluationsAt(double x, double y) const {
-  if (!UsesTree() || !Boxable(x) || !Boxable(y)) return xa_.size() + cx_.size();
+  if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return shortList_.size() + leaves_.size();
   std::size_t evaluations = 0;
   Query(x, y, [&] { ++evaluations; });
   return evaluations;

@@ -24,16 +24,17 @@ class auv;
 //
 // Items that no box holds (a NaN or infinite field, a negative radius, a
 // wall of zero length, a field beyond kBoxedLimit) are kept in a short list
-// that every query scans in full. A world of fewer than kLinearBelow items,
-// or a position that is not finite or beyond kBoxedLimit, takes the linear
-// minimum itself.
+// that every query scans in full. A world of fewer than kLinearBelow items
+// is all short list; a position that is not finite or beyond kBoxedLimit
+// evaluates every item.
 class RangeIndex {
  public:
   // No walls and no circles: every range is +infinity.
   RangeIndex() = default;
   explicit RangeIndex(const auv& world);
+  // `linearBelow` other than kLinearBelow is for measuring the crossover.
   RangeIndex(const List& xa, const List& ya, const List& xb, const List& yb, const List& cx, const List& cy,
-             const List& r);
+             const List& r, std::size_t linearBelow = kLinearBelow);
 
   // The smaller of the wall and circle minima at (x, y), as MeasureRange
   // takes it before the noise; +infinity without walls and circles. Makes
@@ -42,14 +43,14 @@ class RangeIndex {
 
   // Below this many walls and circles together, a scan of every item is
   // faster than the tree (measured in bench/sim_bench).
-  static constexpr std::size_t kLinearBelow = 48;
+  static constexpr std::size_t kLinearBelow = 16;
   // Coordinates and radii up to this magnitude are boxed; the squares of
   // the sums and differences a bound takes of them stay finite. 2^500.
   static constexpr double kBoxedLimit = 3.2733906078961419e150;
 
   // For tests and benchmarks: whether queries use the tree, how many items
   // are scanned by every query, and the items a query at (x, y) evaluates.
-  bool UsesTree() const { return !nodes_.empty() || !shortList_.empty(); }
+  bool UsesTree() const { return !nodes_.empty(); }
   std::size_t ShortListSize() const { return shortList_.size(); }
   std::size_t EvaluationsAt(double x, double y) const;
 
@@ -80,24 +81,27 @@ class RangeIndex {
   // pieces, each boxed on its own, which all evaluate the whole wall.
   struct Entry {
     Box box;
-    std::uint32_t item;
+    Item item;
   };
 
-  double Evaluate(const Item& item, double x, double y) const;
-  static double LowerBound(const Node& node, double x, double y, double pointAbs);
-  // Fills node `self` over entries[begin, end), reordering them, and
-  // returns the depth of its subtree.
-  std::uint32_t Build(std::vector<Entry>& entries, std::uint32_t self, std::uint32_t begin, std::uint32_t end);
+  static double Evaluate(const Item& item, double x, double y);
+  static double BoxDistanceSquared(const Node& node, double x, double y);
+  struct Centre {
+    double x, y;
+    std::uint32_t entry;
+  };
+  // Fills node `self`, at `depth`, over the entries of centres[begin, end),
+  // which it reorders.
+  void Build(const std::vector<Entry>& entries, std::vector<Centre>& centres, std::uint32_t self,
+             std::uint32_t begin, std::uint32_t end, std::size_t depth);
+  // Every item evaluated.
+  double Scan(double x, double y) const;
   template <typename Visit>
   double Query(double x, double y, const Visit& visit) const;
 
-  // The lists as given, for the linear minimum.
-  List xa_, ya_, xb_, yb_, cx_, cy_, r_;
-  std::vector<Item> items_;
-  // Indices into items_: the short list, and the tree's leaf entries in
-  // leaf order.
-  std::vector<std::uint32_t> shortList_;
-  std::vector<std::uint32_t> leafItems_;
+  // The items that every query scans, and the tree's entries in leaf order.
+  std::vector<Item> shortList_;
+  std::vector<Item> leaves_;
   std::vector<Node> nodes_;
 };
 

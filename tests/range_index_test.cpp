@@ -156,7 +156,9 @@ TEST(RangeIndex, MarginCoversRingsNearerThanTheirRoundedBoxes) {
       ASSERT_TRUE(index.UsesTree());
       EXPECT_SAME_RANGE(index, world, x, y);
     }
-    if (u >= 1.0) EXPECT_GT(found, 0);
+    if (u >= 1.0) {
+      EXPECT_GT(found, 0);
+    }
   }
 }
 
