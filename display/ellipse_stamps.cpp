@@ -224,15 +224,55 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     rowFirst_[at] = std::min(rowFirst_[at], x0 + first);
     rowLast_[at] = std::max(rowLast_[at], x0 + last);
   });
+
+  // What earlier discs of this colour left on this very bitmap, untouched
+  // since (any write through QImage changes its cache key), need not be
+  // filled again: discs larger than the picture cover most of it each step.
+  Coverage* known = nullptr;
+  for (Coverage& coverage : coverage_) {
+    if (coverage.key == bitmap.cacheKey() && coverage.colour == colour &&
+        coverage.first.size() == static_cast<std::size_t>(rows)) {
+      known = &coverage;
+    }
+  }
+  if (known == nullptr) {
+    known = &coverage_[nextCoverage_];
+    nextCoverage_ = (nextCoverage_ + 1) % coverage_.size();
+    known->colour = colour;
+    known->first.assign(static_cast<std::size_t>(rows), 0);
+    known->last.assign(static_cast<std::size_t>(rows), -1);
+  }
   const QRgb pixel = ToQColor(colour).rgba();
+  const auto fill = [&](long long y, long long first, long long last) {
+    if (first > last) return;
+    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
+    std::fill(row + first, row + last + 1, pixel);
+  };
   for (long long y = 0; y < rows; ++y) {
     const auto at = static_cast<std::size_t>(y);
     const long long first = std::max(rowFirst_[at], 0LL);
     const long long last = std::min(rowLast_[at], columns - 1);
     if (first > last) continue;
-    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
-    std::fill(row + first, row + last + 1, pixel);
+    long long& knownFirst = known->first[at];
+    long long& knownLast = known->last[at];
+    if (knownFirst > knownLast) {
+      fill(y, first, last);
+      knownFirst = first;
+      knownLast = last;
+      continue;
+    }
+    // The parts of the span on either side of what is known.
+    fill(y, first, std::min(last, knownFirst - 1));
+    fill(y, std::max(first, knownLast + 1), last);
+    if (first <= knownLast + 1 && last + 1 >= knownFirst) {
+      knownFirst = std::min(knownFirst, first);
+      knownLast = std::max(knownLast, last);
+    } else if (last - first > knownLast - knownFirst) {
+      knownFirst = first;
+      knownLast = last;
+    }
   }
+  known->key = bitmap.cacheKey();
   return true;
 }
 

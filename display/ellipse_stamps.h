@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRgb>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -69,6 +70,15 @@ class EllipseStamps {
   // Per row of the bitmap, the first and last column of a clipped ellipse.
   std::vector<long long> rowFirst_;
   std::vector<long long> rowLast_;
+  // Per row of a bitmap, columns first to last known to hold `colour`, as
+  // clipped ellipses left it; valid while its cache key is `key`.
+  struct Coverage {
+    qint64 key = 0;
+    Colour colour = 0;
+    std::vector<long long> first, last;
+  };
+  std::array<Coverage, 4> coverage_;
+  std::size_t nextCoverage_ = 0;
 };
 
 }  // namespace norvo
