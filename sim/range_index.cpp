@@ -294,4 +294,9 @@ std::size_t RangeIndex::EvaluationsAt(double x, double y) const {
   return evaluations;
 }
 
+double MeasureRange(double x, double y, const RangeIndex& index, NoiseGenerator& noise, double width) {
+  const double range = index.NearestDistance(x, y);
+  return range + RangeNoise(noise, width);
+}
+
 }  // namespace norvo

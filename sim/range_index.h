@@ -105,4 +105,9 @@ class RangeIndex {
   std::vector<Node> nodes_;
 };
 
+// What MeasureRange gives at (x, y) in the world that `index` was built
+// from, with the same draw from `noise`: the index's range plus RangeNoise.
+double MeasureRange(double x, double y, const RangeIndex& index, NoiseGenerator& noise,
+                    double width = kRangeNoiseWidth);
+
 }  // namespace norvo
