@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bench_dir.h"
+#include "sim/input_check.h"
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
 #include "sim/scenario.h"
@@ -60,6 +62,49 @@ void BM_DefaultRun(benchmark::State& benchState) {
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DefaultRun)->Unit(benchmark::kMillisecond);
+
+// Reading an auv.txt of 200,000 obstacles (17 significant digits a
+// number), plainly and with the input check's trace of every line; and one
+// of 10,000 lines that each make a finding.
+void BM_ReadLargeWorld(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-read");
+  dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
+  for (auto _ : benchState) {
+    const auv world(dir.path() / "auv.txt");
+    benchmark::DoNotOptimize(world.xa.data());
+  }
+  benchState.SetItemsProcessed(benchState.iterations() * benchState.range(0));
+}
+BENCHMARK(BM_ReadLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_CheckLargeWorld(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-check");
+  dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
+  long long findings = 0;
+  for (auto _ : benchState) {
+    const auv world = CheckAuvFile(dir.path() / "auv.txt", [&](const InputFinding&) { ++findings; });
+    benchmark::DoNotOptimize(world.xa.data());
+  }
+  benchState.SetItemsProcessed(benchState.iterations() * benchState.range(0));
+}
+BENCHMARK(BM_CheckLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_CheckManyFindings(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-findings");
+  {
+    std::ofstream world(dir.path() / "auv.txt");
+    world << "0 0 0 0\n0\n";
+    // Walls with a number missing: one finding each.
+    for (int i = 0; i < benchState.range(0); ++i) world << i << " 1 2\n";
+  }
+  long long findings = 0;
+  for (auto _ : benchState) {
+    const auv world = CheckAuvFile(dir.path() / "auv.txt", [&](const InputFinding&) { ++findings; });
+    benchmark::DoNotOptimize(world.xa.data());
+  }
+  benchState.counters["findings"] = static_cast<double>(findings) / static_cast<double>(benchState.iterations());
+}
+BENCHMARK(BM_CheckManyFindings)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Positions spread over the random world, visited in turn.
 std::vector<std::pair<double, double>> QueryPoints() {
