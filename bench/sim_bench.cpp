@@ -14,6 +14,7 @@
 
 #include "bench/bench_dir.h"
 #include "sim/input_check.h"
+#include "sim/log_file.h"
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
 #include "sim/scenario.h"
@@ -166,6 +167,44 @@ void CrossoverSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_RangeLinear)->Apply(WorldSizes)->Apply(CrossoverSizes);
 BENCHMARK(BM_RangeIndexed)->Apply(WorldSizes);
 BENCHMARK(BM_RangeTree)->Apply(CrossoverSizes);
+
+// A whole step of a run in the random world, its log line included: the
+// run's own step, through its index, against the same step with the
+// linear minimum (the robot's step, the controller's update and the log
+// line, as the run makes them).
+void BM_WholeStepIndexed(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-whole-step");
+  dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
+  Scenario scenario = Load(dir);
+  SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator{}, dir.path());
+  for (auto _ : benchState) benchmark::DoNotOptimize(run.Step());
+  benchState.SetItemsProcessed(benchState.iterations());
+}
+BENCHMARK(BM_WholeStepIndexed)->Apply(WorldSizes);
+
+void BM_WholeStepLinear(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-whole-step");
+  dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
+  Scenario scenario = Load(dir);
+  auv& robot = scenario.world;
+  controller& commands = scenario.commands;
+  NoiseGenerator noise;
+  LogFile log;
+  log.Open(dir.path() / "data.txt");
+  log.WriteHeader(robot);
+  double u1 = 0.0;
+  double u2 = 0.0;
+  double d = 0.0;
+  long long k = 0;
+  for (auto _ : benchState) {
+    robot.Step(d, u1, u2, kTimeStep, noise);
+    commands.Update(u1, u2, robot.x, robot.y, robot.theta, kTimeStep);
+    log.WriteStep(++k, robot, u1, u2, d);
+  }
+  log.Close();
+  benchState.SetItemsProcessed(benchState.iterations());
+}
+BENCHMARK(BM_WholeStepLinear)->Apply(WorldSizes);
 
 void BM_BuildIndex(benchmark::State& benchState) {
   const RandomWorld world(static_cast<int>(benchState.range(0)));

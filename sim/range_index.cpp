@@ -28,10 +28,10 @@ constexpr double kSquareSlack = 1.0 + 0x1p-40;
 
 // Entries per leaf.
 constexpr std::uint32_t kLeafSize = 4;
-// A tree that halves its entries at every level has fewer than 32 levels
-// for 2^32 entries; the pending nodes of a depth-first walk are at most one
-// per level, plus one.
-constexpr std::size_t kMaxPending = 64;
+// A tree that takes at least a quarter of its entries off at every level
+// has fewer than 80 levels for 2^32 entries; the pending nodes of a
+// depth-first walk are at most one per level, plus one.
+constexpr std::size_t kMaxPending = 96;
 // Pieces of one wall, and entries of the tree per boxed item.
 constexpr double kMaxPiecesPerWall = 64.0;
 constexpr double kMaxEntriesPerItem = 1.5;
@@ -182,23 +182,32 @@ void RangeIndex::Build(std::vector<Entry>& entries, std::uint32_t self, std::uin
     nodes_[self] = node;
     return;
   }
-  // Halves the entries along the wider spread of their boxes' centres.
+  // Splits the entries at the middle of the wider spread of their boxes'
+  // centres (twice the centre, lo + hi, to spare the halving), or at the
+  // median when that leaves less than a quarter on one side, so that every
+  // level takes at least a quarter off and the depth stays within bounds.
   double loX = kInf, loY = kInf, hiX = -kInf, hiY = -kInf;
   for (std::uint32_t i = begin; i < end; ++i) {
-    const double x = entries[i].loX * 0.5 + entries[i].hiX * 0.5;
-    const double y = entries[i].loY * 0.5 + entries[i].hiY * 0.5;
+    const double x = entries[i].loX + entries[i].hiX;
+    const double y = entries[i].loY + entries[i].hiY;
     loX = std::min(loX, x);
     hiX = std::max(hiX, x);
     loY = std::min(loY, y);
     hiY = std::max(hiY, y);
   }
-  const std::uint32_t middle = begin + (end - begin) / 2;
-  if (hiX - loX >= hiY - loY) {
+  const bool alongX = hiX - loX >= hiY - loY;
+  const auto centre = [alongX](const Entry& entry) {
+    return alongX ? entry.loX + entry.hiX : entry.loY + entry.hiY;
+  };
+  const double cut = alongX ? loX * 0.5 + hiX * 0.5 : loY * 0.5 + hiY * 0.5;
+  const auto split = std::partition(entries.begin() + begin, entries.begin() + end,
+                                    [&](const Entry& entry) { return centre(entry) < cut; });
+  auto middle = static_cast<std::uint32_t>(split - entries.begin());
+  const std::uint32_t quarter = (end - begin) / 4;
+  if (middle - begin < quarter || end - middle < quarter) {
+    middle = begin + (end - begin) / 2;
     std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end,
-                     [](const Entry& p, const Entry& q) { return p.loX + p.hiX < q.loX + q.hiX; });
-  } else {
-    std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end,
-                     [](const Entry& p, const Entry& q) { return p.loY + p.hiY < q.loY + q.hiY; });
+                     [&](const Entry& p, const Entry& q) { return centre(p) < centre(q); });
   }
   const auto children = static_cast<std::uint32_t>(nodes_.size());
   nodes_.resize(nodes_.size() + 2);
