@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -69,6 +71,31 @@ TEST(ScanReals, AgreesWithSscanfOnRandomLinesOfNumberPieces) {
       at += consumed;
       ASSERT_EQ(scan.spans[k].end, at);
     }
+  }
+}
+
+// Doubles of every magnitude written with as many digits as it takes, and
+// with fewer, read back to the same bits as sscanf reads them: halfway
+// cases and long mantissas included.
+TEST(ScanReals, ReadsWrittenDoublesToTheBitsSscanfGives) {
+  std::mt19937_64 random(6);
+  const char* const formats[] = {"%.17g %.17g %.17g %.17g", "%.6f %.3e %.9g %.1f", "%.25e %.20f %.0f %.16e"};
+  for (int i = 0; i < 6000; ++i) {
+    double numbers[4];
+    for (double& number : numbers) {
+      const std::uint64_t bits = random();
+      std::memcpy(&number, &bits, sizeof number);
+      if (!std::isfinite(number)) number = static_cast<double>(bits >> 11) * 0x1p-40;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, formats[i % 3], numbers[0], numbers[1], numbers[2], numbers[3]);
+    SCOPED_TRACE(line);
+    double expected[4] = {7, 7, 7, 7};
+    double actual[4] = {7, 7, 7, 7};
+    const int combined = std::sscanf(line, "%lf%lf%lf%lf", &expected[0], &expected[1], &expected[2], &expected[3]);
+    const RealsScan scan = ScanReals(line, 4, actual);
+    ASSERT_EQ(scan.converted, combined);
+    ASSERT_EQ(std::memcmp(expected, actual, sizeof expected), 0);
   }
 }
 
