@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
@@ -157,6 +158,25 @@ void BM_RangeIndexed(benchmark::State& benchState) {
   benchState.SetItemsProcessed(benchState.iterations());
   benchState.counters["evaluations"] = evaluations / static_cast<double>(points.size());
 }
+
+// Queries along a robot's path, a step of 0.06 on a circle of radius 60:
+// with the hint a run keeps from one step to the next, and without.
+void BM_RangeAlongPath(benchmark::State& benchState) {
+  const RandomWorld world(static_cast<int>(benchState.range(0)));
+  const RangeIndex index(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r);
+  const bool hinted = benchState.range(1) != 0;
+  RangeIndex::Hint hint;
+  double angle = 0.0;
+  for (auto _ : benchState) {
+    const double x = 60.0 * std::cos(angle);
+    const double y = 60.0 * std::sin(angle);
+    if (!hinted) hint = RangeIndex::Hint{};
+    benchmark::DoNotOptimize(index.NearestDistance(x, y, hint));
+    angle += 0.001;
+  }
+  benchState.SetItemsProcessed(benchState.iterations());
+}
+BENCHMARK(BM_RangeAlongPath)->ArgsProduct({{20, 2000, 20000, 200000}, {0, 1}});
 
 void WorldSizes(benchmark::internal::Benchmark* benchmark) {
   for (const int objects : {20, 2000, 20000, 200000}) benchmark->Arg(objects);

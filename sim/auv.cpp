@@ -99,8 +99,8 @@ void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise
 }
 
 void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth,
-               const RangeIndex& index) {
-  d = MeasureRange(x, y, index, noise, noiseWidth);
+               const RangeIndex& index, RangeIndexHint& hint) {
+  d = MeasureRange(x, y, index, hint, noise, noiseWidth);
   Move(*this, u1, u2, dt);
 }
 

@@ -244,13 +244,19 @@ double BoxDistanceSquared(double loX, double loY, double hiX, double hiY, double
 }  // namespace
 
 template <typename Visit>
-double RangeIndex::Query(double x, double y, const Visit& visit) const {
+double RangeIndex::Query(double x, double y, Hint& hint, const Visit& visit) const {
   double best = kInf;
+  ItemRef nearest = kNoItem;
   const auto take = [&](ItemRef item) {
     visit();
     const double value = Evaluate(item, x, y);
-    if (value < best) best = value;
+    if (value < best) {
+      best = value;
+      nearest = item;
+    }
   };
+  // The hint is one more value of the minimum, evaluated as any other.
+  if (hint.item != kNoItem && HoldsItem(hint.item)) take(hint.item);
   for (const ItemRef item : shortList_) take(item);
 
   const double pointAbs = std::max(std::fabs(x), std::fabs(y));
@@ -288,7 +294,12 @@ double RangeIndex::Query(double x, double y, const Visit& visit) const {
     pending[size++] = leftNearer ? right : left;
     pending[size++] = leftNearer ? left : right;
   }
+  hint.item = nearest;
   return best;
+}
+
+bool RangeIndex::HoldsItem(ItemRef item) const {
+  return (item & kCircle) != 0 ? (item & ~kCircle) < cx_->size() : item < xa_->size();
 }
 
 double RangeIndex::Linear(double x, double y) const {
@@ -298,19 +309,26 @@ double RangeIndex::Linear(double x, double y) const {
 }
 
 double RangeIndex::NearestDistance(double x, double y) const {
+  Hint none;
+  return NearestDistance(x, y, none);
+}
+
+double RangeIndex::NearestDistance(double x, double y, Hint& hint) const {
   if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return Linear(x, y);
-  return Query(x, y, [] {});
+  return Query(x, y, hint, [] {});
 }
 
 std::size_t RangeIndex::EvaluationsAt(double x, double y) const {
   if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return xa_->size() + cx_->size();
   std::size_t evaluations = 0;
-  Query(x, y, [&] { ++evaluations; });
+  Hint none;
+  Query(x, y, none, [&] { ++evaluations; });
   return evaluations;
 }
 
-double MeasureRange(double x, double y, const RangeIndex& index, NoiseGenerator& noise, double width) {
-  const double range = index.NearestDistance(x, y);
+double MeasureRange(double x, double y, const RangeIndex& index, RangeIndex::Hint& hint, NoiseGenerator& noise,
+                    double width) {
+  const double range = index.NearestDistance(x, y, hint);
   return range + RangeNoise(noise, width);
 }
 

@@ -10,6 +10,14 @@ namespace norvo {
 class auv;
 class NoiseGenerator;
 
+// What a caller that asks a RangeIndex at one position after another keeps
+// between queries: the item that was nearest last time, evaluated first the
+// next time, so that its distance rules out most of the tree at once. The
+// result does not depend on it.
+struct RangeIndexHint {
+  std::uint32_t item = 0xFFFFFFFFu;  // none
+};
+
 // The noiseless range of a world, asked many times at changing positions:
 // the very double that MinWallDistance and MinCircleDistance give, combined
 // as MeasureRange combines them, at a cost that hardly grows with the world.
@@ -47,6 +55,9 @@ class RangeIndex {
   // no allocation.
   double NearestDistance(double x, double y) const;
 
+  using Hint = RangeIndexHint;
+  double NearestDistance(double x, double y, Hint& hint) const;
+
   // Below this many walls and circles together, the linear minimum is
   // faster than the tree (measured in bench/sim_bench).
   static constexpr std::size_t kLinearBelow = 16;
@@ -65,6 +76,7 @@ class RangeIndex {
   // of a circle in the circle lists.
   using ItemRef = std::uint32_t;
   static constexpr ItemRef kCircle = 0x80000000u;
+  static constexpr ItemRef kNoItem = RangeIndexHint{}.item;
 
   // A leaf (count > 0) holds the entries first .. first + count - 1 of
   // leaves_; an inner node has its children at first and first + 1.
@@ -91,8 +103,9 @@ class RangeIndex {
   void Build(std::vector<Entry>& entries, std::uint32_t self, std::uint32_t begin, std::uint32_t end,
              std::size_t depth);
   double Linear(double x, double y) const;
+  bool HoldsItem(ItemRef item) const;
   template <typename Visit>
-  double Query(double x, double y, const Visit& visit) const;
+  double Query(double x, double y, Hint& hint, const Visit& visit) const;
 
   const List* xa_;
   const List* ya_;
@@ -108,7 +121,8 @@ class RangeIndex {
 
 // What MeasureRange gives at (x, y) in the world that `index` was built
 // from, with the same draw from `noise`: the index's range plus RangeNoise.
-double MeasureRange(double x, double y, const RangeIndex& index, NoiseGenerator& noise,
+// `hint` is the caller's, as NearestDistance takes it.
+double MeasureRange(double x, double y, const RangeIndex& index, RangeIndex::Hint& hint, NoiseGenerator& noise,
                     double width = kRangeNoiseWidth);
 
 }  // namespace norvo

@@ -76,6 +76,7 @@ class SimulationRun {
   auv robot_;
   // Built once from robot_'s world, which no step changes.
   RangeIndex rangeIndex_;
+  RangeIndexHint rangeHint_;
   controller commands_;
   NoiseGenerator noise_;
   RunSettings settings_;
