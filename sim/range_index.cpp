@@ -70,7 +70,7 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
     const bool boxed = Boxable(ax) && Boxable(ay) && Boxable(bx) && Boxable(by) && !(ax == bx && ay == by);
     const auto item = static_cast<ItemRef>(i);
     if (boxed) {
-      entries.push_back(Entry{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), item});
+      entries.push_back(Entry{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), MaxAbs(item), item});
     } else {
       shortList_.push_back(item);
     }
@@ -82,7 +82,7 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
     // The ring lies within the radius of the centre in each coordinate;
     // the rounding of these corners is part of what the margin covers.
     if (boxed) {
-      entries.push_back(Entry{x - radius, y - radius, x + radius, y + radius, item});
+      entries.push_back(Entry{x - radius, y - radius, x + radius, y + radius, MaxAbs(item), item});
     } else {
       shortList_.push_back(item);
     }
@@ -132,7 +132,8 @@ RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const Lis
         const double t = static_cast<double>(piece) / n;
         const double toX = piece == n ? bx : ax + ex * t;
         const double toY = piece == n ? by : ay + ey * t;
-        const Entry part{std::min(fromX, toX), std::min(fromY, toY), std::max(fromX, toX), std::max(fromY, toY), item};
+        const Entry part{std::min(fromX, toX), std::min(fromY, toY), std::max(fromX, toX), std::max(fromY, toY),
+                         entries[k].maxAbs, item};
         // The first piece takes the place of the whole wall.
         if (piece == 1) {
           entries[k] = part;
@@ -175,7 +176,7 @@ void RangeIndex::Build(std::vector<Entry>& entries, std::uint32_t self, std::uin
       node.loY = std::min(node.loY, entry.loY);
       node.hiX = std::max(node.hiX, entry.hiX);
       node.hiY = std::max(node.hiY, entry.hiY);
-      node.maxAbs = std::max(node.maxAbs, MaxAbs(entry.item));
+      node.maxAbs = std::max(node.maxAbs, entry.maxAbs);
     }
     node.first = begin;
     node.count = end - begin;

@@ -93,6 +93,7 @@ class RangeIndex {
   // built. The pieces of a wall each evaluate the whole wall.
   struct Entry {
     double loX, loY, hiX, hiY;
+    double maxAbs;  // of the item, as Node's
     ItemRef item;
   };
 
