@@ -59,8 +59,14 @@ int RunCheck(const std::string& dir) {
     ReportError(load.error);
     return kExitFileError;
   }
-  for (const std::string& line : FindingLines(load.scenario->findings)) std::printf("%s\n", line.c_str());
-  return load.scenario->findings.empty() ? kExitOk : kExitFindings;
+  const std::vector<InputFinding>& findings = load.scenario->findings;
+  for (const std::string& line : FindingLines(findings)) std::fputs((line + "\n").c_str(), stdout);
+  if (findings.empty()) return kExitOk;
+  // The count after the list, on standard error so that the list stays
+  // one finding a line.
+  std::fflush(stdout);
+  std::fprintf(stderr, "norvo-simu: %zu %s\n", findings.size(), findings.size() == 1 ? "finding" : "findings");
+  return kExitFindings;
 }
 
 std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {
