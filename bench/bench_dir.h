@@ -2,8 +2,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace norvo {
+
+// The lists of a world of `objects` obstacles spread at random over
+// [-100, 100] on both axes, half circles of radius up to 1 and half walls
+// of length up to 2, the robot at the origin; the same for the same seed.
+struct RandomWorld {
+  explicit RandomWorld(int objects, unsigned seed = 1);
+  std::vector<double> xa, ya, xb, yb, cx, cy, r;
+};
 
 // A fresh folder under the temporary directory, named after `name`, for the
 // life of the object; then it is removed with what the run left in it. The
@@ -21,6 +30,9 @@ class BenchDir {
   // Writes a world of `obstacles` obstacles, half circles and half walls
   // spread over the view, and one go-to command that never ends.
   void WriteWorld(int obstacles) const;
+  // Writes RandomWorld(objects, seed) as auv.txt, with a controller.txt of
+  // one go-to command.
+  void WriteRandomWorld(int objects, unsigned seed = 1) const;
 
  private:
   std::filesystem::path path_;

@@ -36,8 +36,11 @@ Scenario Load(const BenchDir& dir) {
 }
 
 // Steps along a line in the world of `dir`, with the pictures brought up
-// to date at the end.
-void DrawSteps(benchmark::State& benchState, Drawing drawing, const BenchDir& dir) {
+// to date at the end. With farRanges, the range grows and shrinks between
+// 20 and 40 world units, so that every disc reaches far past the picture
+// and few have the size of the one before, as in a large world with few
+// obstacles near.
+void DrawSteps(benchmark::State& benchState, Drawing drawing, const BenchDir& dir, bool farRanges = false) {
   const Scenario scenario = Load(dir);
   Views views;
   views.Bind();
@@ -45,10 +48,15 @@ void DrawSteps(benchmark::State& benchState, Drawing drawing, const BenchDir& di
   step.command = scenario.commands.current;
   step.xBefore = -8.0;
   step.yBefore = -7.0;
-  step.d = 1.5;
+  step.d = farRanges ? 20.0 : 1.5;
+  double growth = 0.013;
   for (auto _ : benchState) {
     Update(drawing, views, scenario, step);
     step.xBefore = step.xBefore < 8.0 ? step.xBefore + 0.01 : -8.0;
+    if (farRanges) {
+      step.d += growth;
+      if (step.d > 40.0 || step.d < 20.0) growth = -growth;
+    }
   }
   views.BringUpToDate();
   benchState.SetItemsProcessed(benchState.iterations());
@@ -81,6 +89,20 @@ void BM_UpdateViewsEagerly(benchmark::State& benchState) {
   DrawSteps(benchState, Drawing::kEager, dir);
 }
 BENCHMARK(BM_UpdateViewsEagerly)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_UpdateViewsFarRanges(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-views-far");
+  dir.CopyDefault();
+  DrawSteps(benchState, Drawing::kDeferred, dir, true);
+}
+BENCHMARK(BM_UpdateViewsFarRanges);
+
+void BM_UpdateViewsEagerlyFarRanges(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-views-far");
+  dir.CopyDefault();
+  DrawSteps(benchState, Drawing::kEager, dir, true);
+}
+BENCHMARK(BM_UpdateViewsEagerlyFarRanges);
 
 void BM_ClearOnePicture(benchmark::State& benchState) {
   ImageControl image(Views::kSize, Views::kSize);

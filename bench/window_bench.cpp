@@ -39,9 +39,20 @@ long long StepsInLog(const std::filesystem::path& folder) {
 
 enum class Drawing { kDeferred, kEager };
 
-void RunInWindow(benchmark::State& benchState, Drawing drawing) {
+// The scenario of a run in the window: examples/default, or a random world
+// of `objects` obstacles with 500 steps of turning.
+void WriteScenario(const BenchDir& dir, int objects) {
+  if (objects == 0) {
+    dir.CopyDefault();
+    return;
+  }
+  dir.WriteRandomWorld(objects);
+  std::ofstream(dir.path() / "controller.txt") << "1\nu 0.3 0.31 50\n";
+}
+
+void RunInWindow(benchmark::State& benchState, Drawing drawing, int objects = 0) {
   const BenchDir dir("norvo-bench-window");
-  dir.CopyDefault();
+  WriteScenario(dir, objects);
   long long steps = 0;
   PaintCounter counter;
   for (auto _ : benchState) {
@@ -70,6 +81,44 @@ BENCHMARK(BM_WindowRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 void BM_WindowRunDefaultEager(benchmark::State& benchState) { RunInWindow(benchState, Drawing::kEager); }
 BENCHMARK(BM_WindowRunDefaultEager)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A run of 500 steps among 200,000 obstacles.
+void BM_WindowRunLargeWorld(benchmark::State& benchState) {
+  RunInWindow(benchState, Drawing::kDeferred, static_cast<int>(benchState.range(0)));
+}
+BENCHMARK(BM_WindowRunLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Opening the window on a world of 200,000 obstacles until its four views
+// have painted once; and, once open, a repaint of the four views.
+void BM_WindowOpenLargeWorld(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-window-open");
+  WriteScenario(dir, static_cast<int>(benchState.range(0)));
+  for (auto _ : benchState) {
+    PaintCounter counter;
+    TForm1 form(dir.path());
+    for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
+    form.show();
+    while (counter.paints < 4) QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_WindowOpenLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_WindowRepaintLargeWorld(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-window-repaint");
+  WriteScenario(dir, static_cast<int>(benchState.range(0)));
+  PaintCounter counter;
+  TForm1 form(dir.path());
+  for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
+  form.show();
+  form.Button1Click();
+  while (form.IsRunning()) QApplication::processEvents();
+  for (auto _ : benchState) {
+    const long long before = counter.paints;
+    for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->repaint();
+    if (counter.paints - before < 4) benchState.SkipWithError("the views did not paint");
+  }
+}
+BENCHMARK(BM_WindowRepaintLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace norvo

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "display/ellipse_stamps.h"
@@ -26,6 +27,21 @@ QRectF Box(int left, int top, int right, int bottom) {
 bool IsEmpty(int left, int top, int right, int bottom) { return left == right || top == bottom; }
 
 bool IsWide(const Canvas::Pen& pen) { return pen.width > 1; }
+
+// Pixel positions within this bound, far beyond any picture, are ones whose
+// drawing Qt clips plainly; a shape that lies beyond the picture by more
+// than it can reach, and within this bound, paints nothing.
+constexpr long long kCullLimit = 1LL << 24;
+
+bool WithinCullLimit(long long a, long long b, long long c, long long d) {
+  return std::max({std::llabs(a), std::llabs(b), std::llabs(c), std::llabs(d)}) <= kCullLimit;
+}
+
+// Whether the box of columns left..right and rows top..bottom, widened by
+// `reach` on every side, misses the bitmap.
+bool Misses(const QImage& bitmap, long long left, long long top, long long right, long long bottom, long long reach) {
+  return right + reach < 0 || bottom + reach < 0 || left - reach >= bitmap.width() || top - reach >= bitmap.height();
+}
 
 QPen MakePen(const Canvas::Pen& pen) {
   QPen qpen(ToQColor(pen.colour));
@@ -53,6 +69,17 @@ void Canvas::Rectangle(int left, int top, int right, int bottom) {
 
 void Canvas::Ellipse(int left, int top, int right, int bottom) {
   if (IsEmpty(left, top, right, bottom) || !paints) return;
+  if (culls && WithinCullLimit(left, top, right, bottom)) {
+    const long long l = std::min(left, right);
+    const long long r = std::max(left, right);
+    const long long t = std::min(top, bottom);
+    const long long b = std::max(top, bottom);
+    // The pen reaches past the box by its width; a flat ellipse's ends by
+    // a few pixels more; a quarter of the larger side is far beyond both.
+    const long long reach = std::max(pen.width, 1) + 8 + std::max(r - l, b - t) / 4;
+    // The picture is made as drawing would make it, with nothing on it.
+    if (Misses(control_.Bitmap(), l, t, r, b, reach)) return;
+  }
   if (stamps != nullptr && pen.colour == brush.colour &&
       stamps->Ellipse(control_.Bitmap(), left, top, right, bottom, pen.colour, std::max(pen.width, 1))) {
     return;
@@ -80,6 +107,13 @@ void Canvas::LineTo(int x, int y) {
     return;
   }
   QImage& bitmap = control_.Bitmap();
+  // A line with its round or square caps reaches past its ends by its width.
+  if (culls && WithinCullLimit(penX_, penY_, x, y) &&
+      Misses(bitmap, std::min(penX_, x), std::min(penY_, y), std::max(penX_, x), std::max(penY_, y),
+             std::max(pen.width, 1) + 4)) {
+    MoveTo(x, y);
+    return;
+  }
   // A one-pixel line leaves out its end pixel whichever way it runs, which
   // Qt's flat caps do only for lines that run right or down: draw it whole
   // and give the end pixel back its colour.

@@ -48,6 +48,10 @@ class Canvas {
   // When false, the shapes move the pen as they would but paint nothing
   // and create no bitmap: for the state a drawing leaves, without its cost.
   bool paints = true;
+  // When true, a shape that lies far enough outside the picture to leave
+  // no pixel on it is not handed to Qt at all (most of a large world lies
+  // outside the views). False draws everything through Qt, for comparison.
+  bool culls = true;
 
   // Filled with the brush and outlined with the pen. The one rectangle the
   // views draw is the clearing of a whole picture, outline and fill of one

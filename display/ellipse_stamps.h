@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRgb>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -20,7 +21,10 @@ class ImageControl;
 // gives the pixels for every place; a copy of a few spans costs a fraction
 // of a Qt ellipse. Only an ellipse that lies wholly inside the image is
 // stamped, and only with the pen widths whose drawing this has been checked
-// for; any other is left to Qt.
+// for. With a one-pixel pen, one that reaches past the image (a range disc
+// larger than the view) is laid down row by row from the same midpoint
+// steps as Qt's, clipped to the image's rows and columns; any other is left
+// to Qt.
 class EllipseStamps {
  public:
   EllipseStamps();
@@ -53,12 +57,28 @@ class EllipseStamps {
   };
 
   Stamp Record(int width, int height, Colour colour, int penWidth);
+  // A one-pixel pen's ellipse in the box of `width` by `height` from
+  // (x0, y0), clipped to the bitmap; false, drawing nothing, for a box it
+  // does not handle.
+  bool ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height, Colour colour);
 
   // Enough for every box of a 353-pixel view; beyond it the stamps are
   // dropped and recorded again as they are needed.
   static constexpr std::size_t kMaxStamps = 4096;
   std::unordered_map<std::uint64_t, Stamp> stamps_;
   std::unique_ptr<ImageControl> scratch_;
+  // Per row of the bitmap, the first and last column of a clipped ellipse.
+  std::vector<long long> rowFirst_;
+  std::vector<long long> rowLast_;
+  // Per row of a bitmap, columns first to last known to hold `colour`, as
+  // clipped ellipses left it; valid while its cache key is `key`.
+  struct Coverage {
+    qint64 key = 0;
+    Colour colour = 0;
+    std::vector<long long> first, last;
+  };
+  std::array<Coverage, 4> coverage_;
+  std::size_t nextCoverage_ = 0;
 };
 
 }  // namespace norvo

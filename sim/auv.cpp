@@ -6,6 +6,7 @@
 
 #include "sim/input_file.h"
 #include "sim/line_scan.h"
+#include "sim/range_index.h"
 #include "sim/range_sensor.h"
 #include "sim/reading_trace.h"
 #include "sim/scan_integer.h"
@@ -19,6 +20,19 @@ namespace {
 void Append(std::vector<double>& list, double value) {
   if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 4 + 16);
   list.push_back(value);
+}
+
+// The explicit Euler step over dt with the inputs u1, u2.
+void Move(auv& robot, double u1, double u2, double dt) {
+  // Every right-hand side uses the values from the start of the step.
+  const double newX = robot.x + std::cos(robot.theta) * robot.v * dt;
+  const double newY = robot.y + std::sin(robot.theta) * robot.v * dt;
+  const double newTheta = robot.theta + (u2 - u1) * dt;
+  const double newV = robot.v + (u1 + u2 - robot.v) * dt;
+  robot.x = newX;
+  robot.y = newY;
+  robot.theta = newTheta;
+  robot.v = newV;
 }
 
 }  // namespace
@@ -102,16 +116,13 @@ void auv::Read(InputFile& file, ReadingTrace* trace) {
 
 void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth) {
   d = MeasureRange(x, y, xa, ya, xb, yb, cx, cy, r, noise, noiseWidth);
+  Move(*this, u1, u2, dt);
+}
 
-  // Every right-hand side uses the values from the start of the step.
-  const double newX = x + std::cos(theta) * v * dt;
-  const double newY = y + std::sin(theta) * v * dt;
-  const double newTheta = theta + (u2 - u1) * dt;
-  const double newV = v + (u1 + u2 - v) * dt;
-  x = newX;
-  y = newY;
-  theta = newTheta;
-  v = newV;
+void auv::Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth,
+               const RangeIndex& index, RangeIndexHint& hint) {
+  d = MeasureRange(x, y, index, hint, noise, noiseWidth);
+  Move(*this, u1, u2, dt);
 }
 
 }  // namespace norvo

@@ -9,6 +9,8 @@ namespace norvo {
 
 class InputFile;
 class NoiseGenerator;
+class RangeIndex;
+struct RangeIndexHint;
 struct ReadingTrace;
 
 // The robot and the world it moves in, read from auv.txt. A plain value:
@@ -31,6 +33,11 @@ class auv {
   // gives it), then integrates one explicit Euler step over dt with the
   // inputs u1, u2.
   void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth = kRangeNoiseWidth);
+  // The same step, with the range measured through `index`, an index built
+  // from this robot's world as it stands, and the caller's `hint` for it:
+  // the same value for a cost that hardly grows with the world.
+  void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth,
+            const RangeIndex& index, RangeIndexHint& hint);
 
   int nbWalls = 0;
   // As read from the count line; may be negative, in which case the circle

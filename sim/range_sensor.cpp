@@ -30,8 +30,12 @@ double MeasureRange(double x, double y, const List& xa, const List& ya, const Li
   const double dw = MinWallDistance(x, y, xa, ya, xb, yb);
   const double dc = MinCircleDistance(x, y, cx, cy, r);
   const double range = dw >= dc ? dc : dw;
+  return range + RangeNoise(noise, width);
+}
+
+double RangeNoise(NoiseGenerator& noise, double width) {
   const int k = noise.Draw();
-  return range + (k / static_cast<double>(NoiseGenerator::kMax) - 0.5) * width;
+  return (k / static_cast<double>(NoiseGenerator::kMax) - 0.5) * width;
 }
 
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb) {

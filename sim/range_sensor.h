@@ -20,6 +20,10 @@ double MeasureRange(double x, double y, const List& xa, const List& ya, const Li
                     const List& cx, const List& cy, const List& r, NoiseGenerator& noise,
                     double width = kRangeNoiseWidth);
 
+// The noise of one measurement: (k / 32767 - 0.5) * width for one draw k
+// from `noise`.
+double RangeNoise(NoiseGenerator& noise, double width = kRangeNoiseWidth);
+
 // Smallest distance from (x, y) to a wall; +infinity without walls.
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb);
 

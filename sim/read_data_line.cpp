@@ -6,18 +6,19 @@ namespace {
 // One standard line read with a limit of kLineBufferSize, as a text-mode
 // stream would deliver it. Returns false when nothing was read. With a
 // place, also records what the piece holds; the bytes read are the same.
+// The file is read by one thread only, so the character reads take no lock.
 bool ReadPiece(std::FILE* file, char (&buffer)[kLineBufferSize], PiecePlace* place) {
   int length = 0;
   bool loneCr = false;
   bool endsLine = false;
   while (length < kLineBufferSize - 1) {
-    int c = std::getc(file);
+    int c = getc_unlocked(file);
     if (c == EOF) {
       endsLine = true;
       break;
     }
     if (c == '\r') {
-      const int next = std::getc(file);
+      const int next = getc_unlocked(file);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
@@ -35,7 +36,7 @@ bool ReadPiece(std::FILE* file, char (&buffer)[kLineBufferSize], PiecePlace* pla
   if (place != nullptr) {
     if (!endsLine) {
       // A full piece right before the end of the file still ends its line.
-      const int next = std::getc(file);
+      const int next = getc_unlocked(file);
       if (next == EOF) {
         endsLine = true;
       } else {

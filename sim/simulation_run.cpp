@@ -6,7 +6,7 @@ namespace norvo {
 
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
                              const std::filesystem::path& outputFolder, RunSettings settings)
-    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {
+    : robot_(std::move(world)), rangeIndex_(robot_), commands_(std::move(commands)), noise_(noise), settings_(settings) {
   logFile_.Open(outputFolder / "data.txt");
   logFile_.WriteHeader(robot_);
 }
@@ -22,7 +22,7 @@ StepSample SimulationRun::Step() {
   sample.yBefore = robot_.y;
   sample.thetaBefore = robot_.theta;
   sample.vBefore = robot_.v;
-  robot_.Step(d_, u1_, u2_, settings_.dt, noise_, settings_.rangeNoise);
+  robot_.Step(d_, u1_, u2_, settings_.dt, noise_, settings_.rangeNoise, rangeIndex_, rangeHint_);
   commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, settings_.dt);
   logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
   sample.d = d_;

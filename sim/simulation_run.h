@@ -8,6 +8,7 @@
 #include "sim/controller.h"
 #include "sim/log_file.h"
 #include "sim/noise_generator.h"
+#include "sim/range_index.h"
 #include "sim/range_sensor.h"
 #include "sim/simulate.h"
 #include "sim/step_sample.h"
@@ -73,6 +74,9 @@ class SimulationRun {
 
  private:
   auv robot_;
+  // Built once from robot_'s world, which no step changes.
+  RangeIndex rangeIndex_;
+  RangeIndexHint rangeHint_;
   controller commands_;
   NoiseGenerator noise_;
   RunSettings settings_;

@@ -1,6 +1,8 @@
 // norvo-simu --check and the note a batch run gives, through the built binary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -38,7 +40,7 @@ TEST(CheckCli, PrintsTheFindingsWithAStatusAndWritesNothing) {
        "auv.txt:1: text after the 4 numbers is ignored: \"junk\"\n"
        "controller.txt:2: reach 0 can never be met (its square does not exceed 0.001): the run does not end by "
        "itself; --max-steps or a stop ends it\n",
-       ""},
+       "norvo-simu: 2 findings\n"},
       {"missing auv.txt", nullptr, "1\nu 0 0 1\n", {"--check"}, 1, "",
        "norvo-simu: cannot open auv.txt: No such file or directory\n"},
       {"folder that does not exist", "0 0 0 0\n0\n", "0\n", {"--check", "no/such/folder"}, 2, "",
@@ -60,6 +62,23 @@ TEST(CheckCli, PrintsTheFindingsWithAStatusAndWritesNothing) {
   }
 }
 
+// Ten thousand lines that each make a finding: every one listed, with its
+// line, and the count after them.
+TEST(CheckCli, ListsTenThousandFindingsAndCountsThem) {
+  ScratchDir dir;
+  std::string world = "0 0 0 0\n0\n";
+  for (int i = 0; i < 10000; ++i) world += std::to_string(i) + " 1 2\n";
+  dir.Write("auv.txt", world);
+  dir.Write("controller.txt", "1\nu 0 0 1\n");
+  const auto result = RunSimulatorIn(dir.path(), {"--check"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "norvo-simu: 10000 findings\n");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 10000);
+  EXPECT_EQ(result.out.rfind("auv.txt:10002: wall line has 3 of its 4 numbers", 0), std::string::npos);
+  EXPECT_NE(result.out.find("\nauv.txt:10002: wall line has 3 of its 4 numbers"), std::string::npos);
+  EXPECT_EQ(result.out.rfind("auv.txt:3: wall line has 3 of its 4 numbers", 0), 0u);
+}
+
 TEST(CheckCli, BatchRunNotesEachLenientFileBeforeItsRun) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "my scene");
@@ -74,6 +93,7 @@ TEST(CheckCli, BatchRunNotesEachLenientFileBeforeItsRun) {
   // What the note points at lists exactly those lines.
   const auto check = RunSimulatorIn(dir.path(), {"--check", "my scene"});
   EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.err, "norvo-simu: 4 findings\n");
   EXPECT_EQ(check.out,
             "auv.txt:1: text after the 4 numbers is ignored: \"x\"\n"
             "auv.txt:3: text after the 3 numbers is ignored: \"y\"\n"

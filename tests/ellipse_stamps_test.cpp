@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,120 @@ TEST(EllipseStamps, PaintWhatTheCanvasPaintsForEveryBoxSizeAndPlace) {
   EXPECT_GT(stamped, 5000) << "the stamps were hardly used";
 }
 
+// Range discs that reach past the picture, up to many times its size, on
+// every edge and corner and around the whole picture: laid down clipped,
+// with no fallback, to the pixels Qt gives.
+TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
+  struct Box {
+    long long left, top, width, height;
+  };
+  std::vector<Box> boxes;
+  const auto around = [&](long long w, long long h) {
+    const long long s = kSize;
+    // Across each edge, across each corner, around the whole picture, with
+    // the picture in a quarter of the disc, and just touching from outside.
+    const long long places[][2] = {
+        {-w / 2, s / 2 - h / 2},      {s - w / 2, s / 2 - h / 2}, {s / 2 - w / 2, -h / 2},
+        {s / 2 - w / 2, s - h / 2},   {-w / 2, -h / 2},           {s - w / 2, -h / 2},
+        {-w / 2, s - h / 2},          {s - w / 2, s - h / 2},     {s / 2 - w / 2, s / 2 - h / 2},
+        {-w + 40, -h + 60},           {s - 30, s - 25},           {-w + 1, 100},
+        {s - 1, 100},                 {100, -h + 1},              {100, s - 1},
+        {-w / 3, -h / 5},
+    };
+    for (const auto& place : places) boxes.push_back(Box{place[0], place[1], w, h});
+  };
+  for (const long long side : {2, 3, 4, 5, 8, 17, 40, 100, 352, 353, 354, 355, 500, 706, 1001, 2048, 5003, 16384}) {
+    for (const long long other : {side - 1, side, side + 1}) {
+      if (other >= 2) around(side, other);
+    }
+  }
+  std::mt19937 random(3);
+  for (int i = 0; i < 300; ++i) {
+    const long long w = std::uniform_int_distribution<long long>(2, i < 200 ? 3000 : 16384)(random);
+    const long long h = w + std::uniform_int_distribution<long long>(-2, 2)(random);
+    const long long left = std::uniform_int_distribution<long long>(-w, kSize)(random);
+    const long long top = std::uniform_int_distribution<long long>(-h, kSize)(random);
+    if (h >= 2) boxes.push_back(Box{left, top, w, h});
+  }
+
+  EllipseStamps stamps;
+  ImageControl withStamps(kSize, kSize);
+  ImageControl byQt(kSize, kSize);
+  QImage probe(kSize, kSize, QImage::Format_RGB32);
+  EllipseStamps counter;
+  int clipped = 0;
+  for (const Box& box : boxes) {
+    for (ImageControl* control : {&withStamps, &byQt}) {
+      control->Reset();
+      control->canvas().pen.colour = kGrey;
+      control->canvas().brush.colour = kGrey;
+      control->canvas().pen.width = 1;
+    }
+    withStamps.canvas().stamps = &stamps;
+    const int l = static_cast<int>(box.left);
+    const int t = static_cast<int>(box.top);
+    const int r = static_cast<int>(box.left + box.width);
+    const int b = static_cast<int>(box.top + box.height);
+    // Corners in either order, as frames pass them.
+    const bool flipped = (box.width + box.top) % 2 == 0;
+    withStamps.canvas().Ellipse(flipped ? r : l, t, flipped ? l : r, b);
+    byQt.canvas().Ellipse(flipped ? r : l, t, flipped ? l : r, b);
+    // Something to draw over, so that a box drawing nothing counts too.
+    const bool inside = l >= 0 && t >= 0 && r <= kSize && b <= kSize;
+    if (!inside && counter.Ellipse(probe, l, t, r, b, kGrey, 1)) ++clipped;
+    ASSERT_EQ(withStamps.HasGraphic(), byQt.HasGraphic());
+    ASSERT_TRUE(withStamps.Picture() == byQt.Picture())
+        << "box " << box.width << " x " << box.height << " at (" << box.left << ", " << box.top << ")";
+  }
+  EXPECT_GT(clipped, static_cast<int>(boxes.size()) * 9 / 10) << "the clipped discs went to Qt";
+}
+
+// Discs drawn one over the other on the same picture, as view 1 gathers
+// them, with other drawing between some of them (a wall, a circle of two
+// colours, a disc of another colour, a clearing): what a disc leaves and
+// the next need not fill again must follow every change to the picture.
+TEST(EllipseStamps, StackedClippedDiscsFollowOtherDrawingBetweenThem) {
+  EllipseStamps stamps;
+  ImageControl withStamps(kSize, kSize);
+  ImageControl byQt(kSize, kSize);
+  withStamps.canvas().stamps = &stamps;
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> side(300, 1400);
+  std::uniform_int_distribution<int> centre(-100, kSize + 100);
+  std::uniform_int_distribution<int> action(0, 9);
+  for (int step = 0; step < 400; ++step) {
+    const int what = action(random);
+    const int w = side(random);
+    const int cx = centre(random);
+    const int cy = centre(random);
+    for (ImageControl* control : {&withStamps, &byQt}) {
+      Canvas& canvas = control->canvas();
+      if (what == 0) {
+        canvas.pen.colour = kBlack;
+        canvas.pen.width = 3;
+        canvas.MoveTo(cx - 50, cy);
+        canvas.LineTo(cx + 50, cy + 20);
+      } else if (what == 1) {
+        canvas.pen.colour = kBlue;
+        canvas.brush.colour = kWhite;
+        canvas.pen.width = 2;
+        canvas.Ellipse(cx - 30, cy - 30, cx + 30, cy + 30);
+      } else if (what == 2) {
+        canvas.pen.colour = kWhite;
+        canvas.brush.colour = kWhite;
+        canvas.Rectangle(0, 0, kSize, kSize);
+      }
+      // A disc of the other colour now and then, of grey otherwise.
+      const Colour colour = what == 3 ? kGreen : kGrey;
+      canvas.pen.colour = colour;
+      canvas.brush.colour = colour;
+      canvas.pen.width = 1;
+      canvas.Ellipse(cx - w / 2, cy - w / 2, cx - w / 2 + w, cy - w / 2 + w + step % 2);
+    }
+    ASSERT_TRUE(withStamps.Picture() == byQt.Picture()) << "step " << step;
+  }
+}
+
 TEST(EllipseStamps, LeaveOtherPensAndTwoColouredEllipsesToQt) {
   QImage bitmap(kSize, kSize, QImage::Format_RGB32);
   bitmap.fill(Qt::white);
@@ -93,7 +208,10 @@ TEST(EllipseStamps, LeaveOtherPensAndTwoColouredEllipsesToQt) {
   EXPECT_TRUE(stamps.Ellipse(bitmap, 10, 10, 30, 30, kGrey, 1));
   EXPECT_TRUE(stamps.Ellipse(bitmap, 10, 10, 30, 30, kGrey, 2));
   EXPECT_FALSE(stamps.Ellipse(bitmap, 10, 10, 30, 30, kGrey, 3));
-  EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 30, kGrey, 1)) << "not wholly inside";
+  EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 30, kGrey, 2)) << "not wholly inside";
+  EXPECT_TRUE(stamps.Ellipse(bitmap, -30, 10, 30, 70, kGrey, 1)) << "clipped";
+  EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 12, kGrey, 1)) << "flat";
+  EXPECT_FALSE(stamps.Ellipse(bitmap, -9000, -9000, 9000, 9000, kGrey, 1)) << "beyond the compared sizes";
 
   // A canvas whose pen and brush differ draws through Qt, stamps or not.
   ImageControl withStamps(kSize, kSize);

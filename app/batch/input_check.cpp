@@ -64,9 +64,9 @@ int RunCheck(const std::string& dir) {
   // as a run reads it, so that its error comes before any line; it is read
   // again for its findings after auv.txt's.
   const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  bool found = false;
+  long long found = 0;
   const FindingSink print = [&found](const InputFinding& finding) {
-    found = true;
+    ++found;
     std::printf("%s\n", FindingText(finding).c_str());
   };
   try {
@@ -78,7 +78,12 @@ int RunCheck(const std::string& dir) {
     ReportError(error.what());
     return kExitFileError;
   }
-  return found ? kExitFindings : kExitOk;
+  if (found == 0) return kExitOk;
+  // The count after the list, on standard error so that the list stays
+  // one finding a line.
+  std::fflush(stdout);
+  std::fprintf(stderr, "norvo-simu: %lld %s\n", found, found == 1 ? "finding" : "findings");
+  return kExitFindings;
 }
 
 std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {
