@@ -343,9 +343,11 @@ TEST(MemoryLimit, ReadingOutOfMemoryIsAFileErrorOfItsFolderAlone) {
   }
 }
 
-// Walls and circles cost close to the 32 and 24 bytes of their values,
-// read from lines that are all clean or all odd (each one a finding: the
-// findings of a file are not kept line by line).
+// Walls and circles cost close to the 32 and 24 bytes of their values as
+// they are read, from lines that are all clean or all odd (each one a
+// finding: the findings of a file are not kept line by line). --check reads
+// with the readers of a run and keeps what they read, without the range
+// index that a run builds on top.
 TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
   // The sanitizers pad every allocation and keep freed memory aside for a
   // while, so a sanitized program's peak says nothing of these bytes.
@@ -353,12 +355,12 @@ TEST(MemoryLimit, WallsAndCirclesCostCloseToTheBytesOfTheirValues) {
   const int items = 1000000;
   ScratchDir dir;
   const auto peakKb = [&dir](const char* folder) {
-    WriteFile(dir / folder / "controller.txt", "1\nu 0 0 0\n");
-    testing::Launch launch{{"--batch", "--no-views", folder}};
+    WriteFile(dir / folder / "controller.txt", "1\nu 0 0 1\n");
+    testing::Launch launch{{"--check", folder}};
     launch.workingDir = dir.path();
     launch.deadline = std::chrono::seconds(60);
     const auto result = RunSimulator(launch);
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_LE(result.status, 3) << result.err;
     return result.peakResidentKb;
   };
   for (const char* folder : {"none", "walls", "odd walls", "circles"}) fs::create_directory(dir / folder);
