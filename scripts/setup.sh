@@ -41,6 +41,8 @@ NORVO_TEST_PACKAGES=(
   desktop-file-utils dpkg-dev
   parallel
   clang
+  # The Python module and its tests (Debian's /usr/bin/python3).
+  pybind11-dev python3-dev python3-numpy python3-pytest
 )
 
 norvo_sudo() {

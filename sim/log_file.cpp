@@ -67,6 +67,7 @@ LogFile::~LogFile() { Close(); }
 
 void LogFile::Open(const std::filesystem::path& file) {
   Close();
+  inMemory_ = false;
   path_ = file;
   name_ = file.filename().string();
   error_.reset();
@@ -82,7 +83,19 @@ void LogFile::Open(const std::filesystem::path& file) {
   std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
+void LogFile::OpenInMemory() {
+  Close();
+  path_.clear();
+  name_.clear();
+  error_.reset();
+  lastStep_ = {};
+  pending_.clear();
+  committed_ = 0;
+  inMemory_ = true;
+}
+
 void LogFile::WriteHeader(const auv& robot) {
+  if (!Writing()) return;
   // A title line, the number of items, then one line of numbers per item.
   const auto section = [this](std::string_view title, std::size_t count, const auto& numbersOf) {
     LineBuilder head;
@@ -112,6 +125,7 @@ void LogFile::WriteHeader(const auv& robot) {
 }
 
 void LogFile::WriteStep(long long k, const auv& robot, double u1, double u2, double d) {
+  if (!Writing()) return;
   LineBuilder line;
   line.Text(kSeparator);
   line.Integer(k);
@@ -132,9 +146,9 @@ void LogFile::Close() {
 }
 
 void LogFile::Write(const char* text, std::size_t size) {
-  if (file_ == nullptr || error_) return;
+  if (!Writing()) return;
   pending_.append(text, size);
-  if (pending_.size() >= kFlushBytes) Flush();
+  if (file_ != nullptr && pending_.size() >= kFlushBytes) Flush();
 }
 
 // On a short write, cuts the file back to the last line end that reached it.

@@ -11,6 +11,9 @@ SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator nois
   logFile_.WriteHeader(robot_);
 }
 
+SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings)
+    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {}
+
 bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
 
 StepSample SimulationRun::Step() {
