@@ -1,0 +1,75 @@
+"""The stepping simulation, pickling, and runs on threads at once."""
+import pickle
+import threading
+
+import numpy as np
+import pytest
+
+import norvo
+from conftest import EXAMPLE, random_scenario
+
+COLUMNS = norvo.STEP_COLUMNS
+
+
+def same_columns(a, b):
+    for name in COLUMNS:
+        np.testing.assert_array_equal(getattr(a, name), getattr(b, name), err_msg=name)
+
+
+@pytest.mark.parametrize("seed,width", [(1, 1e-6), (9, 0.3)])
+def test_steps_one_at_a_time_are_the_run(seed, width):
+    scenario = norvo.Scenario.load(EXAMPLE)
+    run = norvo.run(scenario, seed=seed, range_noise=width)
+    simulation = norvo.Simulation(scenario, seed=seed, range_noise=width)
+    assert simulation.state == scenario.start and simulation.k == 0 and not simulation.done
+    rows = []
+    while not simulation.done:
+        sample = simulation.step()
+        rows.append([getattr(sample, name) for name in COLUMNS])
+        assert simulation.state == (sample.x, sample.y, sample.theta, sample.v)
+        assert simulation.inputs == (sample.u1, sample.u2)
+    assert simulation.k == run.steps
+    np.testing.assert_array_equal(np.array(rows), np.column_stack([getattr(run, name) for name in COLUMNS]))
+
+
+def test_steps_in_chunks_are_the_run():
+    scenario = norvo.Scenario.load(EXAMPLE)
+    run = norvo.run(scenario)
+    simulation = norvo.Simulation(scenario)
+    first = simulation.step()
+    chunks = [simulation.steps(n) for n in (0, 1, 500, 10**6)]
+    assert [len(c) for c in chunks] == [0, 1, 500, run.steps - 502] and simulation.done
+    for name in COLUMNS:
+        joined = np.concatenate([[getattr(first, name)]] + [getattr(c, name) for c in chunks])
+        np.testing.assert_array_equal(joined, getattr(run, name), err_msg=name)
+
+
+def test_a_run_pickles_to_an_equal_run():
+    run = norvo.run(norvo.Scenario.load(EXAMPLE), seed=3, views=True)
+    again = pickle.loads(pickle.dumps(run))
+    same_columns(again, run)
+    assert (again.outcome, again.state, again.range_noise, again.dt) == (run.outcome, run.state, 1e-6, 0.1)
+    assert again.log_bytes() == run.log_bytes()
+    for a, b in zip(again.views, run.views):
+        np.testing.assert_array_equal(a, b)
+
+
+def test_two_threads_give_what_one_after_the_other_gives():
+    scenarios = [norvo.Scenario.load(EXAMPLE), random_scenario(np.random.default_rng(11), 40, 40)]
+    serial = [norvo.run(s, seed=i + 5, max_steps=20000, views=True) for i, s in enumerate(scenarios)]
+    results = [None, None]
+    barrier = threading.Barrier(2)
+
+    def work(i):
+        barrier.wait()
+        results[i] = norvo.run(scenarios[i], seed=i + 5, max_steps=20000, views=True)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for got, expected in zip(results, serial):
+        assert got.log_bytes() == expected.log_bytes()
+        for a, b in zip(got.views, expected.views):
+            np.testing.assert_array_equal(a, b)
