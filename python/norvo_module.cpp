@@ -1,5 +1,6 @@
-// The Python module norvo: scenarios, runs, a stepping simulation and
-// noise-free ranges on the simulation core and the views, as numpy arrays.
+// The compiled part of the Python package norvo (norvo._core): scenarios,
+// runs, a stepping simulation and noise-free ranges on the simulation core
+// and the views, as numpy arrays.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -344,7 +345,7 @@ void DefineColumns(Class& cls, Columns columnsOf) {
 }  // namespace
 }  // namespace norvo
 
-PYBIND11_MODULE(norvo, m) {
+PYBIND11_MODULE(_core, m) {
   using namespace norvo;
   m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
   m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
