@@ -73,3 +73,17 @@ def test_two_threads_give_what_one_after_the_other_gives():
         assert got.log_bytes() == expected.log_bytes()
         for a, b in zip(got.views, expected.views):
             np.testing.assert_array_equal(a, b)
+
+
+def test_the_readmes_example_runs(tmp_path):
+    import os
+    import re
+    import subprocess
+    import sys
+    from conftest import SOURCE_DIR
+    readme = (SOURCE_DIR / "README.md").read_text()
+    example = re.search(r"## From Python\n.*?```python\n(.*?)```", readme, re.S).group(1)
+    env = dict(os.environ, MPLBACKEND="Agg")
+    result = subprocess.run([sys.executable, "-c", example], cwd=SOURCE_DIR, capture_output=True, text=True,
+                            timeout=60, env=env)
+    assert result.returncode == 0, result.stderr
