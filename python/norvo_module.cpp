@@ -55,7 +55,7 @@ class PyScenario {
 }
 
 std::filesystem::path AsPath(const py::object& path) {
-  return std::filesystem::path(py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>());
+  return std::filesystem::path(py::module_::import("os").attr("fsdecode")(path).cast<std::string>());
 }
 
 // --- arrays out ---------------------------------------------------------
@@ -79,7 +79,7 @@ py::array_t<double> Table(const std::vector<const std::vector<double>*>& columns
 // behind it also gives the log.
 py::array ColumnView(const std::vector<double>& values, const py::object& owner) {
   py::array_t<double> view(static_cast<py::ssize_t>(values.size()), values.data(), owner);
-  py::detail::array_proxy(view.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  view.attr("setflags")("write"_a = false);
   return view;
 }
 
@@ -322,7 +322,12 @@ class PySimulation {
     return columns;
   }
 
-  const SimulationRun& run() const { return *run_; }
+  // The run between steps, for reading under its lock.
+  template <typename Reader>
+  auto Read(const Reader& read) {
+    const std::lock_guard lock(mutex_);
+    return read(static_cast<const SimulationRun&>(*run_));
+  }
 
  private:
   std::unique_ptr<SimulationRun> run_;
@@ -513,12 +518,15 @@ tells whether the command list is done.)")
            "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth)
       .def("step", &PySimulation::Step)
       .def("steps", &PySimulation::Steps, "n"_a)
-      .def_property_readonly("done", [](const PySimulation& s) { return s.run().CommandsDone(); })
-      .def_property_readonly("k", [](const PySimulation& s) { return s.run().steps(); }, "Steps made so far.")
-      .def_property_readonly("state", [](const PySimulation& s) { return StateTuple(s.run().robot()); },
+      .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })
+      .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
+                             "Steps made so far.")
+      .def_property_readonly("state", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return StateTuple(r.robot()); }); },
                              "(x, y, theta, v) as the last step left them.")
-      .def_property_readonly("inputs", [](const PySimulation& s) { return py::make_tuple(s.run().u1(), s.run().u2()); },
-                             "(u1, u2), what the next step applies.")
-      .def_property_readonly("command", [](const PySimulation& s) { return s.run().commands().current; },
-                             "The index of the command the next step runs under.");
+      .def_property_readonly("inputs", [](PySimulation& s) {
+                               return s.Read([](const SimulationRun& r) { return py::make_tuple(r.u1(), r.u2()); });
+                             }, "(u1, u2), what the next step applies.")
+      .def_property_readonly("command", [](PySimulation& s) {
+                               return s.Read([](const SimulationRun& r) { return r.commands().current; });
+                             }, "The index of the command the next step runs under.");
 }
