@@ -7,7 +7,8 @@
   step     sim.step() calls per second from Python
   steps    steps per second of sim.steps(n)
   ranges   scenario.ranges points per second, in the default world and in
-           worlds of 100 and 1,000 walls and circles
+           worlds of 100 and 1,000 walls and circles, 1,000,000 points a call
+           (shared among the cores), and 1,000 points a call
 
 Usage: PYTHONPATH=build/python bench/python_bench.py [--repeats N]
 """
@@ -75,13 +76,16 @@ def main():
     print(f"steps      {steps / seconds / 1e6:8.2f} M steps/s   (sim.steps({steps}))")
 
     generator = np.random.default_rng(2)
-    for name, scenario, points in [("default", default, 1_000_000), ("100 items", world_of(100), 1_000_000),
-                                   ("1000 items", world_of(1000), 200_000)]:
-        xs = generator.uniform(-10, 10, points)
-        ys = generator.uniform(-10, 10, points)
+    points = 1_000_000
+    xs = generator.uniform(-10, 10, points)
+    ys = generator.uniform(-10, 10, points)
+    for name, scenario in [("default", default), ("100 items", world_of(100)), ("1000 items", world_of(1000))]:
         seconds = best(lambda: scenario.ranges(xs, ys), repeats)
-        print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  ({name}: "
-              f"{len(scenario.circles)} circles, {len(scenario.walls)} walls)")
+        print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  ({name}: {len(scenario.circles)} circles, "
+              f"{len(scenario.walls)} walls; {points} points a call)")
+    small = 1000
+    seconds = best(lambda: [default.ranges(xs[i:i + small], ys[i:i + small]) for i in range(0, points, small)], repeats)
+    print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  (default, {small} points a call, one thread)")
     return 0
 
 

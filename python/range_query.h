@@ -10,7 +10,8 @@ namespace norvo {
 // world, which must outlive it and stay unchanged.
 //
 // The one place that decides how a range is searched: the sensor's scan of
-// every wall and circle today; a spatial index over the world goes here.
+// every wall and circle, MinWallDistance and MinCircleDistance; where the
+// run measures through a spatial index of its world, At asks that index.
 class RangeQuery {
  public:
   explicit RangeQuery(const auv& world) : world_(world) {}
@@ -18,7 +19,8 @@ class RangeQuery {
   // +infinity in a world without walls and circles.
   double At(double x, double y) const;
 
-  // At(xs[i], ys[i]) into out[i] for i from 0 to count - 1.
+  // At(xs[i], ys[i]) into out[i] for i from 0 to count - 1; a large count
+  // is shared among the machine's cores.
   void AtEach(const double* xs, const double* ys, double* out, long long count) const;
 
  private:

@@ -27,16 +27,11 @@ double MinOver(std::size_t count, const ValueAt& valueAt) {
 
 double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
                     const List& cx, const List& cy, const List& r, NoiseGenerator& noise, double width) {
-  const double range = NoiselessRange(x, y, xa, ya, xb, yb, cx, cy, r);
-  const int k = noise.Draw();
-  return range + (k / static_cast<double>(NoiseGenerator::kMax) - 0.5) * width;
-}
-
-double NoiselessRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
-                      const List& cx, const List& cy, const List& r) {
   const double dw = MinWallDistance(x, y, xa, ya, xb, yb);
   const double dc = MinCircleDistance(x, y, cx, cy, r);
-  return dw >= dc ? dc : dw;
+  const double range = dw >= dc ? dc : dw;
+  const int k = noise.Draw();
+  return range + (k / static_cast<double>(NoiseGenerator::kMax) - 0.5) * width;
 }
 
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb) {

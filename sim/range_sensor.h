@@ -20,11 +20,6 @@ double MeasureRange(double x, double y, const List& xa, const List& ya, const Li
                     const List& cx, const List& cy, const List& r, NoiseGenerator& noise,
                     double width = kRangeNoiseWidth);
 
-// The range before its noise: the smaller of the wall and circle minima,
-// the circles' when they tie (a NaN wall minimum is taken as it is).
-double NoiselessRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
-                      const List& cx, const List& cy, const List& r);
-
 // Smallest distance from (x, y) to a wall; +infinity without walls.
 double MinWallDistance(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb);
 

@@ -4,15 +4,15 @@
 
 namespace norvo {
 
+SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings)
+    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {}
+
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
                              const std::filesystem::path& outputFolder, RunSettings settings)
-    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {
+    : SimulationRun(std::move(world), std::move(commands), noise, settings) {
   logFile_.Open(outputFolder / "data.txt");
   logFile_.WriteHeader(robot_);
 }
-
-SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings)
-    : robot_(std::move(world)), commands_(std::move(commands)), noise_(noise), settings_(settings) {}
 
 bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
 

@@ -64,3 +64,11 @@ def test_ranges_keep_the_shape_and_take_any_layout():
                                                               grid_y.astype(np.float32).astype(np.float64)))
     assert scenario.ranges(np.zeros(0), np.zeros(0)).shape == (0,)
     assert scenario.ranges(3.0, 4.0).shape == ()
+
+
+def test_a_large_call_shared_among_threads_gives_what_small_calls_give():
+    scenario = random_scenario(np.random.default_rng(4), 20, 20)
+    generator = np.random.default_rng(5)
+    xs, ys = generator.uniform(-12, 12, (2, 300_001))
+    pieces = [scenario.ranges(xs[i:i + 1000], ys[i:i + 1000]) for i in range(0, len(xs), 1000)]
+    np.testing.assert_array_equal(scenario.ranges(xs, ys), np.concatenate(pieces))
