@@ -19,6 +19,7 @@
 #include "python/run_record.h"
 #include "python/scenario_files.h"
 #include "sim/file_error.h"
+#include "sim/full_precision.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 
@@ -167,7 +168,7 @@ std::uint32_t SeedFrom(py::handle seed) {
 
 RunSettings SettingsFrom(double rangeNoise) {
   if (!(rangeNoise >= 0.0) || !std::isfinite(rangeNoise)) {
-    throw py::value_error("range_noise must be finite and not negative; got " + RoundTripText(rangeNoise));
+    throw py::value_error("range_noise must be finite and not negative; got " + FullPrecision(rangeNoise));
   }
   RunSettings settings;
   settings.rangeNoise = rangeNoise;

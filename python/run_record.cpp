@@ -4,6 +4,7 @@
 
 #include "display/views.h"
 #include "sim/log_file.h"
+#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -24,9 +25,17 @@ std::vector<std::uint8_t> RgbPixels(const QImage& picture) {
 }  // namespace
 
 void StepColumns::Append(const StepSample& step, double dt) {
-  const double k = static_cast<double>(step.k);
-  const std::array<double, kCount> values = {k,      k * dt,  step.x,  step.y, step.theta,   step.v,
-                                             step.u1, step.u2, step.d, step.xBefore, step.yBefore};
+  const std::array<double, kCount> values = {static_cast<double>(step.k),
+                                             PoseTime(step.k, dt),
+                                             step.x,
+                                             step.y,
+                                             step.theta,
+                                             step.v,
+                                             step.u1,
+                                             step.u2,
+                                             step.d,
+                                             step.xBefore,
+                                             step.yBefore};
   for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
 }
 

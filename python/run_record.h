@@ -14,9 +14,10 @@
 
 namespace norvo {
 
-// The steps of a run as columns of doubles, one entry per step:
+// The steps of a run as columns of doubles, one entry per step, the
+// columns of data.csv:
 //   k      the step's number, from 1 (its log line's k)
-//   t      k * dt, the time at the end of the step
+//   t      k * dt, the time at the end of the step (PoseTime)
 //   x, y, theta, v   the pose and speed after the step's motion
 //   u1, u2 the inputs the next step applies
 //   d      the range measured at (mx, my), the position before the motion

@@ -1,19 +1,19 @@
 #include "python/scenario_files.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
 #include "sim/file_error.h"
+#include "sim/full_precision.h"
 
 namespace norvo {
 namespace {
 
 void Append(std::string& text, double value) {
   if (!text.empty() && text.back() != '\n') text += ' ';
-  text += RoundTripText(value);
+  AppendFullPrecision(text, value);
 }
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
@@ -72,12 +72,6 @@ std::string ControllerText(const controller& commands) {
 }
 
 }  // namespace
-
-std::string RoundTripText(double value) {
-  char text[64];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder) {
   // Both texts first, so that a kind that cannot be written leaves no file.

@@ -1,5 +1,7 @@
 """norvo.run against the program: the log to the byte, the views to the pixel,
 the columns against the log, and the noise of every seed and width."""
+import pathlib
+
 import numpy as np
 import pytest
 
@@ -10,11 +12,27 @@ from conftest import (EXAMPLE, GOLDEN_FOLDERS, copy_scenario, noise_draws, parse
 SCENARIOS = [pytest.param(folder, id=folder.name) for folder in GOLDEN_FOLDERS] + [pytest.param(EXAMPLE, id="default")]
 
 
+def options_of(folder):
+    """The command line options a golden folder was run with, and the same as
+    norvo.run's keywords."""
+    path = folder / "options.txt"
+    arguments = path.read_text().split() if path.is_file() else []
+    named = dict(zip(arguments[::2], arguments[1::2]))
+    return arguments, dict(seed=int(named.get("--seed", 1)), range_noise=float(named.get("--range-noise", 1e-6)))
+
+
+def read_csv(path):
+    lines = pathlib.Path(path).read_text().splitlines()
+    assert lines[0] == ",".join(norvo.STEP_COLUMNS)
+    return np.array([[float(field) for field in line.split(",")] for line in lines[1:]]).reshape(-1, len(norvo.STEP_COLUMNS))
+
+
 @pytest.mark.parametrize("folder", SCENARIOS)
 def test_log_and_views_equal_the_programs(folder, tmp_path):
+    arguments, keywords = options_of(folder)
     work = copy_scenario(folder, tmp_path / "run")
-    expected = program_run(work)
-    run = norvo.run(norvo.Scenario.load(folder), views=True)
+    expected = program_run(work, *arguments)
+    run = norvo.run(norvo.Scenario.load(folder), views=True, **keywords)
     assert run.log_bytes() == expected
     if (folder / "data.txt").is_file():
         assert run.log_bytes() == (folder / "data.txt").read_bytes()
@@ -27,15 +45,25 @@ def test_log_and_views_equal_the_programs(folder, tmp_path):
         np.testing.assert_array_equal(view, read_bmp(bitmap), err_msg=f"Im{i + 1}.bmp")
 
 
-@pytest.mark.parametrize("case", range(6))
-def test_random_scenarios_equal_the_programs_log(case, tmp_path):
+RANDOM_RUNS = [(0, 1, 1e-6), (1, 1, 1e-6), (2, 0, 1e-6), (3, 7, 0.0), (4, 12345, 0.05), (5, 4294967295, 1.0)]
+
+
+@pytest.mark.parametrize("case,seed,width", RANDOM_RUNS)
+def test_random_scenarios_equal_the_programs_log_and_csv(case, seed, width, tmp_path):
     # Saved, then run by the program from the files and here from the arrays
     # and from the files read back; cut at 3000 steps, as a go-to may circle.
     scenario = random_scenario(np.random.default_rng(1000 + case), circles=case, walls=6 - case)
     scenario.save(tmp_path)
-    expected = program_run(tmp_path, "--max-steps", "3000", "--no-views")
-    assert norvo.run(scenario, max_steps=3000).log_bytes() == expected
-    assert norvo.run(norvo.Scenario.load(tmp_path), max_steps=3000).log_bytes() == expected
+    expected = program_run(tmp_path, "--max-steps", "3000", "--no-views", "--seed", str(seed), "--range-noise",
+                           repr(width), "--export", "csv")
+    run = norvo.run(scenario, seed=seed, range_noise=width, max_steps=3000)
+    assert run.log_bytes() == expected
+    again = norvo.run(norvo.Scenario.load(tmp_path), seed=seed, range_noise=width, max_steps=3000)
+    assert again.log_bytes() == expected
+    csv = read_csv(tmp_path / "data.csv")
+    assert csv.shape == (run.steps, len(norvo.STEP_COLUMNS))
+    for i, name in enumerate(norvo.STEP_COLUMNS):
+        assert csv[:, i].tobytes() == getattr(run, name).tobytes(), name
 
 
 SEEDS_AND_WIDTHS = [(1, 1e-6), (0, 1e-6), (2, 0.0), (12345, 0.05), (4294967295, 1.0), (77, 1e-6)]
