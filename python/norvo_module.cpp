@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "display/views.h"
 #include "python/array_input.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
@@ -184,6 +185,12 @@ std::optional<long long> MaxStepsFrom(std::optional<long long> maxSteps) {
 
 // --- pickling -----------------------------------------------------------
 
+// A state that pickle hands back is checked for what the core relies on:
+// lists of one group of one length, counts within them.
+void RequireState(bool holds, const char* what) {
+  if (!holds) throw py::value_error(std::string("not the state of a pickled norvo.") + what);
+}
+
 py::tuple WorldState(const auv& world) {
   return py::make_tuple(world.nbWalls, world.nbCircles, world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
                         world.r, py::make_tuple(world.x, world.y, world.theta, world.v));
@@ -202,6 +209,12 @@ auv WorldFromState(const py::tuple& state) {
   world.r = state[8].cast<std::vector<double>>();
   const auto pose = state[9].cast<std::tuple<double, double, double, double>>();
   std::tie(world.x, world.y, world.theta, world.v) = pose;
+  const std::size_t walls = world.xa.size();
+  const std::size_t circles = world.cx.size();
+  RequireState(world.ya.size() == walls && world.xb.size() == walls && world.yb.size() == walls &&
+                   world.cy.size() == circles && world.r.size() == circles &&
+                   world.nbWalls == static_cast<int>(walls) && world.nbCircles <= static_cast<int>(circles),
+               "Scenario: its world's lists do not match");
   return world;
 }
 
@@ -227,6 +240,10 @@ Scenario ScenarioFromState(const py::tuple& state) {
   commands.p3 = c[5].cast<std::vector<double>>();
   const std::string kinds = c[6].cast<std::string>();
   commands.kinds.assign(kinds.begin(), kinds.end());
+  const std::size_t count = commands.kinds.size();
+  RequireState(commands.p1.size() == count && commands.p2.size() == count && commands.p3.size() == count &&
+                   commands.current >= 0 && commands.count <= static_cast<int>(count),
+               "Scenario: its command lists do not match");
   for (const py::handle finding : state[2].cast<py::list>()) {
     const auto [file, line, what] = finding.cast<std::tuple<std::string, int, std::string>>();
     scenario.findings.push_back(InputFinding{file, line, what});
@@ -242,7 +259,7 @@ py::object ViewsObject(const RunRecord& record) {
       views.append(py::none());
       continue;
     }
-    py::array_t<std::uint8_t> picture({353, 353, 3});
+    py::array_t<std::uint8_t> picture({Views::kSize, Views::kSize, 3});
     std::copy(pixels->begin(), pixels->end(), picture.mutable_data());
     views.append(picture);
   }
@@ -275,6 +292,7 @@ RunRecord RecordFromState(const py::tuple& state) {
   for (int i = 0; i < StepColumns::kCount; ++i) {
     const DoubleArray column = AsDoubleArray(columns[i], "column", "of steps");
     record.steps.columns[i].assign(column.data(), column.data() + column.size());
+    RequireState(record.steps.columns[i].size() == record.steps.columns[0].size(), "Run: its columns differ in length");
   }
   record.outcome = state[4].cast<std::string>();
   const auto s = state[5].cast<std::tuple<double, double, double, double>>();
@@ -285,6 +303,7 @@ RunRecord RecordFromState(const py::tuple& state) {
     for (int i = 0; i < 4; ++i) {
       if (pictures[i].is_none()) continue;
       const std::string bytes = pictures[i].cast<std::string>();
+      RequireState(bytes.size() == std::size_t{Views::kSize} * Views::kSize * 3, "Run: a view is not 353 x 353 x 3");
       pixels[i] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }
     record.views = std::move(pixels);

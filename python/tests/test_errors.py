@@ -82,3 +82,21 @@ def test_random_arrays_never_crash():
         assert run.log_bytes().count(b"\r\n") == 7 + len(scenario.circles) + len(scenario.walls) - 2 + run.steps
         xs = table(2).ravel()
         assert scenario.ranges(xs, xs[::-1]).shape == xs.shape
+
+
+def test_a_state_that_breaks_a_scenario_or_run_is_refused():
+    # pickle hands __setstate__ whatever the stream holds; lists of one
+    # group must match, and a count must stay within its list.
+    world, commands, findings = GOOD.__getstate__()
+    broken_worlds = [world[:6] + ([1.0, 2.0],) + world[7:],  # two cx, one cy
+                     (world[0], 5) + world[2:]]               # five circles counted, one listed
+    for broken in broken_worlds:
+        with pytest.raises(ValueError, match="not the state of a pickled norvo.Scenario"):
+            norvo.Scenario.__new__(norvo.Scenario).__setstate__((broken, commands, findings))
+    too_many = commands[:2] + (5,) + commands[3:]
+    with pytest.raises(ValueError, match="command lists do not match"):
+        norvo.Scenario.__new__(norvo.Scenario).__setstate__((world, too_many, findings))
+    state = norvo.run(GOOD, views=True).__getstate__()
+    short_view = state[:6] + ((b"\0" * 9,) + state[6][1:],)
+    with pytest.raises(ValueError, match="a view is not 353 x 353 x 3"):
+        norvo.Run.__new__(norvo.Run).__setstate__(short_view)
