@@ -2,8 +2,8 @@
 """Figures of the Python package norvo, best of a few repeats:
 
   run      steps per second of norvo.run without views (a run of 1,000,000
-           steps in the default world, the log not formatted), and of
-           log_bytes() on it
+           steps in the default world, the log not formatted), with views
+           (examples/default), and of log_bytes() on the long run
   step     sim.step() calls per second from Python
   steps    steps per second of sim.steps(n)
   ranges   scenario.ranges points per second, in the default world and in
@@ -58,6 +58,8 @@ def main():
 
     seconds = best(lambda: norvo.run(long_run, max_steps=steps), repeats)
     print(f"run        {steps / seconds / 1e6:8.2f} M steps/s   (norvo.run, {steps} steps, no views)")
+    seconds = best(lambda: norvo.run(default, views=True), repeats)
+    print(f"run views  {2272 / seconds / 1e3:8.0f} k steps/s   (norvo.run of examples/default with its views)")
     run = norvo.run(long_run, max_steps=steps)
     seconds = best(run.log_bytes, repeats)
     print(f"log_bytes  {steps / seconds / 1e6:8.2f} M steps/s   ({len(run.log_bytes()) / 1e6:.0f} MB)")

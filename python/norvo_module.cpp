@@ -470,6 +470,9 @@ position before the motion; t = k * dt.)");
       })
       .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; })
       .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; })
+      .def("__repr__", [](const RunRecord& r) {
+        return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
+      })
       .def_property_readonly("views", [](const RunRecord& r) { return ViewsObject(r); },
                              "With views=True, the four views as (353, 353, 3) uint8 RGB arrays (None for a "
                              "view never drawn); else None.")
@@ -522,7 +525,16 @@ it runs.)");
       .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; })
       .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; })
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
-                             "The index of the command the step ran under.");
+                             "The index of the command the step ran under.")
+      .def("__repr__", [](const PySample& s) {
+        const StepSample& p = s.step;
+        std::string text = "Sample(k=" + std::to_string(p.k);
+        const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
+                                                         {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
+                                                         {"mx", p.xBefore}, {"my", p.yBefore}};
+        for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
+        return text + ", command=" + std::to_string(p.command) + ")";
+      });
 
   py::class_<StepColumns> steps(m, "Steps", "Steps as float64 columns, as in a Run.");
   DefineColumns(steps, [](const py::object& self) -> const StepColumns& { return self.cast<const StepColumns&>(); });
