@@ -311,6 +311,15 @@ RunRecord RecordFromState(const py::tuple& state) {
   return record;
 }
 
+// For a long run without the GIL: takes it to run Python's signal handlers
+// (on the main thread; elsewhere nothing is pending), and says whether one
+// raised, as Ctrl-C's KeyboardInterrupt does. The exception stays set for
+// the caller to raise once the run has ended.
+bool SignalReceived() {
+  const py::gil_scoped_acquire acquire;
+  return PyErr_CheckSignals() != 0;
+}
+
 // --- the stepping simulation ---------------------------------------------
 
 struct PySample {
@@ -336,9 +345,17 @@ class PySimulation {
   StepColumns Steps(long long count) {
     if (count < 0) throw py::value_error("steps(n) needs n of 0 or more; got " + std::to_string(count));
     StepColumns columns;
-    py::gil_scoped_release release;
-    const std::lock_guard lock(mutex_);
-    for (long long i = 0; i < count && !run_->CommandsDone(); ++i) columns.Append(run_->Step(), run_->dt());
+    {
+      py::gil_scoped_release release;
+      const std::lock_guard lock(mutex_);
+      for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
+        const StepSample step = run_->Step();
+        columns.Append(step, run_->dt());
+        if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
+      }
+    }
+    // The steps made stay made; the signal's exception is raised.
+    if (PyErr_Occurred()) throw py::error_already_set();
     return columns;
   }
 
@@ -501,8 +518,9 @@ position before the motion; t = k * dt.)");
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
-                              limit, views);
+                              limit, views, SignalReceived);
         }
+        if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,

@@ -40,7 +40,7 @@ void StepColumns::Append(const StepSample& step, double dt) {
 }
 
 RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
-                    std::optional<long long> maxSteps, bool withViews) {
+                    std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested) {
   RunRecord record;
   record.start = world;
   record.settings = settings;
@@ -59,9 +59,13 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
     const StepSample step = run.Step();
     if (views) views->UpdateViews(run.robot(), run.commands(), step);
     record.steps.Append(step, settings.dt);
+    if (stopRequested && step.k % kStepsBetweenStopChecks == 0 && !run.CommandsDone() && stopRequested()) {
+      end = RunEnd::kStopped;
+      break;
+    }
   }
   run.Finish(end);
-  record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : "done";
+  record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : end == RunEnd::kStopped ? "stopped" : "done";
   const auv& robot = run.robot();
   record.finalState = {robot.x, robot.y, robot.theta, robot.v};
   if (views) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,18 +43,24 @@ struct RunRecord {
   auv start;
   RunSettings settings;
   StepColumns steps;
-  // "done" or "max_steps".
+  // "done", "max_steps" or "stopped".
   std::string outcome;
   // The robot as the last step left it: x, y, theta, v.
   std::array<double, 4> finalState{};
   std::optional<ViewPixels> views;
 };
 
+// How often a long run asks whether to stop, in steps.
+inline constexpr long long kStepsBetweenStopChecks = 1 << 16;
+
 // Runs `commands` in `world` from `noise` until the list is done or
 // `maxSteps` steps are made, drawing the four views when `withViews`.
-// Touches nothing outside itself: safe on any thread.
+// `stopRequested`, when given, is asked every kStepsBetweenStopChecks
+// steps; true ends the run with the outcome "stopped". Touches nothing
+// outside itself but what `stopRequested` does: safe on any thread.
 RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
-                    std::optional<long long> maxSteps, bool withViews);
+                    std::optional<long long> maxSteps, bool withViews,
+                    const std::function<bool()>& stopRequested = {});
 
 // The bytes of data.txt for the run: the program's log of these steps.
 std::string LogText(const RunRecord& record);

@@ -87,3 +87,28 @@ def test_the_readmes_example_runs(tmp_path):
     result = subprocess.run([sys.executable, "-c", example], cwd=SOURCE_DIR, capture_output=True, text=True,
                             timeout=60, env=env)
     assert result.returncode == 0, result.stderr
+
+
+@pytest.mark.parametrize("call", ["norvo.run(endless)", "norvo.Simulation(endless).steps(10**12)"])
+def test_ctrl_c_ends_a_run_that_would_never_end(call):
+    import os
+    import signal
+    import subprocess
+    import sys
+    import time
+    # A go-to whose reach is 0 is never done.
+    script = ("import norvo, sys\n"
+              "endless = norvo.Scenario(start=(0, 0, 0, 0), walls=[[-1, 5, 1, 5]], commands=[('g', 3.0, 0.0, 0.0)])\n"
+              "print('running', flush=True)\n"
+              f"{call}\n")
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             env=dict(os.environ))
+    assert child.stdout.readline() == "running\n"
+    time.sleep(0.3)
+    child.send_signal(signal.SIGINT)
+    try:
+        _, err = child.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        raise
+    assert child.returncode != 0 and "KeyboardInterrupt" in err
