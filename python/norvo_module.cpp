@@ -85,8 +85,11 @@ py::array ColumnView(const std::vector<double>& values, const py::object& owner)
   return view;
 }
 
+// The kind is the line's first byte, whatever it is: a str of that one
+// code point (Latin-1), which save() writes back as the same byte.
 py::object CommandTuple(const controller& commands, std::size_t i) {
-  return py::make_tuple(std::string(1, commands.kinds[i]), commands.p1[i], commands.p2[i], commands.p3[i]);
+  const py::str kind = py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(&commands.kinds[i], 1, nullptr));
+  return py::make_tuple(kind, commands.p1[i], commands.p2[i], commands.p3[i]);
 }
 
 py::list Commands(const controller& commands) {

@@ -32,6 +32,10 @@ def test_corpus_inputs_load_run_and_save(kind, tmp_path):
         (folder / "auv.txt").write_bytes(auv)
         (folder / "controller.txt").write_bytes(controller)
         scenario = norvo.Scenario.load(folder)
+        # Every byte a file may hold reads back in Python.
+        assert all(len(kind) == 1 and ord(kind) < 256 for kind, *_ in scenario.commands)
+        assert all(isinstance(what, str) for _, _, what in scenario.findings)
+        assert scenario.circles.shape[1:] == (3,) and scenario.walls.shape[1:] == (4,) and len(scenario.start) == 4
         run = norvo.run(scenario, seed=number, max_steps=100, views=number % 8 == 0)
         assert scenario.ranges(xs, xs[::-1]).shape == xs.shape
         saved = tmp_path / (path.name + "-saved")

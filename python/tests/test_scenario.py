@@ -74,9 +74,17 @@ def test_findings_are_what_check_prints(folder):
     assert all(isinstance(line, int) for _, line, _ in findings)
 
 
-def test_lenient_kinds_are_kept_as_read():
+def test_lenient_kinds_are_kept_as_read(tmp_path):
     kinds = [kind for kind, *_ in norvo.Scenario.load(GOLDEN / "readers").commands]
     assert kinds == ["u", " ", "U"]
+    # Any byte, as one Latin-1 character, saved back as that byte.
+    (tmp_path / "auv.txt").write_bytes(b"0 0 0 0\n0\n")
+    (tmp_path / "controller.txt").write_bytes(b"2\n\xff 1 2 3\n\t4 5 6\n")
+    scenario = norvo.Scenario.load(tmp_path)
+    assert scenario.commands == [("\xff", 1.0, 2.0, 3.0), ("\t", 4.0, 5.0, 6.0)]
+    scenario.save(tmp_path)
+    assert norvo.Scenario.load(tmp_path).commands == scenario.commands
+    assert (tmp_path / "controller.txt").read_bytes().splitlines()[-2].startswith(b"\xff ")
 
 
 @pytest.mark.parametrize("missing,message", [
