@@ -56,8 +56,11 @@ class PyScenario {
   throw py::error_already_set();
 }
 
+// A str, bytes or path-like as the bytes of its file name, which need not
+// be UTF-8.
 std::filesystem::path AsPath(const py::object& path) {
-  return std::filesystem::path(py::module_::import("os").attr("fsdecode")(path).cast<std::string>());
+  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
+  return std::filesystem::path(static_cast<std::string>(name));
 }
 
 // --- arrays out ---------------------------------------------------------

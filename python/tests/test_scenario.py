@@ -1,5 +1,6 @@
 """Scenarios read from folders, built from arrays and saved exactly."""
 import os
+import pathlib
 import pickle
 import subprocess
 
@@ -97,6 +98,15 @@ def test_load_of_a_missing_file_raises_oserror_with_the_programs_message(missing
     with pytest.raises(OSError) as error:
         norvo.Scenario.load(tmp_path)
     assert str(error.value) == message
+
+
+def test_folders_of_any_name_and_type(tmp_path):
+    folder = os.fsdecode(os.fsencode(str(tmp_path)) + b"/caf\xe9 \xff")
+    os.mkdir(folder)
+    scenario = norvo.Scenario.load(EXAMPLE)
+    scenario.save(folder)
+    for name in (folder, os.fsencode(folder), pathlib.Path(folder)):
+        assert norvo.Scenario.load(name).commands == scenario.commands
 
 
 def test_save_into_a_missing_folder_raises_oserror(tmp_path):
