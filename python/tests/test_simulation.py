@@ -1,4 +1,5 @@
 """The stepping simulation, pickling, and runs on threads at once."""
+import functools
 import pickle
 import threading
 
@@ -112,3 +113,46 @@ def test_ctrl_c_ends_a_run_that_would_never_end(call):
         child.kill()
         raise
     assert child.returncode != 0 and "KeyboardInterrupt" in err
+
+
+ENDLESS = norvo.Scenario(start=(0, 0, 0, 0), walls=[[-1, 5, 1, 5]], commands=[("g", 3.0, 0.0, 0.0)])
+
+
+def ranges_call():
+    world = random_scenario(np.random.default_rng(8), 1000, 1000)
+    xs, ys = np.random.default_rng(9).uniform(-10, 10, (2, 100_000))
+    return lambda: world.ranges(xs, ys)
+
+
+# Each makes the call to time, with what it needs made beforehand.
+@pytest.mark.parametrize("name,make", [
+    ("run", lambda: functools.partial(norvo.run, ENDLESS, max_steps=2_000_000)),
+    ("steps", lambda: functools.partial(norvo.Simulation(ENDLESS).steps, 2_000_000)),
+    ("ranges", ranges_call),
+])
+def test_the_gil_is_released_while_the_core_works(name, make):
+    # Python code on this thread goes on while the call runs on another; had
+    # the call held the GIL, this thread would stand still for all of it.
+    import time
+    call = make()
+    done = threading.Event()
+    times = {}
+
+    def work():
+        times["start"] = time.perf_counter()
+        call()
+        times["end"] = time.perf_counter()
+        done.set()
+
+    worker = threading.Thread(target=work)
+    last = time.perf_counter()
+    longest_pause = 0.0
+    worker.start()
+    while not done.is_set():
+        now = time.perf_counter()
+        longest_pause = max(longest_pause, now - last)
+        last = now
+    worker.join()
+    duration = times["end"] - times["start"]
+    assert duration > 0.1, name
+    assert longest_pause < duration / 2, (name, longest_pause, duration)
