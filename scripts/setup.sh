@@ -41,6 +41,9 @@ NORVO_TEST_PACKAGES=(
   desktop-file-utils dpkg-dev
   parallel
   clang
+  # The Python package, its tests and its sweep on a dask cluster
+  # (Debian's /usr/bin/python3).
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
 )
 
 norvo_sudo() {

@@ -120,6 +120,7 @@ LogFile::~LogFile() { Close(); }
 
 void LogFile::Open(const std::filesystem::path& file) {
   Close();
+  inMemory_ = false;
   path_ = file;
   name_ = file.filename().string();
   error_.reset();
@@ -141,7 +142,19 @@ void LogFile::Open(const std::filesystem::path& file) {
   lastFlushNs_ = lastLineNs_ = NowNs();
 }
 
+void LogFile::OpenInMemory() {
+  Close();
+  path_.clear();
+  name_.clear();
+  error_.reset();
+  lastStep_ = {};
+  pending_.clear();
+  committed_ = 0;
+  inMemory_ = true;
+}
+
 void LogFile::WriteHeader(const auv& robot) {
+  if (!Writing()) return;
   // A title line, the number of items, then one line of numbers per item.
   const auto section = [this](std::string_view title, std::size_t count, const auto& numbersOf) {
     LineBuilder head;
@@ -171,6 +184,7 @@ void LogFile::WriteHeader(const auv& robot) {
 }
 
 void LogFile::WriteStep(long long k, const auv& robot, double u1, double u2, double d) {
+  if (!Writing()) return;
   LineBuilder line;
   line.Text(kSeparator);
   line.Integer(k);
@@ -191,8 +205,9 @@ void LogFile::Close() {
 }
 
 void LogFile::Write(const char* text, std::size_t size) {
-  if (file_ == nullptr || error_) return;
+  if (!Writing()) return;
   pending_.append(text, size);
+  if (file_ == nullptr) return;
   const std::int64_t now = NowNs();
   const bool slowLine = now - lastLineNs_ >= kSlowLineNs;
   lastLineNs_ = now;

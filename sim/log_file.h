@@ -35,6 +35,9 @@ class LogFile {
   // target that is not a regular file (a fifo, a device) is never opened:
   // "cannot create data.txt: not a regular file". The open cannot block.
   void Open(const std::filesystem::path& file);
+  // Keeps the lines in memory instead, from empty, for a caller that wants
+  // the bytes a file would hold: Text() gives them. Never fails.
+  void OpenInMemory();
   // The world: circle count and circles, wall count and walls, then the
   // column header line.
   void WriteHeader(const auv& robot);
@@ -49,6 +52,8 @@ class LogFile {
 
   // "cannot create data.txt: Permission denied" and the like, or nothing.
   const std::optional<std::string>& Error() const { return error_; }
+  // Everything written since OpenInMemory; empty for a log on a file.
+  const std::string& Text() const { return inMemory_ ? pending_ : noText_; }
 
  private:
   // The text of one step-line column's last value. Consecutive lines repeat
@@ -61,6 +66,9 @@ class LogFile {
   };
   static constexpr int kStepColumns = 7;  // x, y, theta, v, u1, u2, d
 
+  // False for a log that is neither open on a file nor in memory, or that
+  // has failed: its lines are not even formatted.
+  bool Writing() const { return (file_ != nullptr || inMemory_) && !error_; }
   // Appends one or more complete lines to the pending buffer.
   void Write(const char* text, std::size_t size);
   void Fail(const char* action, int errorNumber);
@@ -71,8 +79,10 @@ class LogFile {
   // Unbuffered: the stream's count of bytes written is then the count that
   // reached the file, which the cut back after a short write relies on.
   std::FILE* file_ = nullptr;
-  // Whole lines not yet handed to the file.
+  // Whole lines not yet handed to the file; in memory, every line.
   std::string pending_;
+  bool inMemory_ = false;
+  static inline const std::string noText_;
   // Bytes in the file, every one of them part of a complete line.
   std::uintmax_t committed_ = 0;
   // When lines last went to the file, and when the last one came

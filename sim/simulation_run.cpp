@@ -4,9 +4,12 @@
 
 namespace norvo {
 
+SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings)
+    : robot_(std::move(world)), rangeIndex_(robot_), commands_(std::move(commands)), noise_(noise), settings_(settings) {}
+
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
                              const std::filesystem::path& outputFolder, RunSettings settings)
-    : robot_(std::move(world)), rangeIndex_(robot_), commands_(std::move(commands)), noise_(noise), settings_(settings) {
+    : SimulationRun(std::move(world), std::move(commands), noise, settings) {
   logFile_.Open(outputFolder / "data.txt");
   logFile_.WriteHeader(robot_);
 }

@@ -42,6 +42,9 @@ class SimulationRun {
   // and LogError() tells.
   SimulationRun(auv world, controller commands, NoiseGenerator noise, const std::filesystem::path& outputFolder,
                 RunSettings settings = {});
+  // The same run without a log, for a caller that keeps the steps' samples
+  // itself: nothing is written or formatted, and LogError() stays empty.
+  SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings = {});
   SimulationRun(const SimulationRun&) = delete;
   SimulationRun& operator=(const SimulationRun&) = delete;
 

@@ -4,11 +4,17 @@
 # built program writes; the desktop entry is valid, and what it runs opens the
 # window on a copy of the default scenario in the user's data folder, as from
 # a menu, where the current directory is the home folder.
-# Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR
+# With a Python, the installed package norvo imports from the installed tree
+# and its run of the example gives the built program's data.txt, and the
+# folder it goes to under the configured prefix is one that Python searches.
+# Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR [PYTHON PYTHON_DIR CONFIGURED_PREFIX]
 set -euo pipefail
 build=$1
 built=$2
 example=$3
+python=${4:-}
+python_dir=${5:-}
+configured_prefix=${6:-}
 
 work=$(mktemp -d)
 app=""
@@ -47,6 +53,21 @@ for name in data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp; do
   [ -s "$work/installed/$name" ] || fail "the installed program wrote no $name"
   cmp "$work/installed/$name" "$work/built/$name" || fail "$name differs from the built program's"
 done
+
+if [ -n "$python" ]; then
+  [ -f "$prefix/$python_dir/norvo/__init__.py" ] || fail "no norvo package in $prefix/$python_dir"
+  PYTHONPATH="$prefix/$python_dir" "$python" - "$prefix" "$examples/default" "$work/built/data.txt" <<'EOF' ||
+import pathlib, sys
+import norvo
+prefix, example, expected = sys.argv[1:]
+assert pathlib.Path(norvo.__file__).resolve().is_relative_to(pathlib.Path(prefix).resolve()), norvo.__file__
+assert norvo.run(norvo.Scenario.load(example)).log_bytes() == pathlib.Path(expected).read_bytes()
+EOF
+    fail "the installed norvo package does not import or run as the built program"
+  # Under the prefix the build was configured for, python finds it unaided.
+  env -u PYTHONPATH "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$configured_prefix/$python_dir" ||
+    fail "$configured_prefix/$python_dir is not on $python's path"
+fi
 
 # The desktop entry: valid, and its Exec runs from a menu.
 entry="$prefix/share/applications/norvo-simu.desktop"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/log_file.h"
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
 #include "sim/range_sensor.h"
@@ -132,6 +133,40 @@ TEST(Simulate, EachStepReturnsThePoseBeforeItsMotionAndWhatItLogged) {
   const std::size_t header = log.find(kColumnHeader);
   ASSERT_NE(header, std::string::npos);
   EXPECT_EQ(log.substr(header + std::string(kColumnHeader).size()), lines);
+}
+
+// A run without a log makes the very steps of a run with one and writes
+// nothing; an in-memory log of those steps holds the bytes of the file.
+TEST(Simulate, ARunWithoutALogStepsAsOneWithAndItsStepsLogInMemoryAsOnFile) {
+  const ScratchDir output;
+  // A log of more than one piece handed to a file.
+  const Scenario scenario = Load(testing::SourceDir() / "examples/default");
+  SimulationRun logged = NewRun(scenario, output.path());
+  SimulationRun unlogged(scenario.world, scenario.commands, NoiseGenerator{});
+  LogFile memory;
+  memory.OpenInMemory();
+  memory.WriteHeader(scenario.world);
+  while (!logged.CommandsDone()) {
+    ASSERT_FALSE(unlogged.CommandsDone());
+    const StepSample a = logged.Step();
+    const StepSample b = unlogged.Step();
+    SCOPED_TRACE(a.k);
+    ASSERT_EQ(a.k, b.k);
+    EXPECT_EQ(a.command, b.command);
+    for (const auto field : {&StepSample::xBefore, &StepSample::yBefore, &StepSample::d, &StepSample::x,
+                             &StepSample::y, &StepSample::theta, &StepSample::v, &StepSample::u1, &StepSample::u2}) {
+      EXPECT_EQ(a.*field, b.*field);
+    }
+    memory.WriteStep(b.k, unlogged.robot(), b.u1, b.u2, b.d);
+  }
+  EXPECT_TRUE(unlogged.CommandsDone());
+  EXPECT_FALSE(logged.Finish(RunEnd::kCommandsDone).logError);
+  EXPECT_FALSE(unlogged.Finish(RunEnd::kCommandsDone).logError);
+  memory.Close();
+  ASSERT_GT(memory.Text().size(), 1u << 16);
+  EXPECT_EQ(memory.Text(), ReadFile(output / "data.txt"));
+  memory.OpenInMemory();
+  EXPECT_EQ(memory.Text(), "");
 }
 
 // Nothing is shared between runs: two runs of one scenario and a run of

@@ -1,0 +1,588 @@
+// The compiled part of the Python package norvo (norvo._core): scenarios,
+// runs, a stepping simulation and noise-free ranges on the simulation core
+// and the views, as numpy arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "display/views.h"
+#include "python/array_input.h"
+#include "python/range_query.h"
+#include "python/run_record.h"
+#include "python/scenario_files.h"
+#include "sim/file_error.h"
+#include "sim/full_precision.h"
+#include "sim/scenario.h"
+#include "sim/simulation_run.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace norvo {
+namespace {
+
+constexpr const char* kCirclesShape = "an (n, 3) array of cx, cy, r";
+constexpr const char* kWallsShape = "an (m, 4) array of xa, ya, xb, yb";
+constexpr const char* kCommandShape = "('u', u1, u2, duration) or ('g', x, y, reach)";
+
+// A scenario as Python holds it: never changed after it is made, so that
+// the range search built for it on first use stays valid.
+class PyScenario {
+ public:
+  explicit PyScenario(Scenario scenario) : scenario_(std::move(scenario)) {}
+
+  const Scenario& scenario() const { return scenario_; }
+  const RangeQuery& ranges() const {
+    if (!ranges_) ranges_ = std::make_unique<RangeQuery>(scenario_.world);
+    return *ranges_;
+  }
+
+ private:
+  Scenario scenario_;
+  mutable std::unique_ptr<const RangeQuery> ranges_;
+};
+
+[[noreturn]] void ThrowOSError(const std::string& message) {
+  PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// A str, bytes or path-like as the bytes of its file name, which need not
+// be UTF-8.
+std::filesystem::path AsPath(const py::object& path) {
+  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
+  return std::filesystem::path(static_cast<std::string>(name));
+}
+
+// --- arrays out ---------------------------------------------------------
+
+py::array_t<double> Column(const std::vector<double>& values) {
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+py::array_t<double> Table(const std::vector<const std::vector<double>*>& columns) {
+  const auto rows = static_cast<py::ssize_t>(columns.front()->size());
+  const auto width = static_cast<py::ssize_t>(columns.size());
+  py::array_t<double> table({rows, width});
+  auto cells = table.mutable_unchecked<2>();
+  for (py::ssize_t column = 0; column < width; ++column) {
+    for (py::ssize_t row = 0; row < rows; ++row) cells(row, column) = (*columns[column])[row];
+  }
+  return table;
+}
+
+// A column of `owner` that shares its memory and is read-only: the record
+// behind it also gives the log.
+py::array ColumnView(const std::vector<double>& values, const py::object& owner) {
+  py::array_t<double> view(static_cast<py::ssize_t>(values.size()), values.data(), owner);
+  view.attr("setflags")("write"_a = false);
+  return view;
+}
+
+// The kind is the line's first byte, whatever it is: a str of that one
+// code point (Latin-1), which save() writes back as the same byte.
+py::object CommandTuple(const controller& commands, std::size_t i) {
+  const py::str kind = py::reinterpret_steal<py::str>(PyUnicode_DecodeLatin1(&commands.kinds[i], 1, nullptr));
+  return py::make_tuple(kind, commands.p1[i], commands.p2[i], commands.p3[i]);
+}
+
+py::list Commands(const controller& commands) {
+  py::list list;
+  for (std::size_t i = 0; i < commands.kinds.size(); ++i) list.append(CommandTuple(commands, i));
+  return list;
+}
+
+// --- arrays in ----------------------------------------------------------
+
+auv WorldFrom(py::handle start, py::handle circles, py::handle walls) {
+  auv world;
+  const DoubleArray state = AsDoubleArray(start, "start", "(x, y, theta, v)");
+  if (state.ndim() != 1 || state.shape(0) != 4) {
+    throw py::value_error("start must be (x, y, theta, v), shape (4,); got shape " + ShapeText(state));
+  }
+  world.x = state.data()[0];
+  world.y = state.data()[1];
+  world.theta = state.data()[2];
+  world.v = state.data()[3];
+  auto c = TableColumns(circles, "circles", 3, kCirclesShape);
+  world.cx = std::move(c[0]);
+  world.cy = std::move(c[1]);
+  world.r = std::move(c[2]);
+  world.nbCircles = static_cast<int>(world.cx.size());
+  auto w = TableColumns(walls, "walls", 4, kWallsShape);
+  world.xa = std::move(w[0]);
+  world.ya = std::move(w[1]);
+  world.xb = std::move(w[2]);
+  world.yb = std::move(w[3]);
+  world.nbWalls = static_cast<int>(world.xa.size());
+  return world;
+}
+
+controller CommandsFrom(py::handle commands) {
+  controller list;
+  if (commands.is_none()) return list;
+  if (!py::isinstance<py::sequence>(commands) || py::isinstance<py::str>(commands)) {
+    throw py::type_error(std::string("commands must be a list of ") + kCommandShape);
+  }
+  const py::sequence items = py::reinterpret_borrow<py::sequence>(commands);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string name = "commands[" + std::to_string(i) + "]";
+    const py::object item = items[i];
+    if (!py::isinstance<py::sequence>(item) || py::isinstance<py::str>(item)) {
+      throw py::type_error(name + " must be " + kCommandShape);
+    }
+    const py::sequence fields = py::reinterpret_borrow<py::sequence>(item);
+    if (fields.size() != 4) {
+      throw py::value_error(name + " must be " + kCommandShape + ", 4 items; got " + std::to_string(fields.size()));
+    }
+    const py::object kindObject = fields[0];
+    if (!py::isinstance<py::str>(kindObject)) throw py::type_error(name + "[0], the kind, must be 'u' or 'g'");
+    const std::string kind = kindObject.cast<std::string>();
+    if (kind != "u" && kind != "g") {
+      throw py::value_error(name + ": unknown kind '" + kind + "'; expected " + kCommandShape);
+    }
+    list.kinds.push_back(kind[0]);
+    list.p1.push_back(AsDouble(fields[1], name + "[1]"));
+    list.p2.push_back(AsDouble(fields[2], name + "[2]"));
+    list.p3.push_back(AsDouble(fields[3], name + "[3]"));
+  }
+  list.count = static_cast<int>(list.kinds.size());
+  return list;
+}
+
+std::uint32_t SeedFrom(py::handle seed) {
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+  if (!index) {
+    PyErr_Clear();
+    throw py::type_error("seed must be a whole number from 0 to 4294967295");
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0 || value < 0 || value > 4294967295LL) {
+    throw py::value_error("seed must be a whole number from 0 to 4294967295; got " + std::string(py::str(index)));
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+RunSettings SettingsFrom(double rangeNoise) {
+  if (!(rangeNoise >= 0.0) || !std::isfinite(rangeNoise)) {
+    throw py::value_error("range_noise must be finite and not negative; got " + FullPrecision(rangeNoise));
+  }
+  RunSettings settings;
+  settings.rangeNoise = rangeNoise;
+  return settings;
+}
+
+std::optional<long long> MaxStepsFrom(std::optional<long long> maxSteps) {
+  if (maxSteps && *maxSteps <= 0) {
+    throw py::value_error("max_steps must be 1 or more, or None; got " + std::to_string(*maxSteps));
+  }
+  return maxSteps;
+}
+
+// --- pickling -----------------------------------------------------------
+
+// A state that pickle hands back is checked for what the core relies on:
+// lists of one group of one length, counts within them.
+void RequireState(bool holds, const char* what) {
+  if (!holds) throw py::value_error(std::string("not the state of a pickled norvo.") + what);
+}
+
+py::tuple WorldState(const auv& world) {
+  return py::make_tuple(world.nbWalls, world.nbCircles, world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
+                        world.r, py::make_tuple(world.x, world.y, world.theta, world.v));
+}
+
+auv WorldFromState(const py::tuple& state) {
+  auv world;
+  world.nbWalls = state[0].cast<int>();
+  world.nbCircles = state[1].cast<int>();
+  world.xa = state[2].cast<std::vector<double>>();
+  world.ya = state[3].cast<std::vector<double>>();
+  world.xb = state[4].cast<std::vector<double>>();
+  world.yb = state[5].cast<std::vector<double>>();
+  world.cx = state[6].cast<std::vector<double>>();
+  world.cy = state[7].cast<std::vector<double>>();
+  world.r = state[8].cast<std::vector<double>>();
+  const auto pose = state[9].cast<std::tuple<double, double, double, double>>();
+  std::tie(world.x, world.y, world.theta, world.v) = pose;
+  const std::size_t walls = world.xa.size();
+  const std::size_t circles = world.cx.size();
+  RequireState(world.ya.size() == walls && world.xb.size() == walls && world.yb.size() == walls &&
+                   world.cy.size() == circles && world.r.size() == circles &&
+                   world.nbWalls == static_cast<int>(walls) && world.nbCircles <= static_cast<int>(circles),
+               "Scenario: its world's lists do not match");
+  return world;
+}
+
+py::tuple ScenarioState(const Scenario& scenario) {
+  const controller& c = scenario.commands;
+  py::list findings;
+  for (const InputFinding& finding : scenario.findings) findings.append(py::make_tuple(finding.file, finding.line, finding.what));
+  return py::make_tuple(WorldState(scenario.world),
+                        py::make_tuple(c.elapsed, c.current, c.count, c.p1, c.p2, c.p3, py::bytes(c.kinds.data(), c.kinds.size())),
+                        findings);
+}
+
+Scenario ScenarioFromState(const py::tuple& state) {
+  Scenario scenario;
+  scenario.world = WorldFromState(state[0].cast<py::tuple>());
+  const py::tuple c = state[1].cast<py::tuple>();
+  controller& commands = scenario.commands;
+  commands.elapsed = c[0].cast<double>();
+  commands.current = c[1].cast<int>();
+  commands.count = c[2].cast<int>();
+  commands.p1 = c[3].cast<std::vector<double>>();
+  commands.p2 = c[4].cast<std::vector<double>>();
+  commands.p3 = c[5].cast<std::vector<double>>();
+  const std::string kinds = c[6].cast<std::string>();
+  commands.kinds.assign(kinds.begin(), kinds.end());
+  const std::size_t count = commands.kinds.size();
+  RequireState(commands.p1.size() == count && commands.p2.size() == count && commands.p3.size() == count &&
+                   commands.current >= 0 && commands.count <= static_cast<int>(count),
+               "Scenario: its command lists do not match");
+  for (const py::handle finding : state[2].cast<py::list>()) {
+    const auto [file, line, what] = finding.cast<std::tuple<std::string, int, std::string>>();
+    scenario.findings.push_back(InputFinding{file, line, what});
+  }
+  return scenario;
+}
+
+py::object ViewsObject(const RunRecord& record) {
+  if (!record.views) return py::none();
+  py::list views;
+  for (const auto& pixels : *record.views) {
+    if (!pixels) {
+      views.append(py::none());
+      continue;
+    }
+    py::array_t<std::uint8_t> picture({Views::kSize, Views::kSize, 3});
+    std::copy(pixels->begin(), pixels->end(), picture.mutable_data());
+    views.append(picture);
+  }
+  return py::tuple(views);
+}
+
+py::tuple RecordState(const RunRecord& record) {
+  py::list columns;
+  for (const auto& column : record.steps.columns) columns.append(Column(column));
+  py::object views = py::none();
+  if (record.views) {
+    py::list pictures;
+    for (const auto& pixels : *record.views) {
+      pictures.append(pixels ? py::object(py::bytes(reinterpret_cast<const char*>(pixels->data()), pixels->size()))
+                             : py::object(py::none()));
+    }
+    views = py::tuple(pictures);
+  }
+  const auto& s = record.finalState;
+  return py::make_tuple(WorldState(record.start), record.settings.dt, record.settings.rangeNoise, py::tuple(columns),
+                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views);
+}
+
+RunRecord RecordFromState(const py::tuple& state) {
+  RunRecord record;
+  record.start = WorldFromState(state[0].cast<py::tuple>());
+  record.settings.dt = state[1].cast<double>();
+  record.settings.rangeNoise = state[2].cast<double>();
+  const py::tuple columns = state[3].cast<py::tuple>();
+  for (int i = 0; i < StepColumns::kCount; ++i) {
+    const DoubleArray column = AsDoubleArray(columns[i], "column", "of steps");
+    record.steps.columns[i].assign(column.data(), column.data() + column.size());
+    RequireState(record.steps.columns[i].size() == record.steps.columns[0].size(), "Run: its columns differ in length");
+  }
+  record.outcome = state[4].cast<std::string>();
+  const auto s = state[5].cast<std::tuple<double, double, double, double>>();
+  record.finalState = {std::get<0>(s), std::get<1>(s), std::get<2>(s), std::get<3>(s)};
+  if (!state[6].is_none()) {
+    ViewPixels pixels;
+    const py::tuple pictures = state[6].cast<py::tuple>();
+    for (int i = 0; i < 4; ++i) {
+      if (pictures[i].is_none()) continue;
+      const std::string bytes = pictures[i].cast<std::string>();
+      RequireState(bytes.size() == std::size_t{Views::kSize} * Views::kSize * 3, "Run: a view is not 353 x 353 x 3");
+      pixels[i] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+    record.views = std::move(pixels);
+  }
+  return record;
+}
+
+// For a long run without the GIL: takes it to run Python's signal handlers
+// (on the main thread; elsewhere nothing is pending), and says whether one
+// raised, as Ctrl-C's KeyboardInterrupt does. The exception stays set for
+// the caller to raise once the run has ended.
+bool SignalReceived() {
+  const py::gil_scoped_acquire acquire;
+  return PyErr_CheckSignals() != 0;
+}
+
+// --- the stepping simulation ---------------------------------------------
+
+struct PySample {
+  StepSample step;
+  double t = 0.0;
+};
+
+class PySimulation {
+ public:
+  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings)
+      : run_(std::make_unique<SimulationRun>(scenario.scenario().world, scenario.scenario().commands,
+                                             NoiseGenerator(seed), settings)) {}
+
+  PySample Step() {
+    const std::lock_guard lock(mutex_);
+    if (run_->CommandsDone()) throw py::value_error("the command list is done: there is no step to make");
+    PySample sample;
+    sample.step = run_->Step();
+    sample.t = static_cast<double>(sample.step.k) * run_->dt();
+    return sample;
+  }
+
+  StepColumns Steps(long long count) {
+    if (count < 0) throw py::value_error("steps(n) needs n of 0 or more; got " + std::to_string(count));
+    StepColumns columns;
+    {
+      py::gil_scoped_release release;
+      const std::lock_guard lock(mutex_);
+      for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
+        const StepSample step = run_->Step();
+        columns.Append(step, run_->dt());
+        if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
+      }
+    }
+    // The steps made stay made; the signal's exception is raised.
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return columns;
+  }
+
+  // The run between steps, for reading under its lock.
+  template <typename Reader>
+  auto Read(const Reader& read) {
+    const std::lock_guard lock(mutex_);
+    return read(static_cast<const SimulationRun&>(*run_));
+  }
+
+ private:
+  std::unique_ptr<SimulationRun> run_;
+  // Steps(n) runs without the GIL: another thread's step waits for it.
+  std::mutex mutex_;
+};
+
+py::tuple StateTuple(const auv& robot) { return py::make_tuple(robot.x, robot.y, robot.theta, robot.v); }
+
+template <typename Class, typename Columns>
+void DefineColumns(Class& cls, Columns columnsOf) {
+  for (int i = 0; i < StepColumns::kCount; ++i) {
+    cls.def_property_readonly(StepColumns::kNames[i], [i, columnsOf](py::object self) {
+      return ColumnView(columnsOf(self).columns[i], self);
+    });
+  }
+  cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); });
+}
+
+}  // namespace
+}  // namespace norvo
+
+PYBIND11_MODULE(_core, m) {
+  using namespace norvo;
+  m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
+  m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
+
+  py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.
+
+Scenario(start=(x, y, theta, v), circles=C, walls=W, commands=K): C is an
+(n, 3) array of cx, cy, r; W an (m, 4) array of xa, ya, xb, yb; K a list of
+('u', u1, u2, duration) or ('g', x, y, reach). Scenario.load(folder) reads
+auv.txt and controller.txt as the program does.)");
+  scenario
+      .def(py::init([](py::object start, py::object circles, py::object walls, py::object commands) {
+             Scenario s;
+             s.world = WorldFrom(start, circles, walls);
+             s.commands = CommandsFrom(commands);
+             return std::make_shared<PyScenario>(std::move(s));
+           }),
+           "start"_a = py::make_tuple(0.0, 0.0, 0.0, 0.0), "circles"_a = py::none(), "walls"_a = py::none(),
+           "commands"_a = py::list())
+      .def_static(
+          "load",
+          [](py::object folder) {
+            ScenarioLoad load = LoadScenario(AsPath(folder));
+            if (!load.scenario) ThrowOSError(load.error);
+            return std::make_shared<PyScenario>(std::move(*load.scenario));
+          },
+          "folder"_a, "Reads folder/controller.txt and folder/auv.txt with the program's lenient readers.")
+      .def(
+          "save",
+          [](const PyScenario& self, py::object folder) {
+            try {
+              SaveScenario(self.scenario(), AsPath(folder));
+            } catch (const FileError& error) {
+              ThrowOSError(error.what());
+            } catch (const std::invalid_argument& error) {
+              throw py::value_error(error.what());
+            }
+          },
+          "folder"_a, "Writes folder/auv.txt and folder/controller.txt, every double in its shortest exact text.")
+      .def_property_readonly("start", [](const PyScenario& self) { return StateTuple(self.scenario().world); })
+      .def_property_readonly("circles",
+                             [](const PyScenario& self) {
+                               const auv& w = self.scenario().world;
+                               return Table({&w.cx, &w.cy, &w.r});
+                             })
+      .def_property_readonly("walls",
+                             [](const PyScenario& self) {
+                               const auv& w = self.scenario().world;
+                               return Table({&w.xa, &w.ya, &w.xb, &w.yb});
+                             })
+      .def_property_readonly("commands", [](const PyScenario& self) { return Commands(self.scenario().commands); })
+      .def_property_readonly(
+          "findings",
+          [](const PyScenario& self) {
+            py::list findings;
+            for (const InputFinding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
+            return findings;
+          },
+          "What the lenient reading supplied, dropped or changed: (file, line, message), as --check lists it.")
+      .def(
+          "ranges",
+          [](const PyScenario& self, py::object xs, py::object ys) {
+            const DoubleArray x = AsDoubleArray(xs, "xs", "an array of x positions");
+            const DoubleArray y = AsDoubleArray(ys, "ys", "an array of y positions");
+            if (x.ndim() != y.ndim() || !std::equal(x.shape(), x.shape() + x.ndim(), y.shape())) {
+              throw py::value_error("xs and ys must have the same shape; got " + ShapeText(x) + " and " + ShapeText(y));
+            }
+            py::array_t<double> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
+            const RangeQuery& query = self.ranges();
+            const double* px = x.data();
+            const double* py_ = y.data();
+            double* po = out.mutable_data();
+            const long long count = x.size();
+            {
+              py::gil_scoped_release release;
+              query.AtEach(px, py_, po, count);
+            }
+            return out;
+          },
+          "xs"_a, "ys"_a,
+          "The noise-free range at each (xs[i], ys[i]), as the sensor measures it before its noise; "
+          "+inf in a world without walls and circles.")
+      .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
+                      [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
+
+  py::class_<RunRecord, std::shared_ptr<RunRecord>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
+
+Row i is step k = i + 1: x, y, theta, v after the step's motion, u1 and u2
+the inputs the next step applies, d the range measured at (mx, my), the
+position before the motion; t = k * dt.)");
+  DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RunRecord&>().steps; });
+  run.def_property_readonly("outcome", [](const RunRecord& r) { return r.outcome; },
+                            "'done' when the command list is done, 'max_steps' when max_steps cut it short.")
+      .def_property_readonly("steps", [](const RunRecord& r) { return r.steps.size(); })
+      .def_property_readonly("state", [](const RunRecord& r) {
+        return py::make_tuple(r.finalState[0], r.finalState[1], r.finalState[2], r.finalState[3]);
+      })
+      .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; })
+      .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; })
+      .def("__repr__", [](const RunRecord& r) {
+        return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
+      })
+      .def_property_readonly("views", [](const RunRecord& r) { return ViewsObject(r); },
+                             "With views=True, the four views as (353, 353, 3) uint8 RGB arrays (None for a "
+                             "view never drawn); else None.")
+      .def(
+          "log_bytes",
+          [](const RunRecord& r) {
+            std::string text;
+            {
+              py::gil_scoped_release release;
+              text = LogText(r);
+            }
+            return py::bytes(text);
+          },
+          "The data.txt that the program writes for the same run.")
+      .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
+                      [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
+
+  m.def(
+      "run",
+      [](const PyScenario& scenario, py::object seed, double rangeNoise, std::optional<long long> maxSteps,
+         bool views) {
+        const std::uint32_t s = SeedFrom(seed);
+        const RunSettings settings = SettingsFrom(rangeNoise);
+        const std::optional<long long> limit = MaxStepsFrom(maxSteps);
+        auto record = std::make_shared<RunRecord>();
+        {
+          py::gil_scoped_release release;
+          *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
+                              limit, views, SignalReceived);
+        }
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return record;
+      },
+      "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
+      R"(Runs the scenario to the end of its command list, or for max_steps steps.
+
+seed starts the range noise as --seed does (1: the program's run);
+range_noise is the width of the uniform noise. The GIL is released while
+it runs.)");
+
+  py::class_<PySample>(m, "Sample", "One step: its k and t, the pose after it, the next inputs, d measured at (mx, my).")
+      .def_property_readonly("k", [](const PySample& s) { return s.step.k; })
+      .def_property_readonly("t", [](const PySample& s) { return s.t; })
+      .def_property_readonly("x", [](const PySample& s) { return s.step.x; })
+      .def_property_readonly("y", [](const PySample& s) { return s.step.y; })
+      .def_property_readonly("theta", [](const PySample& s) { return s.step.theta; })
+      .def_property_readonly("v", [](const PySample& s) { return s.step.v; })
+      .def_property_readonly("u1", [](const PySample& s) { return s.step.u1; })
+      .def_property_readonly("u2", [](const PySample& s) { return s.step.u2; })
+      .def_property_readonly("d", [](const PySample& s) { return s.step.d; })
+      .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; })
+      .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; })
+      .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
+                             "The index of the command the step ran under.")
+      .def("__repr__", [](const PySample& s) {
+        const StepSample& p = s.step;
+        std::string text = "Sample(k=" + std::to_string(p.k);
+        const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
+                                                         {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
+                                                         {"mx", p.xBefore}, {"my", p.yBefore}};
+        for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
+        return text + ", command=" + std::to_string(p.command) + ")";
+      });
+
+  py::class_<StepColumns> steps(m, "Steps", "Steps as float64 columns, as in a Run.");
+  DefineColumns(steps, [](const py::object& self) -> const StepColumns& { return self.cast<const StepColumns&>(); });
+
+  py::class_<PySimulation>(m, "Simulation", R"(A run made one step at a time, for a filter that runs alongside the robot.
+
+Simulation(scenario, seed=1, range_noise=1e-6): step() makes one step and
+returns its Sample; steps(n) makes up to n and returns their columns; done
+tells whether the command list is done.)")
+      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise) {
+             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise));
+           }),
+           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth)
+      .def("step", &PySimulation::Step)
+      .def("steps", &PySimulation::Steps, "n"_a)
+      .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })
+      .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
+                             "Steps made so far.")
+      .def_property_readonly("state", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return StateTuple(r.robot()); }); },
+                             "(x, y, theta, v) as the last step left them.")
+      .def_property_readonly("inputs", [](PySimulation& s) {
+                               return s.Read([](const SimulationRun& r) { return py::make_tuple(r.u1(), r.u2()); });
+                             }, "(u1, u2), what the next step applies.")
+      .def_property_readonly("command", [](PySimulation& s) {
+                               return s.Read([](const SimulationRun& r) { return r.commands().current; });
+                             }, "The index of the command the next step runs under.");
+}

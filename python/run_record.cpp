@@ -1,0 +1,98 @@
+#include "python/run_record.h"
+
+#include <QImage>
+
+#include "display/views.h"
+#include "sim/log_file.h"
+#include "sim/trajectory_export.h"
+
+namespace norvo {
+namespace {
+
+enum Column { kK, kT, kX, kY, kTheta, kV, kU1, kU2, kD, kMx, kMy };
+
+std::vector<std::uint8_t> RgbPixels(const QImage& picture) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+  const auto rowBytes = static_cast<std::size_t>(rgb.width()) * 3;
+  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(rgb.height()));
+  for (int row = 0; row < rgb.height(); ++row) {
+    const uchar* line = rgb.constScanLine(row);
+    std::copy(line, line + rowBytes, pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * row));
+  }
+  return pixels;
+}
+
+}  // namespace
+
+void StepColumns::Append(const StepSample& step, double dt) {
+  const std::array<double, kCount> values = {static_cast<double>(step.k),
+                                             PoseTime(step.k, dt),
+                                             step.x,
+                                             step.y,
+                                             step.theta,
+                                             step.v,
+                                             step.u1,
+                                             step.u2,
+                                             step.d,
+                                             step.xBefore,
+                                             step.yBefore};
+  for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
+}
+
+RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
+                    std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested) {
+  RunRecord record;
+  record.start = world;
+  record.settings = settings;
+  SimulationRun run(world, commands, noise, settings);
+  std::optional<Views> views;
+  if (withViews) {
+    views.emplace();
+    views->Bind();
+  }
+  RunEnd end = RunEnd::kCommandsDone;
+  while (!run.CommandsDone()) {
+    if (maxSteps && run.steps() >= *maxSteps) {
+      end = RunEnd::kMaxSteps;
+      break;
+    }
+    const StepSample step = run.Step();
+    if (views) views->UpdateViews(run.robot(), run.commands(), step);
+    record.steps.Append(step, settings.dt);
+    if (stopRequested && step.k % kStepsBetweenStopChecks == 0 && !run.CommandsDone() && stopRequested()) {
+      end = RunEnd::kStopped;
+      break;
+    }
+  }
+  run.Finish(end);
+  record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : end == RunEnd::kStopped ? "stopped" : "done";
+  const auv& robot = run.robot();
+  record.finalState = {robot.x, robot.y, robot.theta, robot.v};
+  if (views) {
+    views->BringUpToDate();
+    ViewPixels pixels;
+    for (int i = 0; i < Views::kCount; ++i) {
+      if (views->images[i].HasGraphic()) pixels[i] = RgbPixels(views->images[i].Picture());
+    }
+    record.views = std::move(pixels);
+  }
+  return record;
+}
+
+std::string LogText(const RunRecord& record) {
+  LogFile log;
+  log.OpenInMemory();
+  log.WriteHeader(record.start);
+  const auto& c = record.steps.columns;
+  auv robot;
+  for (std::size_t i = 0; i < record.steps.size(); ++i) {
+    robot.x = c[kX][i];
+    robot.y = c[kY][i];
+    robot.theta = c[kTheta][i];
+    robot.v = c[kV][i];
+    log.WriteStep(static_cast<long long>(c[kK][i]), robot, c[kU1][i], c[kU2][i], c[kD][i]);
+  }
+  return log.Text();
+}
+
+}  // namespace norvo

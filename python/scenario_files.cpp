@@ -1,0 +1,84 @@
+#include "python/scenario_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "sim/file_error.h"
+#include "sim/full_precision.h"
+
+namespace norvo {
+namespace {
+
+void Append(std::string& text, double value) {
+  if (!text.empty() && text.back() != '\n') text += ' ';
+  AppendFullPrecision(text, value);
+}
+
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+  const std::string name = file.filename().string();
+  std::FILE* stream = std::fopen(file.c_str(), "wb");
+  if (stream == nullptr) ThrowFileError("cannot create", name, errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(stream) == 0;
+  if (!written) ThrowFileError("cannot write", name, writeError);
+  if (!closed) ThrowFileError("cannot write", name, errno);
+}
+
+std::string AuvText(const auv& world) {
+  std::string text = "% x y theta v\n";
+  Append(text, world.x);
+  Append(text, world.y);
+  Append(text, world.theta);
+  Append(text, world.v);
+  text += "\n% number of circles, then cx cy r\n" + std::to_string(world.cx.size()) + "\n";
+  for (std::size_t i = 0; i < world.cx.size(); ++i) {
+    Append(text, world.cx[i]);
+    Append(text, world.cy[i]);
+    Append(text, world.r[i]);
+    text += '\n';
+  }
+  text += "% walls: xa ya xb yb\n";
+  for (std::size_t i = 0; i < world.xa.size(); ++i) {
+    Append(text, world.xa[i]);
+    Append(text, world.ya[i]);
+    Append(text, world.xb[i]);
+    Append(text, world.yb[i]);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ControllerText(const controller& commands) {
+  std::string text = "% number of commands, then: u u1 u2 duration, or g x y reach\n" +
+                     std::to_string(commands.kinds.size()) + "\n";
+  for (std::size_t i = 0; i < commands.kinds.size(); ++i) {
+    const char kind = commands.kinds[i];
+    // The reader takes the line's very first byte as the kind; what stops a
+    // line or makes it a comment cannot be one.
+    if (kind == '\n' || kind == '\r' || kind == '\0' || kind == '%') {
+      throw std::invalid_argument("command " + std::to_string(i) + " has a kind that no controller.txt line can hold");
+    }
+    text += kind;
+    text += ' ';
+    Append(text, commands.p1[i]);
+    Append(text, commands.p2[i]);
+    Append(text, commands.p3[i]);
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder) {
+  // Both texts first, so that a kind that cannot be written leaves no file.
+  const std::string auvText = AuvText(scenario.world);
+  const std::string controllerText = ControllerText(scenario.commands);
+  WriteWhole(folder / "auv.txt", auvText);
+  WriteWhole(folder / "controller.txt", controllerText);
+}
+
+}  // namespace norvo

@@ -1,0 +1,102 @@
+"""What wrong arguments raise, with the expected shape in the message; no
+input, however odd, brings the interpreter down."""
+import numpy as np
+import pytest
+
+import norvo
+
+GOOD = norvo.Scenario(start=(0, 0, 0, 0.1), circles=[[0, 5, 1]], commands=[("u", 0.1, 0.1, 1)])
+
+ERRORS = [
+    (lambda: norvo.Scenario(start=(1, 2, 3)), ValueError, r"start must be \(x, y, theta, v\), shape \(4,\); got shape \(3,\)"),
+    (lambda: norvo.Scenario(start="abcd"), TypeError, r"start must be an array of numbers"),
+    (lambda: norvo.Scenario(circles=np.zeros((2, 4))), ValueError, r"circles must be an \(n, 3\) array of cx, cy, r; got shape \(2, 4\)"),
+    (lambda: norvo.Scenario(circles=np.zeros(3)), ValueError, r"circles must be an \(n, 3\) array .*got shape \(3,\)"),
+    (lambda: norvo.Scenario(walls=np.zeros((2, 2, 4))), ValueError, r"walls must be an \(m, 4\) array of xa, ya, xb, yb; got shape \(2, 2, 4\)"),
+    (lambda: norvo.Scenario(walls={"a": 1}), TypeError, r"walls must be an array of numbers, an \(m, 4\) array"),
+    (lambda: norvo.Scenario(circles=[[1, 2, "x"]]), TypeError, r"circles must be an array of numbers"),
+    (lambda: norvo.Scenario(commands=[("x", 1, 2, 3)]), ValueError, r"commands\[0\]: unknown kind 'x'; expected \('u', u1, u2, duration\) or \('g', x, y, reach\)"),
+    (lambda: norvo.Scenario(commands=[("u", 1, 2, 3), ("G", 1, 2, 3)]), ValueError, r"commands\[1\]: unknown kind 'G'"),
+    (lambda: norvo.Scenario(commands=[("u", 1, 2)]), ValueError, r"commands\[0\] must be .* 4 items; got 3"),
+    (lambda: norvo.Scenario(commands=[("u", 1, "two", 3)]), TypeError, r"commands\[0\]\[2\] must be a number; got str"),
+    (lambda: norvo.Scenario(commands=[(1, 1, 2, 3)]), TypeError, r"commands\[0\]\[0\], the kind, must be 'u' or 'g'"),
+    (lambda: norvo.Scenario(commands="u123"), TypeError, r"commands must be a list of"),
+    (lambda: norvo.run(GOOD, max_steps=0), ValueError, r"max_steps must be 1 or more, or None; got 0"),
+    (lambda: norvo.run(GOOD, max_steps=-5), ValueError, r"max_steps must be 1 or more, or None; got -5"),
+    (lambda: norvo.run(GOOD, range_noise=-1e-9), ValueError, r"range_noise must be finite and not negative; got -1e-09"),
+    (lambda: norvo.run(GOOD, range_noise=float("nan")), ValueError, r"range_noise must be finite and not negative"),
+    (lambda: norvo.Simulation(GOOD, range_noise=float("inf")), ValueError, r"range_noise must be finite and not negative; got inf"),
+    (lambda: norvo.run(GOOD, seed=-1), ValueError, r"seed must be a whole number from 0 to 4294967295; got -1"),
+    (lambda: norvo.run(GOOD, seed=2**32), ValueError, r"seed must be a whole number from 0 to 4294967295; got 4294967296"),
+    (lambda: norvo.run(GOOD, seed=1.5), TypeError, r"seed must be a whole number"),
+    (lambda: GOOD.ranges([1, 2, 3], [1, 2]), ValueError, r"xs and ys must have the same shape; got \(3,\) and \(2,\)"),
+    (lambda: GOOD.ranges(np.zeros((2, 3)), np.zeros((3, 2))), ValueError, r"got \(2, 3\) and \(3, 2\)"),
+    (lambda: GOOD.ranges("x", [1]), TypeError, r"xs must be an array of numbers"),
+    (lambda: norvo.Simulation(GOOD).steps(-1), ValueError, r"steps\(n\) needs n of 0 or more; got -1"),
+    (lambda: norvo.Scenario(commands=[("u", 0, 0, 0)], circles=[[0, 0, 1]]).save("/proc/norvo-none"), OSError, r"cannot create auv.txt"),
+]
+
+
+@pytest.mark.parametrize("call,error,message", ERRORS)
+def test_errors_give_their_messages(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_step_after_the_last_command_raises():
+    simulation = norvo.Simulation(GOOD)
+    while not simulation.done:
+        simulation.step()
+    with pytest.raises(ValueError, match="the command list is done"):
+        simulation.step()
+    assert len(simulation.steps(5)) == 0
+
+
+def test_nan_and_infinite_entries_run_as_in_the_files(tmp_path):
+    # Arrays are taken as given; the run of NaN and infinite entries is the
+    # run of the same entries read from the files.
+    scenario = norvo.Scenario(start=(0, 0, np.nan, 0.1), circles=[[np.nan, 0, 1], [0, 0, np.inf]],
+                              walls=[[np.nan, 0, 1, 1], [-np.inf, 1, np.inf, 1]],
+                              commands=[("u", np.nan, 0.1, 0.5), ("g", np.inf, 0, 1), ("u", 0.1, 0.1, np.nan)])
+    run = norvo.run(scenario, max_steps=50, views=True)
+    assert run.steps > 0
+    scenario.save(tmp_path)
+    again = norvo.run(norvo.Scenario.load(tmp_path), max_steps=50, views=True)
+    assert again.log_bytes() == run.log_bytes()
+
+
+def test_random_arrays_never_crash():
+    generator = np.random.default_rng(7)
+    specials = np.array([np.nan, np.inf, -np.inf, 0.0, -0.0, 1e308, -1e308, 5e-324])
+    for case in range(40):
+        def table(width):
+            values = generator.normal(0, 10, (int(generator.integers(0, 5)), width))
+            mask = generator.random(values.shape) < 0.2
+            values[mask] = generator.choice(specials, mask.sum())
+            return values
+        pool = np.concatenate([specials, generator.normal(0, 5, 8)])
+        commands = [(str(kind), *generator.choice(pool, 3)) for kind in generator.choice(["u", "g"], int(generator.integers(0, 5)))]
+        start = generator.choice(pool, 4)
+        scenario = norvo.Scenario(start=start, circles=table(3), walls=table(4), commands=commands)
+        run = norvo.run(scenario, seed=case, range_noise=float(generator.random()), max_steps=200, views=case % 4 == 0)
+        assert run.log_bytes().count(b"\r\n") == 7 + len(scenario.circles) + len(scenario.walls) - 2 + run.steps
+        xs = table(2).ravel()
+        assert scenario.ranges(xs, xs[::-1]).shape == xs.shape
+
+
+def test_a_state_that_breaks_a_scenario_or_run_is_refused():
+    # pickle hands __setstate__ whatever the stream holds; lists of one
+    # group must match, and a count must stay within its list.
+    world, commands, findings = GOOD.__getstate__()
+    broken_worlds = [world[:6] + ([1.0, 2.0],) + world[7:],  # two cx, one cy
+                     (world[0], 5) + world[2:]]               # five circles counted, one listed
+    for broken in broken_worlds:
+        with pytest.raises(ValueError, match="not the state of a pickled norvo.Scenario"):
+            norvo.Scenario.__new__(norvo.Scenario).__setstate__((broken, commands, findings))
+    too_many = commands[:2] + (5,) + commands[3:]
+    with pytest.raises(ValueError, match="command lists do not match"):
+        norvo.Scenario.__new__(norvo.Scenario).__setstate__((world, too_many, findings))
+    state = norvo.run(GOOD, views=True).__getstate__()
+    short_view = state[:6] + ((b"\0" * 9,) + state[6][1:],)
+    with pytest.raises(ValueError, match="a view is not 353 x 353 x 3"):
+        norvo.Run.__new__(norvo.Run).__setstate__(short_view)
