@@ -4,7 +4,6 @@
 #include <thread>
 #include <vector>
 
-#include "sim/range_sensor.h"
 
 namespace norvo {
 namespace {
@@ -15,13 +14,7 @@ constexpr long long kPointsPerThread = 1 << 15;
 
 }  // namespace
 
-double RangeQuery::At(double x, double y) const {
-  // The two minima combined as MeasureRange combines them: the circles'
-  // on a tie, and a NaN wall minimum taken as it is.
-  const double dw = MinWallDistance(x, y, world_.xa, world_.ya, world_.xb, world_.yb);
-  const double dc = MinCircleDistance(x, y, world_.cx, world_.cy, world_.r);
-  return dw >= dc ? dc : dw;
-}
+double RangeQuery::At(double x, double y) const { return index_.NearestDistance(x, y); }
 
 void RangeQuery::AtEach(const double* xs, const double* ys, double* out, long long count) const {
   const auto each = [&](long long begin, long long end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/auv.h"
+#include "sim/range_index.h"
 
 namespace norvo {
 
@@ -9,12 +10,11 @@ namespace norvo {
 // noise term of a step is that step's logged d. Keeps a reference to the
 // world, which must outlive it and stay unchanged.
 //
-// The one place that decides how a range is searched: the sensor's scan of
-// every wall and circle, MinWallDistance and MinCircleDistance; where the
-// run measures through a spatial index of its world, At asks that index.
+// Searched through the spatial index that a run measures through, built
+// once here: the same double as the sensor's scan of every wall and circle.
 class RangeQuery {
  public:
-  explicit RangeQuery(const auv& world) : world_(world) {}
+  explicit RangeQuery(const auv& world) : index_(world) {}
 
   // +infinity in a world without walls and circles.
   double At(double x, double y) const;
@@ -24,7 +24,7 @@ class RangeQuery {
   void AtEach(const double* xs, const double* ys, double* out, long long count) const;
 
  private:
-  const auv& world_;
+  RangeIndex index_;
 };
 
 }  // namespace norvo
