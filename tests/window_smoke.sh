@@ -99,7 +99,7 @@ press() {
 }
 
 # views_on_screen DIR: each view on screen is its picture, pixel for pixel
-# (the robot's marker shows only while a run goes on). The screen may show
+# (with the robot's marker hidden by M beforehand). The screen may show
 # the last frame a moment after the bitmaps are saved, so this is polled;
 # `mismatch` says what differed last.
 mismatch=""
@@ -139,6 +139,7 @@ wait_for 90 same_files "$work/full" "$work/full_batch" Im4.bmp ||
 same_files "$work/full" "$work/full_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
   fail "the log or the bitmaps of a window run differ from those of --batch"
 kill -0 "$app" || fail "the program ended on its own"
+press m
 wait_for 10 views_on_screen "$work/full" || fail "$mismatch"
 close_window "$work/full"
 echo "window_smoke: Start ran $(step_lines "$work/full") steps, the same bytes as --batch"
@@ -181,6 +182,7 @@ same_files "$work/endless" "$work/endless_batch" data.txt Im1.bmp Im2.bmp Im3.bm
 grep -q "run stopped by Stop after $stepped steps, at command 1 of 1" "$work/endless/app.err" ||
   fail "standard error does not say where the run was stopped: $(cat "$work/endless/app.err")"
 kill -0 "$app" || fail "the program ended with the run"
+press m
 wait_for 10 views_on_screen "$work/endless" || fail "$mismatch"
 close_window "$work/endless"
 echo "window_smoke: Space paused after $paused steps, '.' made one more, Escape stopped the run with its log and views"
