@@ -110,6 +110,9 @@ TEST(ImageWidget, ARefreshPutsEveryStepOnScreenAsDrawnInFull) {
     std::vector<std::unique_ptr<ImageWidget>> widgets;
     for (ImageControl& image : deferred.images) {
       widgets.push_back(std::make_unique<ImageWidget>(image, nullptr));
+      // Side by side: in a real X server windows on top of each other hide
+      // what the screen holds of those below.
+      widgets.back()->move(static_cast<int>(widgets.size() - 1) * (Views::kSize + 20), 0);
       paints.Watch(*widgets.back());
     }
     const auto show = [&] {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -1235,8 +1236,14 @@ TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
   }
   // The middle of view 1 is the world's origin.
   const QPointF middle = form.Image1->PictureToWidget().map(QPointF(176.5, 176.5));
-  QTest::mouseMove(form.Image1, middle.toPoint());
-  EXPECT_TRUE(form.status->text().contains("x = 0.0")) << form.status->text().toStdString();
+  // The move as the widget receives it, whatever the platform does with a
+  // synthetic cursor; within a pixel (0.06 world units) of the origin.
+  QMouseEvent move(QEvent::MouseMove, QPointF(middle.toPoint()), form.Image1->mapToGlobal(QPointF(middle.toPoint())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form.Image1, &move);
+  const std::regex origin("x = -?0\\.0[0-6]  y = -?0\\.0[0-6]");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::regex_match(form.status->text().toStdString(), origin); }, 3000))
+      << form.status->text().toStdString();
   QWheelEvent wheel(middle, form.Image1->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(form.Image1, &wheel);
@@ -1258,7 +1265,9 @@ TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
 }  // namespace norvo
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a platform is chosen: QT_QPA_PLATFORM=xcb runs them in
+  // a real X server.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Settings in a folder of the tests' own, never the user's.
   const QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());

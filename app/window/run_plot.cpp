@@ -15,7 +15,7 @@
 namespace norvo {
 namespace {
 
-constexpr int kLeftMargin = 44;   // pixels for the band's scale
+constexpr int kLeftMargin = 54;   // pixels for the band's scale
 constexpr int kRightMargin = 6;
 constexpr int kTopMargin = 22;    // the row of check boxes
 constexpr int kBottomMargin = 14; // the t axis
@@ -27,6 +27,8 @@ const QColor kColours[RunPlot::kQuantities] = {QColor(40, 90, 200), QColor(20, 1
 
 RunPlot::RunPlot(QWidget* parent) : QWidget(parent) {
   setMinimumSize(200, 120);
+  // It fills itself: a repaint of the plot is not one of what lies below it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(kLeftMargin, 0, 0, 0);
   row->setSpacing(8);
@@ -174,9 +176,9 @@ void RunPlot::paintEvent(QPaintEvent*) {
     if (b > 0) painter.drawLine(band.left(), band.top(), band.right(), band.top());
     painter.setPen(kColours[q]);
     painter.drawText(QRect(0, band.top(), kLeftMargin - 4, 12), Qt::AlignRight | Qt::AlignTop,
-                     QString::fromStdString(RealText(most)));
+                     QString::number(most, 'g', 4));
     painter.drawText(QRect(0, band.bottom() - 12, kLeftMargin - 4, 12), Qt::AlignRight | Qt::AlignBottom,
-                     QString::fromStdString(RealText(least)));
+                     QString::number(least, 'g', 4));
     // One vertical stroke per column from its least to its greatest value,
     // joined to the next column.
     std::optional<QPointF> last;
