@@ -165,9 +165,12 @@ TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
   ASSERT_EQ(form.State(), WindowState::kPaused);
   const long long steps = form.Position()->steps;
   std::vector<QImage> shown;
+  // The robot's marker and view 2's target ring are the screen's only,
+  // never the picture's: M hides them.
+  form.SetMarkerShown(false);
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
-    // The robot's marker is the screen's only, never the picture's.
-    image->SetMarker(std::nullopt);
+    EXPECT_FALSE(image->marker().has_value());
+    EXPECT_FALSE(image->target().has_value());
     shown.push_back(Painted(*image));
   }
   form.StopRun();

@@ -1112,6 +1112,14 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   EXPECT_EQ(form.ShownStep(), picked);
   EXPECT_GT(picked, form.RunSteps() / 2);
   EXPECT_EQ(form.plot->Cursor(), picked);
+
+  // Export data writes what the data set's data.csv holds for the run.
+  ASSERT_EQ(form.ExportData(dir / "run.csv"), std::nullopt);
+  const std::filesystem::path out = dir / "dataset";
+  ASSERT_EQ(testing::RunSimulator({"--batch", "--no-views", "--export", "csv", "--out", out.string(), dir.path().string()})
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "run.csv"), ReadFile(out / "data.csv"));
 }
 
 // Decimation keeps, per column, the least and the greatest value of the

@@ -30,6 +30,11 @@ void ImageWidget::SetMarker(std::optional<Marker> marker) {
   update();
 }
 
+void ImageWidget::SetTarget(std::optional<QPointF> target) {
+  target_ = target;
+  update();
+}
+
 void ImageWidget::ShowControl(const ImageControl* control) {
   shown_ = control;
   update();
@@ -80,6 +85,15 @@ void ImageWidget::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, toWidget.m11() < 3.0);
   painter.drawImage(0, 0, picture);
   painter.restore();
+  if (target_ && std::isfinite(target_->x()) && std::isfinite(target_->y())) {
+    const QPointF at = toWidget.map(*target_ + QPointF(0.5, 0.5));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255), 4.0));
+    painter.drawEllipse(at, 8.0, 8.0);
+    painter.setPen(QPen(QColor(255, 0, 0), 2.0));
+    painter.drawEllipse(at, 8.0, 8.0);
+  }
   if (!marker_ || !std::isfinite(marker_->position.x()) || !std::isfinite(marker_->position.y())) return;
   // An arrowhead pointing along the heading; screen y points down. Its
   // size is the screen's, whatever the zoom.

@@ -39,6 +39,12 @@ class ImageWidget : public QWidget {
   void SetMarker(std::optional<Marker> marker);
   const std::optional<Marker>& marker() const { return marker_; }
 
+  // A ring around the current target, in pixels of the picture, drawn over
+  // the picture so that a range disc drawn over the target does not hide
+  // it; none for no ring.
+  void SetTarget(std::optional<QPointF> target);
+  const std::optional<QPointF>& target() const { return target_; }
+
   // The control whose picture is shown: the widget's own (nullptr) or
   // another one of the same size, such as a view rebuilt at an earlier step.
   void ShowControl(const ImageControl* control);
@@ -74,6 +80,7 @@ class ImageWidget : public QWidget {
   const ImageControl* shown_ = nullptr;
   QImage preview_;
   std::optional<Marker> marker_;
+  std::optional<QPointF> target_;
   bool fitted_ = false;
   // Zoom factor over the base scale, and the pan in widget pixels.
   double zoom_ = 1.0;

@@ -36,6 +36,7 @@
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
+#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -556,6 +557,17 @@ void TForm1::Refresh() {
     marker = ImageWidget::Marker{ViewPixel(x, y), theta};
   }
   for (ImageWidget* image : images) image->SetMarker(marker);
+  // View 2's range disc may cover the current target: a ring shows it.
+  const int current = shownAtStep_ ? (*shownAtStep_ >= 1 ? history_.Sample(*shownAtStep_).command
+                                                         : history_.Commands().current)
+                                   : commands().current;
+  std::optional<QPointF> target;
+  if (markerShown_ && current >= 0 && current < commands().count &&
+      commands().kinds[static_cast<std::size_t>(current)] == 'g') {
+    const auto i = static_cast<std::size_t>(current);
+    target = ViewPixel(commands().p1[i], commands().p2[i]);
+  }
+  Image2->SetTarget(target);
   panel->readout->setText(Readout(false));
   panel->ShowFolder(QString::fromStdString(Shown(folder_)));
   timeline->Show(history_.Steps(), ShownStep(), kTimeStep);
@@ -635,12 +647,9 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
   std::ofstream out(file, std::ios::binary);
   if (!out) return "cannot create " + file.filename().string();
-  out << "k,t,x,y,theta,v,u1,u2,d\n";
-  for (const StepSample& step : history_.Samples()) {
-    out << step.k << ',' << RealText(static_cast<double>(step.k) * kTimeStep) << ',' << RealText(step.x) << ','
-        << RealText(step.y) << ',' << RealText(step.theta) << ',' << RealText(step.v) << ',' << RealText(step.u1)
-        << ',' << RealText(step.u2) << ',' << RealText(step.d) << '\n';
-  }
+  // The data set's data.csv: the same columns and numbers.
+  out << kDataCsvHeader;
+  for (const StepSample& step : history_.Samples()) out << DataCsvLine(step, PoseTime(step.k, kTimeStep));
   out.flush();
   if (!out) return "cannot write " + file.filename().string();
   return std::nullopt;

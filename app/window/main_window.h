@@ -143,7 +143,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   // `folder`, which must exist; the run's own bitmaps are not touched.
   // Returns the error, if any.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
-  // Every step of the last run as CSV: k, t, x, y, theta, v, u1, u2, d.
+  // Every step of the last run as the data set's data.csv writes it.
   std::optional<std::string> ExportData(const std::filesystem::path& file) const;
   // The four views fitted to the window, 2 by 2, with the timeline and
   // the plots; `remember` keeps the choice for the next start.
