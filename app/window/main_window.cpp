@@ -738,6 +738,7 @@ void TForm1::UpdateControls() {
   for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(control_.RunGoesOn());
   panel->saveStep->setEnabled(!history_.Empty());
   panel->exportData->setEnabled(!history_.Empty());
+  panel->exportPlot->setEnabled(!history_.Empty());
 }
 
 void TForm1::ShowFindings() {
