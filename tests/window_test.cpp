@@ -639,6 +639,8 @@ TEST(Window, NoiseGoesOnToAPlainNextStartAndReloadAndOpenStartItAfresh) {
   WriteNoiseShowingRun(other);
   TForm1 form(dir.path());
   form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   form.Button1Click();
   form.PauseOrResume();
   constexpr long long kFirstSteps = 7;
@@ -655,11 +657,10 @@ TEST(Window, NoiseGoesOnToAPlainNextStartAndReloadAndOpenStartItAfresh) {
   EXPECT_TRUE(LogAfterDraws(kFirstSteps).starts_with(goneOn)) << goneOn;
   EXPECT_NE(form.ReadoutText().indexOf("a further Start"), -1) << form.ReadoutText().toStdString();
 
-  form.Button1->setFocus();
   ASSERT_TRUE(form.Reload());
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic()) << "Reload clears the views";
   EXPECT_TRUE(form.Button1->isVisible());
-  EXPECT_TRUE(form.Button1->hasFocus() || !form.isActiveWindow()) << "Start has the focus after Reload";
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1) << "Start has the focus after Reload";
   EXPECT_NE(form.ReadoutText().indexOf("Reload: a fresh start"), -1) << form.ReadoutText().toStdString();
   form.Button1Click();
   WaitForTheRun(form);
@@ -1112,6 +1113,11 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   EXPECT_EQ(form.ShownStep(), picked);
   EXPECT_GT(picked, form.RunSteps() / 2);
   EXPECT_EQ(form.plot->Cursor(), picked);
+
+  ASSERT_EQ(form.ExportPlot(dir / "plot.png"), std::nullopt);
+  const QImage exported(QString::fromStdString((dir / "plot.png").string()), "PNG");
+  EXPECT_EQ(exported.size(), form.plot->size() * form.plot->devicePixelRatio());
+  EXPECT_NE(form.ExportPlot(dir / "no/such/folder/plot.png"), std::nullopt);
 
   // Export data writes what the data set's data.csv holds for the run.
   ASSERT_EQ(form.ExportData(dir / "run.csv"), std::nullopt);

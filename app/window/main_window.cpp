@@ -196,7 +196,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   connect(panel->exportPlot, &QPushButton::clicked, this, [this] {
     const QString file = QFileDialog::getSaveFileName(this, "Export the plots", QString::fromStdString((folder_ / "plot.png").string()),
                                                       "PNG image (*.png)");
-    if (!file.isEmpty() && !plot->grab().save(file, "PNG")) ShowError("cannot write " + file);
+    if (file.isEmpty()) return;
+    if (const auto error = ExportPlot(file.toStdString())) ShowError(QString::fromStdString(*error));
   });
   connect(panel->exportData, &QPushButton::clicked, this, [this] {
     const QString file = QFileDialog::getSaveFileName(this, "Export the run's data", QString::fromStdString((folder_ / "run.csv").string()),
@@ -640,6 +641,13 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
     }
   } catch (const FileError& error) {
     return error.what();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
+  if (!plot->grab().save(QString::fromStdString(file.string()), "PNG")) {
+    return "cannot write " + file.filename().string();
   }
   return std::nullopt;
 }

@@ -143,6 +143,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   // `folder`, which must exist; the run's own bitmaps are not touched.
   // Returns the error, if any.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  // The plots as they are on screen, as a PNG image.
+  std::optional<std::string> ExportPlot(const std::filesystem::path& file) const;
   // Every step of the last run as the data set's data.csv writes it.
   std::optional<std::string> ExportData(const std::filesystem::path& file) const;
   // The four views fitted to the window, 2 by 2, with the timeline and
