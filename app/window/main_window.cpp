@@ -1,5 +1,6 @@
 #include "app/window/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -239,6 +241,29 @@ TForm1::TForm1(const std::filesystem::path& folder)
   key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Reload(); });
   key(Qt::Key_F5, [this] { Reload(); });
   key(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenChosenFolder(); });
+  // The same, as a menu on a right click anywhere but in Memo1; the keys
+  // are the shortcuts above.
+  fitAction_ = new QAction("Fit the views to the window\tF", this);
+  fitAction_->setCheckable(true);
+  connect(fitAction_, &QAction::triggered, this, [this](bool on) { SetFit(on, true); });
+  auto* markerAction = new QAction("Show the robot's marker\tM", this);
+  markerAction->setCheckable(true);
+  markerAction->setChecked(markerShown_);
+  connect(markerAction, &QAction::triggered, this, [this](bool on) { SetMarkerShown(on); });
+  connect(this, &QWidget::customContextMenuRequested, this, [this, markerAction](const QPoint& at) {
+    markerAction->setChecked(markerShown_);
+    fitAction_->setChecked(fit_);
+    QMenu menu(this);
+    menu.addAction(fitAction_);
+    menu.addAction(markerAction);
+    menu.addSeparator();
+    for (QPushButton* button : {panel->saveStep, panel->exportPlot, panel->exportData}) {
+      QAction* action = menu.addAction(button->text(), button, &QPushButton::click);
+      action->setEnabled(button->isEnabled());
+    }
+    menu.exec(mapToGlobal(at));
+  });
+  setContextMenuPolicy(Qt::CustomContextMenu);
   ShowFindings();
   ShowPreviews();
   UpdateControls();

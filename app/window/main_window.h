@@ -20,6 +20,7 @@
 #include "sim/range_sensor.h"
 #include "sim/scenario.h"
 
+class QAction;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -241,6 +242,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool fit_ = false;
   QElapsedTimer plotFrame_;
   QWidget* fitArea_ = nullptr;
+  QAction* fitAction_ = nullptr;
   QGridLayout* fitGrid_ = nullptr;
   // Which of a fresh start and a plain second Start happened last.
   std::string startNote_;
