@@ -1075,6 +1075,46 @@ TEST(Window, TheViewsAtAnyStepAreTheBitmapsOfABatchRunOfThatManySteps) {
   }
 }
 
+// A Start after a stopped run draws on its pictures: the timeline of the
+// second run starts from the first run's views (step 0) and ends at the
+// bitmaps the second run saved, all drawn again from the kept steps.
+TEST(Window, TheTimelineOfALaterStartStartsFromTheViewsTheEarlierRunLeft) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form(dir.path());
+  form.show();
+  const auto runSteps = [&](int steps) {
+    form.Button1Click();
+    form.PauseOrResume();
+    for (int i = 0; i < steps; ++i) form.StepPaused();
+    form.StopRun();
+    ASSERT_EQ(form.State(), WindowState::kStopped);
+  };
+  runSteps(40);
+  std::vector<std::string> first;
+  for (const char* name : kBitmaps) first.push_back(ReadFile(dir / name));
+  ClickAt(Surface(form), kBackground);
+  runSteps(25);
+  ASSERT_EQ(form.RunSteps(), 25);
+  const auto shownBitmaps = [&](long long k) {
+    form.ShowStep(k);
+    const std::filesystem::path shown = dir / ("shown" + std::to_string(k));
+    std::filesystem::create_directories(shown);
+    EXPECT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
+    std::vector<std::string> bitmaps;
+    for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(shown / name));
+    return bitmaps;
+  };
+  EXPECT_EQ(shownBitmaps(0), first) << "step 0 is what the first run left";
+  std::vector<std::string> second;
+  for (const char* name : kBitmaps) second.push_back(ReadFile(dir / name));
+  EXPECT_NE(second, first);
+  const std::vector<std::string> between = shownBitmaps(10);
+  EXPECT_NE(between, first);
+  EXPECT_NE(between, second);
+  EXPECT_EQ(shownBitmaps(25), second) << "the last step is the views the second run saved";
+}
+
 // The readout and the plots follow the timeline: step k's pose, inputs and
 // range, and the plots' cursor on it; a click in the plot moves it.
 TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
