@@ -1,7 +1,9 @@
 // Speed of a run in the window, on Qt's offscreen platform: one click on
 // Start over examples/default, as fast as possible, with the four views
 // shown and repainted as the window paces its frames, the views drawn as a
-// step leaves them (deferred) and in full (eager).
+// step leaves them (deferred) and in full (eager), with the plots shown and
+// hidden. And the timeline: the views of a step of a 50,000-step run drawn
+// again from its samples.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,7 +15,11 @@
 
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
+#include "app/window/run_history.h"
+#include "app/window/run_plot.h"
 #include "bench/bench_dir.h"
+#include "sim/scenario.h"
+#include "sim/simulation_run.h"
 
 namespace norvo {
 namespace {
@@ -38,6 +44,7 @@ long long StepsInLog(const std::filesystem::path& folder) {
 }
 
 enum class Drawing { kDeferred, kEager };
+enum class Plots { kShown, kHidden };
 
 // The scenario of a run in the window: examples/default, or a random world
 // of `objects` obstacles with 500 steps of turning.
@@ -50,7 +57,7 @@ void WriteScenario(const BenchDir& dir, int objects) {
   std::ofstream(dir.path() / "controller.txt") << "1\nu 0.3 0.31 50\n";
 }
 
-void RunInWindow(benchmark::State& benchState, Drawing drawing, int objects = 0) {
+void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Plots::kShown, int objects = 0) {
   const BenchDir dir("norvo-bench-window");
   WriteScenario(dir, objects);
   long long steps = 0;
@@ -61,6 +68,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, int objects = 0)
     TForm1 form(dir.path());
     form.SetPace(Pace(), false);
     form.DrawEveryStepInFull(drawing == Drawing::kEager);
+    form.plot->setVisible(plots == Plots::kShown);
     for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
     form.show();
     QApplication::processEvents();
@@ -84,7 +92,7 @@ BENCHMARK(BM_WindowRunDefaultEager)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // A run of 500 steps among 200,000 obstacles.
 void BM_WindowRunLargeWorld(benchmark::State& benchState) {
-  RunInWindow(benchState, Drawing::kDeferred, static_cast<int>(benchState.range(0)));
+  RunInWindow(benchState, Drawing::kDeferred, Plots::kShown, static_cast<int>(benchState.range(0)));
 }
 BENCHMARK(BM_WindowRunLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -119,6 +127,63 @@ void BM_WindowRepaintLargeWorld(benchmark::State& benchState) {
   }
 }
 BENCHMARK(BM_WindowRepaintLargeWorld)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowRunDefaultNoPlots(benchmark::State& benchState) {
+  RunInWindow(benchState, Drawing::kDeferred, Plots::kHidden);
+}
+BENCHMARK(BM_WindowRunDefaultNoPlots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The samples of a 50,000-step run of a robot circling a target it never
+// reaches among examples/default's obstacles.
+const RunHistory& LongRun() {
+  static const RunHistory history = [] {
+    const BenchDir dir("norvo-bench-replay");
+    dir.CopyDefault();
+    std::ofstream(dir.path() / "controller.txt") << "1\ng 5 5 0\n";
+    ScenarioLoad load = LoadScenario(dir.path());
+    RunHistory kept;
+    kept.BeginRun(load.scenario->world, load.scenario->commands);
+    SimulationRun run(load.scenario->world, load.scenario->commands, NoiseGenerator{}, dir.path());
+    for (int i = 0; i < 50000 && !run.CommandsDone(); ++i) kept.Add(run.Step());
+    run.Finish(RunEnd::kStopped);
+    return kept;
+  }();
+  return history;
+}
+
+// Step k of the long run from fresh views (a step back), or one step on
+// from step k - 1 (a step forward).
+void ReplayTo(benchmark::State& benchState, long long k, bool fromTheStepBefore) {
+  RunHistory history = LongRun();
+  Views views;
+  for (auto _ : benchState) {
+    benchState.PauseTiming();
+    history.DrawUpTo(views, 0);
+    if (fromTheStepBefore) history.DrawUpTo(views, k - 1);
+    benchState.ResumeTiming();
+    history.DrawUpTo(views, k);
+  }
+  benchState.counters["steps"] = static_cast<double>(history.Steps());
+}
+
+void BM_ReplayMiddleOf50kFromFresh(benchmark::State& benchState) { ReplayTo(benchState, 25000, false); }
+BENCHMARK(BM_ReplayMiddleOf50kFromFresh)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ReplayEndOf50kFromFresh(benchmark::State& benchState) { ReplayTo(benchState, 50000, false); }
+BENCHMARK(BM_ReplayEndOf50kFromFresh)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ReplayOneStepOn(benchmark::State& benchState) { ReplayTo(benchState, 25000, true); }
+BENCHMARK(BM_ReplayOneStepOn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The plots' decimation of the long run to 300 columns, one quantity: the
+// work of one band of one paint.
+void BM_DecimateLongRun(benchmark::State& benchState) {
+  const RunHistory& history = LongRun();
+  for (auto _ : benchState) {
+    benchmark::DoNotOptimize(RunPlot::Decimate(history.Samples(), history.Samples().size(), RunPlot::kRange, 300));
+  }
+}
+BENCHMARK(BM_DecimateLongRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace norvo

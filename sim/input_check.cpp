@@ -134,8 +134,19 @@ void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSect
   const int at = line.place.line;
   for (int i = 0; i < scan.converted; ++i) {
     const double value = line.values[static_cast<std::size_t>(i)];
-    if (std::isfinite(value)) continue;
     const TextSpan span = scan.spans[static_cast<std::size_t>(i)];
+    const std::size_t end = offset + static_cast<std::size_t>(span.end);
+    // What the conversion took may itself end in a part with no digits
+    // after it: the exponent of "1e" or "1e+", the prefix of "0x".
+    const char lastTaken = span.end > span.begin ? visible[end - 1] : '\0';
+    const bool dangling = span.end - span.begin > 1 && std::strchr("eE+-xXpP", lastTaken) != nullptr;
+    if ((end < visible.size() && !IsBlank(visible[end])) || dangling) {
+      // The conversion stopped inside a word: "0,08" gives 0, "1e" 1, "5m" 5.
+      const std::string word = WordAt(visible, offset + static_cast<std::size_t>(span.begin));
+      findings.Add(at, shape.names[static_cast<std::size_t>(i)] + " is " + Real(value) + ", read from the start of " +
+                           Quoted(word));
+    }
+    if (std::isfinite(value)) continue;
     const std::string token = visible.substr(offset + static_cast<std::size_t>(span.begin),
                                              static_cast<std::size_t>(span.end - span.begin));
     const bool spelled = std::any_of(token.begin(), token.end(), [](char c) {

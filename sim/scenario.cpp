@@ -64,6 +64,12 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
     load.scenario = std::move(scenario);
   } catch (const FileError& error) {
     load.error = error.what();
+    // auv.txt comes first in what is told, as in the findings; when
+    // controller.txt failed, whether auv.txt can be read is not known yet.
+    if (load.error.find("controller.txt") != std::string::npos) {
+      const WorldLoad world = LoadWorld(folder);
+      if (!world.world) load.error = world.error + "; " + load.error;
+    }
   }
   return load;
 }

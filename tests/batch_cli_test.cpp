@@ -64,8 +64,9 @@ TEST(BatchCli, ReportsBadArgumentsAndFilesWithOneLineAndAStatus) {
       {"missing step count", {"--batch", "--max-steps"}, true, 2, "norvo-simu: --max-steps needs .*\n"},
       {"folder that does not exist", {"--batch", "no/such/folder"}, true, 2,
        "norvo-simu: cannot enter folder no/such/folder: No such file or directory\n"},
-      {"missing input file", {"--batch"}, false, 1,
-       "norvo-simu: cannot open controller.txt: No such file or directory\n"},
+      {"both input files missing", {"--batch"}, false, 1,
+       "norvo-simu: cannot open auv.txt: No such file or directory; "
+       "cannot open controller.txt: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

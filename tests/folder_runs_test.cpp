@@ -200,9 +200,15 @@ TEST(FolderRuns, ProgressLineOnATerminalIsErasedAtTheEnd) {
   const std::regex drawn("\r\x1b\\[K(\\d+)/3 runs done, (\\d) running: (\\d+) steps, (\\d+) steps/s");
   int draws = 0;
   bool stepsSeen = false;
+  long long lastSteps = 0;
   for (auto it = std::sregex_iterator(screen.begin(), screen.end(), drawn); it != std::sregex_iterator(); ++it) {
     ++draws;
-    if (std::stoll((*it)[3]) > 0 && std::stoll((*it)[4]) > 0) stepsSeen = true;
+    const long long steps = std::stoll((*it)[3]);
+    if (steps > 0 && std::stoll((*it)[4]) > 0) stepsSeen = true;
+    // Finished folders keep their steps in the count, which only grows.
+    EXPECT_GE(steps, lastSteps) << (*it)[0];
+    EXPECT_GE(steps, 600000LL * std::stoll((*it)[1])) << (*it)[0];
+    lastSteps = steps;
   }
   EXPECT_GE(draws, 1) << screen;
   EXPECT_TRUE(stepsSeen) << screen;

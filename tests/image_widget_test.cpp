@@ -110,6 +110,9 @@ TEST(ImageWidget, ARefreshPutsEveryStepOnScreenAsDrawnInFull) {
     std::vector<std::unique_ptr<ImageWidget>> widgets;
     for (ImageControl& image : deferred.images) {
       widgets.push_back(std::make_unique<ImageWidget>(image, nullptr));
+      // Side by side: in a real X server windows on top of each other hide
+      // what the screen holds of those below.
+      widgets.back()->move(static_cast<int>(widgets.size() - 1) * (Views::kSize + 20), 0);
       paints.Watch(*widgets.back());
     }
     const auto show = [&] {
@@ -162,9 +165,12 @@ TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
   ASSERT_EQ(form.State(), WindowState::kPaused);
   const long long steps = form.Position()->steps;
   std::vector<QImage> shown;
+  // The robot's marker and view 2's target ring are the screen's only,
+  // never the picture's: M hides them.
+  form.SetMarkerShown(false);
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
-    // The robot's marker is the screen's only, never the picture's.
-    image->SetMarker(std::nullopt);
+    EXPECT_FALSE(image->marker().has_value());
+    EXPECT_FALSE(image->target().has_value());
     shown.push_back(Painted(*image));
   }
   form.StopRun();

@@ -46,7 +46,16 @@ const std::vector<CheckCase>& Cases() {
        {"auv.txt:4: circle line has 2 of its 3 numbers: r keeps 1 from the line before"}},
       {"text where a number should be",
        "0 0 0 0\n2\n1 1 1\n1,5 2 3\n", kCleanCommands,
-       {"auv.txt:4: circle line: \",5\" where cy should be ends its numbers; cy, r keep 1, 1 from the line before"}},
+       {"auv.txt:4: cx is 1, read from the start of \"1,5\"",
+        "auv.txt:4: circle line: \",5\" where cy should be ends its numbers; cy, r keep 1, 1 from the line before"}},
+      {"a decimal comma: the number before it is read, the rest is not", kCleanWorld, "1\nu 0.1 0,08 10\n",
+       {"controller.txt:2: u2 is 0, read from the start of \"0,08\"",
+        "controller.txt:2: command line: \",08\" where duration should be ends its numbers; duration is 0",
+        "controller.txt:2: duration 0 is not positive: the command lasts one step"}},
+      {"an exponent with no digits", "0 0 1e 0\n0\n-10 -10 10e+ -10\n", kCleanCommands,
+       {"auv.txt:1: theta is 1, read from the start of \"1e\"", "auv.txt:3: xb is 10, read from the start of \"10e+\""}},
+      {"a unit after the last number", "0 0 0 0\n1\n1 1 5m\n", kCleanCommands,
+       {"auv.txt:3: r is 5, read from the start of \"5m\"", "auv.txt:3: text after the 3 numbers is ignored: \"m\""}},
       {"text after the last number",
        "0 0 0 0 9\n0\n-10 -10 10 -10\n", kCleanCommands,
        {"auv.txt:1: text after the 4 numbers is ignored: \"9\""}},
@@ -235,11 +244,16 @@ TEST(InputCheck, ExamplesAreClean) {
   EXPECT_TRUE(load.scenario->findings.empty());
 }
 
-// The error names the file as a run's error does, controller.txt first.
+// The error names the file as a run's error does; an empty folder names
+// both, auv.txt first as in the findings.
 TEST(InputCheck, AMissingFileGivesTheErrorOfARun) {
   const ScratchDir dir;
   EXPECT_FALSE(LoadScenario(dir.path()).scenario);
+  EXPECT_EQ(LoadScenario(dir.path()).error,
+            "cannot open auv.txt: No such file or directory; cannot open controller.txt: No such file or directory");
+  dir.Write("auv.txt", kCleanWorld);
   EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open controller.txt: No such file or directory");
+  std::filesystem::remove(dir / "auv.txt");
   dir.Write("controller.txt", kCleanCommands);
   EXPECT_FALSE(LoadScenario(dir.path()).scenario);
   EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open auv.txt: No such file or directory");

@@ -47,6 +47,7 @@ TEST(Pace, LabelsRealTimeAndOwesStepsByTheClock) {
   EXPECT_EQ(Pace().Label(0.1), "as fast as possible");
   EXPECT_EQ(Pace(10).Label(0.1), "10 steps/s (real time)");
   EXPECT_EQ(Pace(20).Label(0.1), "20 steps/s");
+  EXPECT_EQ(Pace(1).Label(0.1), "1 step/s");
   EXPECT_EQ(Pace(20).Label(0.05), "20 steps/s (real time)");
   EXPECT_EQ(Pace(10).StepsDue(0.0, 0), 0);
   EXPECT_EQ(Pace(10).StepsDue(0.25, 0), 2);

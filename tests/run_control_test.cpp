@@ -101,14 +101,14 @@ TEST(RunControl, EachStateShowsItsControls) {
     WindowState state;
     ControlsShown shown;
   };
-  //                      start  pause  step   stop   reload open   resume marker
+  //                      start  pause  step   stop   reload open   resume
   const Case cases[] = {
-      {kReady, {true, false, false, false, true, true, false, false}},
-      {kRunning, {false, true, false, true, false, false, false, true}},
-      {kPaused, {false, true, true, true, false, false, true, false}},
-      {kDone, {false, false, false, false, true, true, false, false}},
-      {kStopped, {false, false, false, false, true, true, false, false}},
-      {kFailed, {false, false, false, false, true, true, false, false}},
+      {kReady, {true, false, false, false, true, true, false}},
+      {kRunning, {false, true, false, true, false, false, false}},
+      {kPaused, {false, true, true, true, false, false, true}},
+      {kDone, {false, false, false, false, true, true, false}},
+      {kStopped, {false, false, false, false, true, true, false}},
+      {kFailed, {false, false, false, false, true, true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StateName(c.state));

@@ -3,16 +3,22 @@
 # uses it:
 #   1. a click on Start runs SCENARIO_DIR to its end and leaves data.txt and
 #      Im1.bmp to Im4.bmp, the same bytes as --batch;
-#   2. on a run that never ends by itself, at 20 steps per second, Space
+#      the timeline moved back to the middle shows on screen the bitmaps of
+#      --batch --max-steps at that step;
+#   2. on a run that never ends by itself, at 20 steps per second, after the
+#      arrow keys (which never move the focus off Start) Space starts it, Space
 #      pauses it (the log then holds whole lines, and no more come), `.` makes
 #      exactly one step, and Escape stops it, the log complete and the views
 #      saved: the same bytes as a batch run cut after as many steps;
 # after each run every view on screen shows its picture, and Alt+F4 closes
 # the window through the window manager.
-# Usage: window_smoke.sh NORVO_SIMU SCENARIO_DIR
+# With WINDOW_TESTS, the window's own tests (run offscreen by ctest) run
+# first in this X server too.
+# Usage: window_smoke.sh NORVO_SIMU SCENARIO_DIR [WINDOW_TESTS]
 set -euo pipefail
 binary=$1
 scenario=$2
+window_tests=${3:-}
 
 fail() {
   echo "window_smoke: $*" >&2
@@ -63,6 +69,12 @@ wm=$!
 wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
   fail "openbox did not start: $(cat "$work/openbox.log")"
 
+if [ -n "$window_tests" ]; then
+  QT_QPA_PLATFORM=xcb "$window_tests" --gtest_brief=1 >"$work/window_tests.log" 2>&1 ||
+    fail "the window tests failed in a real X server: $(grep -E '^\[  FAILED|Failure' "$work/window_tests.log" | head -n 20)"
+  echo "window_smoke: $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' "$work/window_tests.log") window tests passed in a real X server"
+fi
+
 step_lines() { grep -c $'^  [0-9]' "$1/data.txt" || true; }
 ends_with_newline() { [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; }
 same_files() { for name in "${@:3}"; do cmp -s "$1/$name" "$2/$name" || return 1; done; }
@@ -99,7 +111,7 @@ press() {
 }
 
 # views_on_screen DIR: each view on screen is its picture, pixel for pixel
-# (the robot's marker shows only while a run goes on). The screen may show
+# (with the robot's marker hidden by M beforehand). The screen may show
 # the last frame a moment after the bitmaps are saved, so this is polled;
 # `mismatch` says what differed last.
 mismatch=""
@@ -139,9 +151,24 @@ wait_for 90 same_files "$work/full" "$work/full_batch" Im4.bmp ||
 same_files "$work/full" "$work/full_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
   fail "the log or the bitmaps of a window run differ from those of --batch"
 kill -0 "$app" || fail "the program ended on its own"
+press m
 wait_for 10 views_on_screen "$work/full" || fail "$mismatch"
+# The timeline: Home, then ten twentieths of the run on; the views on
+# screen are then the bitmaps of --batch --max-steps at that step, and the
+# run's own files stay the whole run's.
+steps=$(step_lines "$work/full")
+press Home
+for _ in 1 2 3 4 5 6 7 8 9 10; do press Next; done
+press Left
+k=$(( (steps / 20 > 0 ? steps / 20 : 1) * 10 - 1 ))
+mkdir "$work/at_k"
+cp "$scenario/auv.txt" "$scenario/controller.txt" "$work/at_k/"
+"$binary" --batch --max-steps "$k" "$work/at_k" >/dev/null 2>&1
+wait_for 10 views_on_screen "$work/at_k" || fail "at step $k of the timeline: $mismatch"
+same_files "$work/full" "$work/full_batch" data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp ||
+  fail "scrubbing the timeline changed the run's log or bitmaps"
 close_window "$work/full"
-echo "window_smoke: Start ran $(step_lines "$work/full") steps, the same bytes as --batch"
+echo "window_smoke: Start ran $steps steps, the same bytes as --batch; the timeline at step $k shows the views of --batch --max-steps $k"
 
 # 2. Pause, step and stop a run that does not end by itself.
 mkdir "$work/endless" "$work/endless_batch"
@@ -149,7 +176,18 @@ printf '0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n' >"$work/endless/auv.txt"
 printf '1\ng 5 5 0\n' >"$work/endless/controller.txt"
 cp "$work/endless/auv.txt" "$work/endless/controller.txt" "$work/endless_batch/"
 open_window "$work/endless" --speed 20
-click_start "$work/endless"
+# The arrows never move the focus off Start (into Memo1, where Space would
+# be typed): Space then presses Start. A key lost while the window was
+# still being laid out is pressed once more.
+for attempt in 1 2; do
+  press Left
+  press Down
+  press Left
+  press Up
+  press space
+  wait_for 10 test -e "$work/endless/data.txt" && break
+done
+[ -e "$work/endless/data.txt" ] || fail "after the arrow keys Space did not press Start: $(cat "$work/endless/app.err")"
 # About 20 steps; the log is still in its buffer then.
 sleep 1
 press space
@@ -181,6 +219,7 @@ same_files "$work/endless" "$work/endless_batch" data.txt Im1.bmp Im2.bmp Im3.bm
 grep -q "run stopped by Stop after $stepped steps, at command 1 of 1" "$work/endless/app.err" ||
   fail "standard error does not say where the run was stopped: $(cat "$work/endless/app.err")"
 kill -0 "$app" || fail "the program ended with the run"
+press m
 wait_for 10 views_on_screen "$work/endless" || fail "$mismatch"
 close_window "$work/endless"
 echo "window_smoke: Space paused after $paused steps, '.' made one more, Escape stopped the run with its log and views"

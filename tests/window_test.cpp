@@ -1,7 +1,12 @@
 // The main window on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,7 +22,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +33,8 @@
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
 #include "app/window/run_panel.h"
+#include "app/window/run_plot.h"
+#include "app/window/timeline.h"
 #include "app/window/window_app.h"
 #include "sim/file_error.h"
 #include "sim/noise_generator.h"
@@ -232,9 +242,15 @@ TEST(Window, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
   for (const char* name : {"Im1.bmp", "Im3.bmp", "Im4.bmp"}) EXPECT_FALSE(std::filesystem::exists(dir / name));
 }
 
-// On the offscreen platform no one could see a box, so none waits there:
-// standard error says it all.
-TEST(Window, StartUpErrorEndsTheProgramWithStatusOneAndNoBoxWhereNoneCanBeSeen) {
+// Whether a box can be seen on the platform the tests run on: none waits
+// for a click on the offscreen platform, where standard error says it all;
+// in a real X server (the smoke test runs these tests there too) it shows.
+bool BoxesCanBeSeen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+TEST(Window, StartUpErrorEndsTheProgramWithStatusOneAndABoxWhereOneCanBeSeen) {
   const ScratchDir dir;
   dir.Write("controller.txt", "0\n");
   dir.Write("data.txt", "old log");
@@ -243,17 +259,29 @@ TEST(Window, StartUpErrorEndsTheProgramWithStatusOneAndNoBoxWhereNoneCanBeSeen) 
   EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }),
             "norvo-simu: cannot open auv.txt: No such file or directory\n");
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+  if (BoxesCanBeSeen()) {
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "cannot open auv.txt: No such file or directory");
+    EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
+  } else {
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+  }
   EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
 }
 
-TEST(Window, FolderThatCannotBeEnteredShowsNoBoxWhereNoneCanBeSeen) {
+TEST(Window, FolderThatCannotBeEnteredIsShownInABoxWhereOneCanBeSeen) {
   const ErrorBoxes boxes;
   int argc = 1;
   char name[] = "norvo-simu";
   char* argv[] = {name, nullptr};
   ShowStartUpError(argc, argv, "cannot enter folder nowhere: No such file or directory");
-  EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+  if (!BoxesCanBeSeen()) {
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts()[0];
+    return;
+  }
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "cannot enter folder nowhere: No such file or directory");
+  EXPECT_EQ(boxes.captions()[0], kApplicationTitle);
 }
 
 // Counts the children that widgets gain while it lives: each widget made
@@ -616,16 +644,20 @@ std::string LogAfterDraws(long long drawsBefore) {
   return ReadFile(alone / "data.txt");
 }
 
-// One generator lives with the window: each Start's run goes on with the
-// sequence where the last run left it, whether it was stopped part way or
-// ran to its end, across Reload and Open.
-TEST(Window, NoiseGoesOnFromOneStartToTheNextAndReloadAndOpenKeepIt) {
+// One generator lives with the window: a plain next Start goes on with the
+// sequence (and the command list) where the last run left it. Reload and
+// Open are fresh starts: the views cleared and the noise from the seed, so
+// that the next run is the one --batch makes, to the byte.
+TEST(Window, NoiseGoesOnToAPlainNextStartAndReloadAndOpenStartItAfresh) {
   const ScratchDir dir;
   WriteNoiseShowingRun(dir.path());
   const std::filesystem::path other = dir / "other";
   std::filesystem::create_directory(other);
   WriteNoiseShowingRun(other);
   TForm1 form(dir.path());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   form.Button1Click();
   form.PauseOrResume();
   constexpr long long kFirstSteps = 7;
@@ -634,18 +666,28 @@ TEST(Window, NoiseGoesOnFromOneStartToTheNextAndReloadAndOpenKeepIt) {
   ASSERT_EQ(form.State(), WindowState::kStopped);
   ASSERT_EQ(form.Position()->steps, kFirstSteps);
 
-  ASSERT_TRUE(form.Reload());
+  ClickAt(Surface(form), kBackground);
   form.Button1Click();
   WaitForTheRun(form);
-  const long long secondSteps = form.Position()->steps;
-  const std::string second = ReadFile(dir / "data.txt");
-  EXPECT_EQ(second, LogAfterDraws(kFirstSteps));
-  EXPECT_NE(second, LogAfterDraws(0)) << "the log shows the noise";
+  const std::string goneOn = ReadFile(dir / "data.txt");
+  ASSERT_GT(StepLines(goneOn), 0);
+  EXPECT_TRUE(LogAfterDraws(kFirstSteps).starts_with(goneOn)) << goneOn;
+  EXPECT_NE(form.ReadoutText().indexOf("a further Start"), -1) << form.ReadoutText().toStdString();
+
+  ASSERT_TRUE(form.Reload());
+  for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic()) << "Reload clears the views";
+  EXPECT_TRUE(form.Button1->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1) << "Start has the focus after Reload";
+  EXPECT_NE(form.ReadoutText().indexOf("Reload: a fresh start"), -1) << form.ReadoutText().toStdString();
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_EQ(ReadFile(dir / "data.txt"), LogAfterDraws(0));
+  ExpectTheBitmapsOfABatchRun(dir);
 
   ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
   form.Button1Click();
   WaitForTheRun(form);
-  EXPECT_EQ(ReadFile(other / "data.txt"), LogAfterDraws(kFirstSteps + secondSteps));
+  EXPECT_EQ(ReadFile(other / "data.txt"), LogAfterDraws(0));
 }
 
 // The folder of the loaded scenario has gone: Reload says so and keeps what
@@ -808,8 +850,9 @@ TEST(Window, LenientReadingIsShownInTheReadoutWithoutABox) {
 
 // Focus moves to the control of the new state before the old one hides
 // or is disabled, so that it never walks on to Memo1 or scrolls the layout;
-// the robot's marker shows while the run goes and not once it is paused.
-TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning) {
+// the robot's marker shows on every view while the run goes, paused and
+// once it is over, until M hides it; it is never in a picture.
+TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsUntilMHidesIt) {
   const ScratchDir dir;
   WriteEndlessRun(dir);
   TForm1 form(dir.path());
@@ -837,13 +880,26 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsOnlyWhileRunning
   EXPECT_TRUE(form.Image2->marker().has_value());
   EXPECT_TRUE(form.Image4->marker().has_value());
   form.PauseOrResume();
-  EXPECT_FALSE(form.Image2->marker().has_value()) << "paused, the screen shows the picture alone";
+  for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
+    EXPECT_TRUE(image->marker().has_value()) << "paused, the robot stays marked";
+  }
   form.panel->step->setFocus();
   form.PauseOrResume();
   EXPECT_EQ(QApplication::focusWidget(), form.panel->pause) << "Step is disabled while running";
   form.StopRun();
   EXPECT_EQ(QApplication::focusWidget(), form.panel->reload);
-  EXPECT_FALSE(form.Image4->marker().has_value());
+  ASSERT_TRUE(form.Image4->marker().has_value()) << "over, the robot stays marked";
+  const QPointF expected(form.views().frames[3].CurrentMapping().X(form.robot().x) + 0.5,
+                         form.views().frames[3].CurrentMapping().Y(form.robot().y) + 0.5);
+  EXPECT_NEAR(form.Image4->PictureToWidget().map(form.Image4->marker()->position + QPointF(0.5, 0.5)).x(), expected.x(), 1e-3);
+  EXPECT_NEAR(form.Image4->PictureToWidget().map(form.Image4->marker()->position + QPointF(0.5, 0.5)).y(), expected.y(), 1e-3);
+  form.views().BringUpToDate();
+  const QImage before = form.views().images[3].Picture();
+  QTest::keyClick(form.panel->reload, Qt::Key_M);
+  EXPECT_FALSE(form.Image4->marker().has_value()) << "M hides it";
+  EXPECT_EQ(form.views().images[3].Picture(), before) << "the marker is never in the picture";
+  QTest::keyClick(form.panel->reload, Qt::Key_M);
+  EXPECT_TRUE(form.Image4->marker().has_value()) << "M shows it again";
   EXPECT_EQ(scrolled(), QPoint(0, 0));
 }
 
@@ -868,11 +924,421 @@ TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
   EXPECT_EQ(form.Image4->geometry(), QRect(24, 376, 353, 353)) << "positions within the layout stay";
 }
 
+
+// Where no display can be opened the window mode says so in one line,
+// names --batch, and ends with status 2 before Qt is asked (which would
+// abort with 134).
+TEST(Window, WithoutADisplayTheWindowModeSaysSoAndEndsWithStatusTwo) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  struct Case {
+    const char* name;
+    const char* display;  // nullptr: unset
+    std::string line;
+  };
+  const Case cases[] = {
+      {"DISPLAY unset", nullptr,
+       "norvo-simu: no display (DISPLAY is not set); use --batch for a run without a window\n"},
+      {"no X server on it", ":64999",
+       "norvo-simu: no display (no X server answers on DISPLAY :64999); use --batch for a run without a window\n"},
+  };
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, value] : saved) unsetenv(name);
+    if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+    const testing::ProgramResult result = testing::RunSimulator({dir.path().string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.line);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+}
+
+// Every key of the run, pressed from every control that can take the
+// focus, acts on the run, and no key ever moves the focus into Memo1.
+TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form(dir.path());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // In Ready: the arrows from Start stay off Memo1.
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+    form.Button1->setFocus();
+    QTest::keyClick(form.Button1, key);
+    EXPECT_EQ(QApplication::focusWidget(), form.Button1) << key;
+  }
+  form.Button1Click();
+  form.PauseOrResume();
+  for (int i = 0; i < 30; ++i) form.StepPaused();
+  ASSERT_EQ(form.State(), WindowState::kPaused);
+  std::vector<QWidget*> focusable;
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    if (widget != form.Memo1 && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&form) &&
+        widget->isEnabled()) {
+      focusable.push_back(widget);
+    }
+  }
+  ASSERT_GE(focusable.size(), 6u);
+  for (QWidget* widget : focusable) {
+    SCOPED_TRACE(widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString() +
+                 std::string(" ") + (qobject_cast<QAbstractButton*>(widget)
+                                         ? qobject_cast<QAbstractButton*>(widget)->text().toStdString()
+                                         : std::string()));
+    const auto press = [&](Qt::Key key) {
+      widget->setFocus();
+      ASSERT_EQ(QApplication::focusWidget(), widget);
+      QTest::keyClick(widget, key);
+      EXPECT_NE(QApplication::focusWidget(), form.Memo1) << "key " << key;
+    };
+    const long long steps = form.RunSteps();
+    press(Qt::Key_Left);
+    EXPECT_EQ(form.ShownStep(), steps - 1) << "Left goes back one step";
+    press(Qt::Key_Home);
+    EXPECT_EQ(form.ShownStep(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(form.ShownStep(), std::max<long long>(1, steps / 20));
+    press(Qt::Key_End);
+    EXPECT_EQ(form.ShownStep(), steps);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(form.ShownStep(), steps - std::max<long long>(1, steps / 20));
+    press(Qt::Key_Right);
+    EXPECT_EQ(form.ShownStep(), steps - std::max<long long>(1, steps / 20) + 1) << "Right goes on one step";
+    press(Qt::Key_End);
+    press(Qt::Key_Right);
+    EXPECT_EQ(form.RunSteps(), steps + 1) << "at the live end Right is Step";
+    press(Qt::Key_Period);
+    EXPECT_EQ(form.RunSteps(), steps + 2);
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    const Pace pace = form.CurrentPace();
+    press(Qt::Key_BracketLeft);
+    EXPECT_EQ(form.CurrentPace(), pace.Slower());
+    press(Qt::Key_BracketRight);
+    EXPECT_EQ(form.CurrentPace(), pace);
+    press(Qt::Key_M);
+    EXPECT_FALSE(form.MarkerShown());
+    press(Qt::Key_M);
+    EXPECT_TRUE(form.MarkerShown());
+    press(Qt::Key_Space);
+    EXPECT_EQ(form.State(), WindowState::kRunning) << "Space resumes";
+    // Step is disabled while the steps go on: from wherever the focus went.
+    if (widget->isEnabled()) {
+      press(Qt::Key_Space);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    }
+    EXPECT_EQ(form.State(), WindowState::kPaused) << "Space pauses";
+    ASSERT_EQ(form.State(), WindowState::kPaused);
+  }
+  // The keys typed into Memo1 are Memo1's.
+  const long long steps = form.RunSteps();
+  form.Memo1->setFocus();
+  QTest::keyClick(form.Memo1, Qt::Key_Left);
+  QTest::keyClick(form.Memo1, Qt::Key_Period);
+  EXPECT_EQ(form.RunSteps(), steps);
+  EXPECT_EQ(form.ShownStep(), steps);
+  focusable.front()->setFocus();
+  QTest::keyClick(focusable.front(), Qt::Key_Escape);
+  EXPECT_EQ(form.State(), WindowState::kStopped);
+}
+
+// The views at step k of a run are drawn again from its samples: for k of
+// 1, 100, half the run and its end they are the bitmaps that --batch
+// --max-steps k writes, and scrubbing leaves the run's own files alone.
+TEST(Window, TheViewsAtAnyStepAreTheBitmapsOfABatchRunOfThatManySteps) {
+  for (const char* scenario : {"basic", "edge", "readers"}) {
+    SCOPED_TRACE(scenario);
+    const ScratchDir dir;
+    dir.CopyScenario(FixturesDir() / "golden" / scenario);
+    TForm1 form(dir.path());
+    form.Button1Click();
+    WaitForTheRun(form);
+    const long long steps = form.RunSteps();
+    ASSERT_GT(steps, 200);
+    std::vector<std::string> saved;
+    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) saved.push_back(ReadFile(dir / name));
+    // Backwards and forwards: from fresh views and on from an earlier step.
+    for (const long long k : {steps / 2, 1LL, 100LL, steps, steps / 2}) {
+      SCOPED_TRACE(k);
+      form.ShowStep(k);
+      EXPECT_EQ(form.ShownStep(), k);
+      const std::filesystem::path shown = dir / ("shown" + std::to_string(k));
+      const std::filesystem::path batch = dir / ("batch" + std::to_string(k));
+      std::filesystem::create_directories(shown);
+      std::filesystem::create_directories(batch);
+      ASSERT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
+      for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(dir / name, batch / name, std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(testing::RunSimulator({"--batch", "--max-steps", std::to_string(k), batch.string()}).status, 0);
+      for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(shown / name), ReadFile(batch / name)) << name;
+    }
+    form.ShowStep(steps / 3);
+    std::size_t i = 0;
+    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+      EXPECT_EQ(ReadFile(dir / name), saved[i++]) << name << " is the whole run's";
+    }
+    form.views().BringUpToDate();
+    EXPECT_NE(form.ShownViews().images[0].Picture(), form.views().images[0].Picture());
+  }
+}
+
+// A Start after a stopped run draws on its pictures: the timeline of the
+// second run starts from the first run's views (step 0) and ends at the
+// bitmaps the second run saved, all drawn again from the kept steps.
+TEST(Window, TheTimelineOfALaterStartStartsFromTheViewsTheEarlierRunLeft) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form(dir.path());
+  form.show();
+  const auto runSteps = [&](int steps) {
+    form.Button1Click();
+    form.PauseOrResume();
+    for (int i = 0; i < steps; ++i) form.StepPaused();
+    form.StopRun();
+    ASSERT_EQ(form.State(), WindowState::kStopped);
+  };
+  runSteps(40);
+  std::vector<std::string> first;
+  for (const char* name : kBitmaps) first.push_back(ReadFile(dir / name));
+  ClickAt(Surface(form), kBackground);
+  runSteps(25);
+  ASSERT_EQ(form.RunSteps(), 25);
+  const auto shownBitmaps = [&](long long k) {
+    form.ShowStep(k);
+    const std::filesystem::path shown = dir / ("shown" + std::to_string(k));
+    std::filesystem::create_directories(shown);
+    EXPECT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
+    std::vector<std::string> bitmaps;
+    for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(shown / name));
+    return bitmaps;
+  };
+  EXPECT_EQ(shownBitmaps(0), first) << "step 0 is what the first run left";
+  std::vector<std::string> second;
+  for (const char* name : kBitmaps) second.push_back(ReadFile(dir / name));
+  EXPECT_NE(second, first);
+  const std::vector<std::string> between = shownBitmaps(10);
+  EXPECT_NE(between, first);
+  EXPECT_NE(between, second);
+  EXPECT_EQ(shownBitmaps(25), second) << "the last step is the views the second run saved";
+}
+
+// The readout and the plots follow the timeline: step k's pose, inputs and
+// range, and the plots' cursor on it; a click in the plot moves it.
+TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  TForm1 form(dir.path());
+  form.resize(1600, 900);
+  form.show();
+  form.Button1Click();
+  WaitForTheRun(form);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> all;
+    std::istringstream log(ReadFile(dir / "data.txt"));
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("  ")) all.push_back(line);
+    }
+    return all;
+  }();
+  ASSERT_EQ(static_cast<long long>(lines.size()), form.RunSteps());
+  constexpr long long k = 57;
+  form.ShowStep(k);
+  std::istringstream fields(lines[k - 1]);
+  std::string kText, x, y, theta, v, u1, u2, d;
+  fields >> kText >> x >> y >> theta >> v >> u1 >> u2 >> d;
+  const std::string text = form.ReadoutText().toStdString();
+  EXPECT_NE(text.find("step 57   t = 5.7"), std::string::npos) << text;
+  EXPECT_NE(text.find("x = " + x + "  y = " + y), std::string::npos) << text;
+  EXPECT_NE(text.find("(log " + theta + ")  v = " + v), std::string::npos) << text;
+  EXPECT_NE(text.find("u1 = " + u1 + "  u2 = " + u2 + "  d = " + d), std::string::npos) << text;
+  EXPECT_NE(text.find("timeline at step 57 of"), std::string::npos) << text;
+  EXPECT_EQ(form.plot->Cursor(), k);
+  EXPECT_EQ(form.timeline->Shown(), k);
+  const int x900 = form.plot->width() * 9 / 10;
+  const long long picked = form.plot->StepAt(x900);
+  QTest::mouseClick(form.plot, Qt::LeftButton, {}, QPoint(x900, form.plot->height() / 2));
+  EXPECT_EQ(form.ShownStep(), picked);
+  EXPECT_GT(picked, form.RunSteps() / 2);
+  EXPECT_EQ(form.plot->Cursor(), picked);
+
+  ASSERT_EQ(form.ExportPlot(dir / "plot.png"), std::nullopt);
+  const QImage exported(QString::fromStdString((dir / "plot.png").string()), "PNG");
+  EXPECT_EQ(exported.size(), form.plot->size() * form.plot->devicePixelRatio());
+  EXPECT_NE(form.ExportPlot(dir / "no/such/folder/plot.png"), std::nullopt);
+
+  // Export data writes what the data set's data.csv holds for the run.
+  ASSERT_EQ(form.ExportData(dir / "run.csv"), std::nullopt);
+  const std::filesystem::path out = dir / "dataset";
+  ASSERT_EQ(testing::RunSimulator({"--batch", "--no-views", "--export", "csv", "--out", out.string(), dir.path().string()})
+                .status,
+            0);
+  EXPECT_EQ(ReadFile(dir / "run.csv"), ReadFile(out / "data.csv"));
+}
+
+// Decimation keeps, per column, the least and the greatest value of the
+// steps in it: nothing between two pixels is lost.
+TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
+  std::vector<StepSample> samples;
+  for (const double d : {1.0, 5.0, -2.0, 3.0, 4.0, 0.5}) {
+    StepSample step;
+    step.k = static_cast<long long>(samples.size()) + 1;
+    step.d = d;
+    step.v = 2 * d;
+    samples.push_back(step);
+  }
+  struct Case {
+    std::size_t steps;
+    int width;
+    RunPlot::Quantity quantity;
+    std::vector<std::pair<double, double>> columns;  // nan: empty
+  };
+  const double n = std::nan("");
+  const Case cases[] = {
+      // Step i of n in column i (width - 1) / (n - 1), rounded down: the
+      // last step at the right edge, as the cursor is drawn.
+      {6, 3, RunPlot::kRange, {{-2, 5}, {3, 4}, {0.5, 0.5}}},
+      {6, 2, RunPlot::kSpeed, {{-4, 10}, {1, 1}}},
+      {2, 4, RunPlot::kRange, {{1, 1}, {n, n}, {n, n}, {5, 5}}},
+      {1, 2, RunPlot::kRange, {{1, 1}, {n, n}}},
+      {0, 2, RunPlot::kRange, {{n, n}, {n, n}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps) + " steps on " + std::to_string(c.width));
+    const auto columns = RunPlot::Decimate(samples, c.steps, c.quantity, c.width);
+    ASSERT_EQ(columns.size(), c.columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (std::isnan(c.columns[i].first)) {
+        EXPECT_TRUE(std::isnan(columns[i].least) && std::isnan(columns[i].most)) << i;
+      } else {
+        EXPECT_EQ(columns[i].least, c.columns[i].first) << i;
+        EXPECT_EQ(columns[i].most, c.columns[i].second) << i;
+      }
+    }
+  }
+}
+
+// Before a run and after Open every view shows the world, on screen only:
+// the pictures stay empty and a run's bitmaps are those of --batch.
+TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  const std::filesystem::path other = dir / "other";
+  std::filesystem::create_directory(other);
+  testing::WriteFile(other / "auv.txt", "0 0 0 0\n0\n-5 -5 5 5\n");
+  testing::WriteFile(other / "controller.txt", "1\nu 0 0 0.3\n");
+  TForm1 form(dir.path());
+  form.show();
+  const auto blackPixels = [](QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) black += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return black;
+  };
+  for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
+    EXPECT_TRUE(image->ShowsPreview());
+    EXPECT_GT(blackPixels(image), 100) << "the walls show";
+  }
+  for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic()) << "on screen only";
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_FALSE(form.Image1->ShowsPreview());
+  ExpectTheBitmapsOfABatchRun(dir);
+
+  ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
+  const int before = blackPixels(form.Image4);
+  EXPECT_TRUE(form.Image4->ShowsPreview());
+  EXPECT_GT(before, 100) << "the diagonal wall shows";
+}
+
+// The readout keeps the folder on one line, elided in its middle with the
+// whole path in its tooltip; the findings are in a text that can be copied.
+TEST(Window, TheReadoutElidesTheFolderAndTheFindingsCanBeCopied) {
+  const ScratchDir dir;
+  const std::filesystem::path deep = dir / std::string(120, 'a') / std::string(80, 'b');
+  std::filesystem::create_directories(deep);
+  testing::WriteFile(deep / "auv.txt", "0 0 0 0\n1\n1,5 2 3\n");
+  testing::WriteFile(deep / "controller.txt", "1\nu 0.1 0,08 10\n");
+  TForm1 form(deep);
+  form.show();
+  QTest::qWait(20);
+  const QString folderLine = form.panel->folder->text();
+  EXPECT_TRUE(folderLine.contains(QChar(0x2026))) << folderLine.toStdString();
+  EXPECT_LE(form.panel->folder->fontMetrics().horizontalAdvance(folderLine), form.panel->width());
+  EXPECT_EQ(form.panel->folder->toolTip().toStdString(), deep.string());
+  EXPECT_FALSE(form.panel->readout->text().contains(QString::fromStdString(deep.string())));
+  ASSERT_TRUE(form.panel->findings->isVisible());
+  const QString findings = form.panel->findings->toPlainText();
+  EXPECT_TRUE(findings.contains("auv.txt:3: cx is 1, read from the start of \"1,5\"")) << findings.toStdString();
+  EXPECT_TRUE(findings.contains("controller.txt:2: u2 is 0, read from the start of \"0,08\"")) << findings.toStdString();
+  form.panel->copy->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), findings);
+}
+
+// Fit lays the views out 2 by 2, scaled to the window; zoom and pan are on
+// screen only, and the status shows the world point under the cursor.
+TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  form.resize(1600, 900);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_FALSE(form.Fit()) << "the fixed layout is the default";
+  QTest::keyClick(form.Button1, Qt::Key_F);
+  ASSERT_TRUE(form.Fit());
+  QTest::qWait(20);
+  for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
+    EXPECT_GT(image->PictureToWidget().m11(), 1.0) << "bigger than 353 pixels on 1600 x 900";
+    const QRect onWindow(image->mapTo(&form, QPoint(0, 0)), image->size());
+    EXPECT_TRUE(form.rect().contains(onWindow)) << "no scrolling";
+  }
+  // The middle of view 1 is the world's origin.
+  const QPointF middle = form.Image1->PictureToWidget().map(QPointF(176.5, 176.5));
+  // The move as the widget receives it, whatever the platform does with a
+  // synthetic cursor; within a pixel (0.06 world units) of the origin.
+  QMouseEvent move(QEvent::MouseMove, QPointF(middle.toPoint()), form.Image1->mapToGlobal(QPointF(middle.toPoint())),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form.Image1, &move);
+  const std::regex origin("x = -?0\\.0[0-6]  y = -?0\\.0[0-6]");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::regex_match(form.status->text().toStdString(), origin); }, 3000))
+      << form.status->text().toStdString();
+  QWheelEvent wheel(middle, form.Image1->mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form.Image1, &wheel);
+  EXPECT_GT(form.Image1->Zoom(), 1.0);
+  QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, middle.toPoint());
+  EXPECT_EQ(form.Image1->Zoom(), 1.0);
+  form.Button1Click();
+  WaitForTheRun(form);
+  ExpectTheBitmapsOfABatchRun(dir);
+  {
+    TForm1 again(dir.path());
+    EXPECT_TRUE(again.Fit()) << "Fit is remembered";
+    again.SetFit(false, true);
+    EXPECT_EQ(again.Image4->geometry(), QRect(24, 376, 353, 353)) << "the fixed layout's places";
+  }
+}
+
 }  // namespace
 }  // namespace norvo
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless a platform is chosen: QT_QPA_PLATFORM=xcb runs them in
+  // a real X server.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Settings in a folder of the tests' own, never the user's.
   const QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());

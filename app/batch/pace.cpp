@@ -42,7 +42,7 @@ std::optional<Pace> Pace::Parse(const std::string& text) {
 
 std::string Pace::Label(double dt) const {
   if (AsFastAsPossible()) return "as fast as possible";
-  std::string label = std::to_string(stepsPerSecond_) + " steps/s";
+  std::string label = std::to_string(stepsPerSecond_) + (stepsPerSecond_ == 1 ? " step/s" : " steps/s");
   if (dt > 0 && std::lround(1.0 / dt) == stepsPerSecond_) label += " (real time)";
   return label;
 }

@@ -11,7 +11,8 @@ struct Progress {
   int done = 0;
   int total = 0;
   int running = 0;
-  // Steps made so far by the running folders, and their rate together.
+  // Steps made so far by every folder, finished ones included, so that the
+  // count only grows; and the rate of the running ones together.
   long long steps = 0;
   double stepsPerSecond = 0.0;
 };

@@ -3,18 +3,26 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace norvo {
 namespace {
 
-constexpr double kMarkerLength = 12.0;  // pixels, tip to tail
-constexpr double kMarkerHalfWidth = 5.0;
+// The marker in widget pixels, tip to tail and half its width: seen at a
+// glance on a 353-pixel view.
+constexpr double kMarkerLength = 22.0;
+constexpr double kMarkerHalfWidth = 9.0;
+constexpr double kMostZoom = 32.0;
+// One notch of a wheel (120 units) zooms by this factor.
+constexpr double kZoomPerNotch = 1.25;
 
 }  // namespace
 
 ImageWidget::ImageWidget(ImageControl& control, QWidget* parent) : QWidget(parent), control_(control) {
   setFixedSize(control.ClientWidth(), control.ClientHeight());
+  setMouseTracking(true);
 }
 
 void ImageWidget::SetMarker(std::optional<Marker> marker) {
@@ -22,29 +30,131 @@ void ImageWidget::SetMarker(std::optional<Marker> marker) {
   update();
 }
 
+void ImageWidget::SetTarget(std::optional<QPointF> target) {
+  target_ = target;
+  update();
+}
+
+void ImageWidget::ShowControl(const ImageControl* control) {
+  shown_ = control;
+  update();
+}
+
+void ImageWidget::SetPreview(QImage preview) {
+  preview_ = std::move(preview);
+  update();
+}
+
+void ImageWidget::SetFitted(bool fitted) {
+  fitted_ = fitted;
+  if (fitted) {
+    setMinimumSize(120, 120);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  } else {
+    setFixedSize(control_.ClientWidth(), control_.ClientHeight());
+  }
+  ResetZoom();
+}
+
+void ImageWidget::ResetZoom() {
+  zoom_ = 1.0;
+  pan_ = QPointF();
+  update();
+}
+
+QTransform ImageWidget::PictureToWidget() const {
+  const double w = control_.ClientWidth();
+  const double h = control_.ClientHeight();
+  const double base = fitted_ ? std::min(width() / w, height() / h) : 1.0;
+  const double scale = base * zoom_;
+  // Centred, then panned.
+  const double left = (width() - w * scale) / 2 + pan_.x();
+  const double top = (height() - h * scale) / 2 + pan_.y();
+  return QTransform(scale, 0, 0, scale, left, top);
+}
+
 void ImageWidget::paintEvent(QPaintEvent*) {
-  if (!control_.HasGraphic()) return;
+  const QImage& picture = Shown().HasGraphic() ? Shown().Picture() : preview_;
+  if (picture.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, control_.Picture());
+  const QTransform toWidget = PictureToWidget();
+  painter.save();
+  painter.setTransform(toWidget);
+  // Smooth when scaled down or a little up; sharp pixels when zoomed in.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, toWidget.m11() < 3.0);
+  painter.drawImage(0, 0, picture);
+  painter.restore();
+  if (target_ && std::isfinite(target_->x()) && std::isfinite(target_->y())) {
+    const QPointF at = toWidget.map(*target_ + QPointF(0.5, 0.5));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255), 4.0));
+    painter.drawEllipse(at, 8.0, 8.0);
+    painter.setPen(QPen(QColor(255, 0, 0), 2.0));
+    painter.drawEllipse(at, 8.0, 8.0);
+  }
   if (!marker_ || !std::isfinite(marker_->position.x()) || !std::isfinite(marker_->position.y())) return;
-  // An arrowhead pointing along the heading; screen y points down.
+  // An arrowhead pointing along the heading; screen y points down. Its
+  // size is the screen's, whatever the zoom.
+  const QPointF at = toWidget.map(marker_->position + QPointF(0.5, 0.5));
   const QPointF along(std::cos(marker_->heading), -std::sin(marker_->heading));
   const QPointF across(-along.y(), along.x());
-  const QPointF tip = marker_->position + along * (kMarkerLength / 2);
-  const QPointF tail = marker_->position - along * (kMarkerLength / 2);
+  const QPointF tip = at + along * (kMarkerLength * 0.6);
+  const QPointF tail = at - along * (kMarkerLength * 0.4);
   QPainterPath arrow;
   arrow.moveTo(tip);
   arrow.lineTo(tail + across * kMarkerHalfWidth);
+  arrow.lineTo(at - along * (kMarkerLength * 0.15));
   arrow.lineTo(tail - across * kMarkerHalfWidth);
   arrow.closeSubpath();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(255, 255, 255), 1.5));
+  painter.setPen(QPen(QColor(255, 255, 255), 2.0));
   painter.setBrush(QColor(230, 90, 0));
   painter.drawPath(arrow);
 }
 
-void ImageWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void ImageWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragFrom_ = event->position();
+  event->accept();
+}
 
-void ImageWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void ImageWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+    pan_ += event->position() - *dragFrom_;
+    dragFrom_ = event->position();
+    update();
+  }
+  if (hover_) hover_(PictureToWidget().inverted().map(event->position()));
+  event->accept();
+}
+
+void ImageWidget::mouseReleaseEvent(QMouseEvent* event) {
+  dragFrom_.reset();
+  event->accept();
+}
+
+void ImageWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  ResetZoom();
+  event->accept();
+}
+
+void ImageWidget::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0.0) return;
+  const double zoom = std::clamp(zoom_ * std::pow(kZoomPerNotch, notches), 1.0, kMostZoom);
+  // The picture's point under the cursor stays under it.
+  const QPointF cursor = event->position();
+  const QPointF under = PictureToWidget().inverted().map(cursor);
+  zoom_ = zoom;
+  if (zoom_ == 1.0) pan_ = QPointF();
+  pan_ += cursor - PictureToWidget().map(under);
+  update();
+  event->accept();
+}
+
+void ImageWidget::leaveEvent(QEvent*) {
+  if (hover_) hover_(std::nullopt);
+}
 
 }  // namespace norvo

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QPointF>
+#include <QTransform>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "display/image_control.h"
@@ -13,9 +16,15 @@ namespace norvo {
 // never in the middle of one, so a view is never shown half drawn. The
 // paint event copies the picture as it stands (whoever asks for the
 // repaint brings it up to date first), then draws the marker if there is
-// one; a picture with no graphic shows the window's background. The widget
-// takes the clicks made on it: a click on a view is not a click on the
-// window's background.
+// one; a picture with no graphic shows the preview, or else the window's
+// background. The widget takes the clicks made on it: a click on a view
+// is not a click on the window's background.
+//
+// Everything here is on screen only: the marker, the preview, the zoom and
+// the pan never reach the picture. The wheel zooms about the cursor, a
+// drag pans, a double-click shows the picture whole again. Fitted, the
+// picture is scaled smoothly to the widget's size; else it is shown at its
+// own size, one pixel for one.
 class ImageWidget : public QWidget {
  public:
   ImageWidget(ImageControl& control, QWidget* parent);
@@ -30,14 +39,54 @@ class ImageWidget : public QWidget {
   void SetMarker(std::optional<Marker> marker);
   const std::optional<Marker>& marker() const { return marker_; }
 
+  // A ring around the current target, in pixels of the picture, drawn over
+  // the picture so that a range disc drawn over the target does not hide
+  // it; none for no ring.
+  void SetTarget(std::optional<QPointF> target);
+  const std::optional<QPointF>& target() const { return target_; }
+
+  // The control whose picture is shown: the widget's own (nullptr) or
+  // another one of the same size, such as a view rebuilt at an earlier step.
+  void ShowControl(const ImageControl* control);
+  const ImageControl& Shown() const { return shown_ != nullptr ? *shown_ : control_; }
+  // What shows while the picture has no graphic: the world before a run.
+  void SetPreview(QImage preview);
+  bool ShowsPreview() const { return !Shown().HasGraphic() && !preview_.isNull(); }
+
+  // Scaled to the widget (true) or at the picture's own size, fixed.
+  void SetFitted(bool fitted);
+  bool Fitted() const { return fitted_; }
+  // The picture whole again, as a double-click does.
+  void ResetZoom();
+  double Zoom() const { return zoom_; }
+  // From pixels of the picture to the widget's, zoom and pan included.
+  QTransform PictureToWidget() const;
+
+  // Called with the picture's pixel under the cursor as it moves, and with
+  // none when it leaves the widget.
+  void OnHover(std::function<void(std::optional<QPointF>)> hover) { hover_ = std::move(hover); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   ImageControl& control_;
+  const ImageControl* shown_ = nullptr;
+  QImage preview_;
   std::optional<Marker> marker_;
+  std::optional<QPointF> target_;
+  bool fitted_ = false;
+  // Zoom factor over the base scale, and the pan in widget pixels.
+  double zoom_ = 1.0;
+  QPointF pan_;
+  std::optional<QPointF> dragFrom_;
+  std::function<void(std::optional<QPointF>)> hover_;
 };
 
 }  // namespace norvo

@@ -1,12 +1,15 @@
 #include "app/window/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -15,7 +18,9 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <system_error>
 #include <utility>
@@ -27,21 +32,31 @@
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"
 #include "app/window/run_panel.h"
+#include "app/window/run_plot.h"
+#include "app/window/timeline.h"
 #include "app/window/window_run.h"
+#include "app/window/world_preview.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
+#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
 
-// The layout's extent: Image3's right edge and Image4's bottom edge with
-// the left and top margins again, and a row for view 4's caption.
+// The timeline's row under the views and view 4's caption.
+constexpr int kTimelineTop = 376 + Views::kSize + 18;
+// The layout's extent: Image3's right edge and the timeline's bottom edge
+// with the left and top margins again.
 constexpr int kSurfaceWidth = 880 + Views::kSize + 24;
-constexpr int kSurfaceHeight = 376 + Views::kSize + 16 + 16;
+constexpr int kSurfaceHeight = kTimelineTop + 24 + 8;
 // The free part right of Memo1 and below Image2 and Image3.
 const QRect kPanelArea(712, 376, 880 + Views::kSize - 712, Views::kSize);
+// The free part below Memo1, between view 4 and the panel.
+const QRect kPlotArea(390, 496, 312, 233);
+const QRect kTimelineArea(24, kTimelineTop, 880 + Views::kSize - 24, 24);
 
 constexpr char kPaceSetting[] = "window/pace";
+constexpr char kFitSetting[] = "window/fit";
 
 // The window's own area, on which a left click is a click on the
 // background.
@@ -110,6 +125,9 @@ TForm1::TForm1(const std::filesystem::path& folder)
       Image4(Place(new ImageWidget(views_.images[3], surface_), 24, 376, Views::kSize, Views::kSize)),
       Memo1(Place(new QPlainTextEdit("Memo1", surface_), 512, 400, 185, 89)),
       panel(new RunPanel(surface_)),
+      timeline(new Timeline(surface_)),
+      plot(new RunPlot(surface_)),
+      status(new QLabel(this)),
       pace_(RememberedPace()) {
   setWindowTitle("Form1");
   setGeometry(168, 149, 1124, 582);
@@ -122,10 +140,17 @@ TForm1::TForm1(const std::filesystem::path& folder)
   scrollArea_->setFocusPolicy(Qt::NoFocus);
   scrollArea_->setFrameShape(QFrame::NoFrame);
   scrollArea_->setBackgroundRole(QPalette::Window);
+  fitArea_ = new QWidget(this);
+  fitGrid_ = new QGridLayout(fitArea_);
+  fitArea_->hide();
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(scrollArea_);
-  panel->setGeometry(kPanelArea);
+  fill->setSpacing(0);
+  fill->addWidget(scrollArea_, 1);
+  fill->addWidget(fitArea_, 1);
+  fill->addWidget(status);
+  status->setContentsMargins(6, 2, 6, 2);
+  PlaceFixed();
   Caption(surface_, "1  the world over every range disc", 24, 0);
   Caption(surface_, "2  the last step: targets and its range disc", 504, 0);
   Caption(surface_, "3  the targets: to come, current, done", 880, 0);
@@ -135,13 +160,26 @@ TForm1::TForm1(const std::filesystem::path& folder)
   // (Fusion only after a key has moved it).
   setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
                 " background: palette(button); padding: 2px 6px; }");
+  // Memo1 takes the focus by Tab and by a click, never by an arrow key:
+  // the arrows are the run's keys wherever the focus is (but in Memo1).
+  Memo1->setFocusPolicy(Qt::StrongFocus);
   // Memo1 takes no tab: Tab moves the focus on, as everywhere else.
   Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, panel->pause);
-  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open}) {
+  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->fit,
+                               panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
     button->installEventFilter(this);
   }
+  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) {
+    image->OnHover([this](std::optional<QPointF> pixel) { ShowCursorAt(pixel); });
+  }
+  plot->OnPick([this](long long k) {
+    if (TimelineMoves()) ShowStep(k);
+  });
+  timeline->OnMoved([this](long long k) {
+    if (TimelineMoves()) ShowStep(k);
+  });
 
   panel->ShowPace(pace_);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -150,10 +188,30 @@ TForm1::TForm1(const std::filesystem::path& folder)
   connect(panel->stop, &QPushButton::clicked, this, &TForm1::StopRun);
   connect(panel->reload, &QPushButton::clicked, this, &TForm1::Reload);
   connect(panel->open, &QPushButton::clicked, this, &TForm1::OpenChosenFolder);
+  connect(panel->fit, &QPushButton::clicked, this, [this](bool on) { SetFit(on, true); });
+  connect(panel->saveStep, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getExistingDirectory(this, "Save the views of this step in",
+                                                             QString::fromStdString(folder_.string()));
+    if (chosen.isEmpty()) return;
+    if (const auto error = SaveViewsAtShownStep(chosen.toStdString())) ShowError(QString::fromStdString(*error));
+  });
+  connect(panel->exportPlot, &QPushButton::clicked, this, [this] {
+    const QString file = QFileDialog::getSaveFileName(this, "Export the plots", QString::fromStdString((folder_ / "plot.png").string()),
+                                                      "PNG image (*.png)");
+    if (file.isEmpty()) return;
+    if (const auto error = ExportPlot(file.toStdString())) ShowError(QString::fromStdString(*error));
+  });
+  connect(panel->exportData, &QPushButton::clicked, this, [this] {
+    const QString file = QFileDialog::getSaveFileName(this, "Export the run's data", QString::fromStdString((folder_ / "run.csv").string()),
+                                                      "CSV (*.csv)");
+    if (file.isEmpty()) return;
+    if (const auto error = ExportData(file.toStdString())) ShowError(QString::fromStdString(*error));
+  });
   connect(panel->pace, &QComboBox::activated, this, [this] { SetPace(panel->SelectedPace(), true); });
 
   // The keys of the run, wherever the focus is but in Memo1, which takes
-  // its own keys.
+  // its own keys (a text box claims the arrows and the printable keys
+  // before a shortcut sees them).
   const auto key = [this](QKeySequence sequence, std::function<void()> action) {
     auto* shortcut = new QShortcut(sequence, this);
     connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
@@ -161,15 +219,56 @@ TForm1::TForm1(const std::filesystem::path& folder)
     });
     return shortcut;
   };
-  // Space, the step keys and Escape only while a run goes on: in Ready a
-  // focused Start takes its Space as a button does.
+  // Space, '.' and Escape only while a run goes on: in Ready a focused
+  // Start takes its Space as a button does.
   runKeys_ = {key(Qt::Key_Space, [this] { PauseOrResume(); }), key(Qt::Key_Period, [this] { StepPaused(); }),
-              key(Qt::Key_Right, [this] { StepPaused(); }), key(Qt::Key_Escape, [this] { StopRun(); })};
+              key(Qt::Key_Escape, [this] { StopRun(); })};
+  // The arrows always: a button would otherwise move the focus with them,
+  // on to Memo1 among others. Up and Down do nothing.
+  key(Qt::Key_Right, [this] { StepForward(); });
+  key(Qt::Key_Left, [this] { MoveShownStep(-1); });
+  key(Qt::Key_Up, [] {});
+  key(Qt::Key_Down, [] {});
+  key(Qt::Key_Home, [this] { MoveShownStep(-ShownStep()); });
+  key(Qt::Key_End, [this] { MoveShownStep(RunSteps() - ShownStep()); });
+  const auto twentieth = [this] { return std::max<long long>(1, RunSteps() / 20); };
+  key(Qt::Key_PageUp, [this, twentieth] { MoveShownStep(-twentieth()); });
+  key(Qt::Key_PageDown, [this, twentieth] { MoveShownStep(twentieth()); });
   key(Qt::Key_BracketLeft, [this] { SetPace(pace_.Slower(), true); });
   key(Qt::Key_BracketRight, [this] { SetPace(pace_.Faster(), true); });
+  key(Qt::Key_F, [this] { SetFit(!fit_, true); });
+  key(Qt::Key_M, [this] { SetMarkerShown(!markerShown_); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { Reload(); });
+  key(Qt::Key_F5, [this] { Reload(); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenChosenFolder(); });
+  // The same, as a menu on a right click anywhere but in Memo1; the keys
+  // are the shortcuts above.
+  fitAction_ = new QAction("Fit the views to the window\tF", this);
+  fitAction_->setCheckable(true);
+  connect(fitAction_, &QAction::triggered, this, [this](bool on) { SetFit(on, true); });
+  auto* markerAction = new QAction("Show the robot's marker\tM", this);
+  markerAction->setCheckable(true);
+  markerAction->setChecked(markerShown_);
+  connect(markerAction, &QAction::triggered, this, [this](bool on) { SetMarkerShown(on); });
+  connect(this, &QWidget::customContextMenuRequested, this, [this, markerAction](const QPoint& at) {
+    markerAction->setChecked(markerShown_);
+    fitAction_->setChecked(fit_);
+    QMenu menu(this);
+    menu.addAction(fitAction_);
+    menu.addAction(markerAction);
+    menu.addSeparator();
+    for (QPushButton* button : {panel->saveStep, panel->exportPlot, panel->exportData}) {
+      QAction* action = menu.addAction(button->text(), button, &QPushButton::click);
+      action->setEnabled(button->isEnabled());
+    }
+    menu.exec(mapToGlobal(at));
+  });
+  setContextMenuPolicy(Qt::CustomContextMenu);
   ShowFindings();
+  ShowPreviews();
   UpdateControls();
   Button1->setFocus(Qt::TabFocusReason);
+  if (QSettings().value(kFitSetting).toBool()) SetFit(true, false);
   Refresh();
 }
 
@@ -215,9 +314,21 @@ void TForm1::StartRun() {
   std::erase_if(scenario_.findings, [](const InputFinding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
   ShowFindings();
-  run_ = std::make_unique<WindowRun>(scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
-                                     WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); }},
-                                     RunSettings{kTimeStep, rangeNoise_});
+  ShowPreviews();
+  if (scenario_.commands.current >= scenario_.commands.count && scenario_.commands.count > 0) {
+    startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
+  } else if (!history_.Empty()) {
+    startNote_ = "a further Start: it goes on from where the last run left the command list and the noise";
+  }
+  // The steps go on the views as they stand: on the earlier runs' pictures.
+  history_.BeginRun(scenario_.world, scenario_.commands);
+  shownAtStep_.reset();
+  plot->SetSamples(&history_.Samples(), kTimeStep);
+  run_ = std::make_unique<WindowRun>(
+      scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
+      WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); },
+                       [this](const StepSample& step) { history_.Add(step); }},
+      RunSettings{kTimeStep, rangeNoise_});
   run_->DrawEveryStepInFull(drawInFull_);
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
@@ -304,6 +415,8 @@ void TForm1::PauseOrResume() {
       run_->Pause();
       break;
     case WindowTask::kResumeRun:
+      // The run goes on from its last step: the timeline follows it again.
+      shownAtStep_.reset();
       run_->Resume();
       break;
     default:
@@ -323,6 +436,7 @@ void TForm1::StepPaused() {
     case WindowTask::kStepRun:
       // The run's end, when this step finishes the command list, comes
       // through OnRunEnded.
+      shownAtStep_.reset();
       run_->Step();
       break;
     default:
@@ -342,7 +456,12 @@ void TForm1::SetPace(Pace pace, bool remember) {
 
 bool TForm1::Reload() {
   if (control_.Apply(RunAction::kReload) != WindowTask::kReload) return false;
-  return Load(folder_, false);
+  if (!Load(folder_, true)) return false;
+  startNote_ = "Reload: a fresh start, the views cleared and the noise from seed " + std::to_string(seed_) +
+               ": Start makes the run of --batch";
+  Button1->setFocus(Qt::OtherFocusReason);
+  Refresh();
+  return true;
 }
 
 bool TForm1::OpenFolder(const QString& folder) {
@@ -371,10 +490,16 @@ bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
   if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
-  if (freshViews) views_.Reset();
   run_.reset();
+  if (freshViews) {
+    FreshViews();
+    // As the window started: the noise from its seed.
+    noise_ = NoiseGenerator(seed_);
+  }
   folder_ = absolute;
   scenario_ = std::move(*load.scenario);
+  startNote_ = "opened: fresh views, the noise from seed " + std::to_string(seed_);
+  ShowPreviews();
   ShowFindings();
   notes_.clear();
   lastRunFailed_ = false;
@@ -391,13 +516,15 @@ void TForm1::SetRangeNoise(std::uint32_t seed, double width) {
   Refresh();
 }
 
-QString TForm1::ReadoutText() const {
+QString TForm1::ReadoutText() const { return Readout(true); }
+
+QString TForm1::Readout(bool withFolder) const {
   ReadoutInput input;
   input.noise = "seed " + std::to_string(seed_) + ", width " + RealText(rangeNoise_);
   input.state = control_.state();
   input.run = Position();
   input.pace = pace_.Label(0.1);
-  input.folder = Shown(folder_);
+  if (withFolder) input.folder = Shown(folder_);
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning() && run_ != nullptr) {
@@ -406,27 +533,221 @@ QString TForm1::ReadoutText() const {
   } else if (commands().current >= commands().count && commands().count > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }
+  if (!startNote_.empty()) input.notes.push_back(startNote_);
   const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
-  return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
+  if (!shownAtStep_) return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
+  // An earlier step: the pose after it, its inputs and range, its command.
+  const long long k = *shownAtStep_;
+  auv shownRobot = robot();
+  controller shownCommands = commands();
+  if (k >= 1) {
+    const StepSample& step = history_.Sample(k);
+    shownRobot.x = step.x;
+    shownRobot.y = step.y;
+    shownRobot.theta = step.theta;
+    shownRobot.v = step.v;
+    shownCommands.current = step.command;
+    input.run = RunPosition{k, step.u1, step.u2, step.d};
+  } else {
+    shownRobot = history_.World();
+    shownCommands = history_.Commands();
+    input.run = RunPosition{};
+  }
+  input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
+                                              std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
+  return QString::fromStdString(norvo::ReadoutText(input, shownRobot, shownCommands, dt));
 }
 
 void TForm1::Refresh() {
   // What the steps left for later is drawn now, so that a paint shows
   // every step so far.
   views_.BringUpToDate();
-  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->update();
-  // The robot on views 2 and 4 while the run goes: once it is paused or
-  // over, each view on screen is exactly its picture.
-  for (const auto& [widget, index] : {std::pair{Image2, 1}, std::pair{Image4, 3}}) {
-    const repere& frame = views_.frames[index];
-    if (frame.image == nullptr || !control_.Shown().robotMarker) {
-      widget->SetMarker(std::nullopt);
-      continue;
-    }
-    const repere::Mapping m = frame.CurrentMapping();
-    widget->SetMarker(ImageWidget::Marker{QPointF(m.X(robot().x), m.Y(robot().y)), robot().theta});
+  const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
+  for (int i = 0; i < Views::kCount; ++i) {
+    images[static_cast<std::size_t>(i)]->ShowControl(shownAtStep_ ? &replay_.images[static_cast<std::size_t>(i)] : nullptr);
   }
-  panel->readout->setText(ReadoutText());
+  // The robot where the step shown left it, on every view, on screen only.
+  std::optional<ImageWidget::Marker> marker;
+  if (markerShown_) {
+    double x = robot().x, y = robot().y, theta = robot().theta;
+    if (shownAtStep_ && *shownAtStep_ >= 1) {
+      const StepSample& step = history_.Sample(*shownAtStep_);
+      x = step.x;
+      y = step.y;
+      theta = step.theta;
+    } else if (shownAtStep_) {
+      x = history_.World().x;
+      y = history_.World().y;
+      theta = history_.World().theta;
+    }
+    marker = ImageWidget::Marker{ViewPixel(x, y), theta};
+  }
+  for (ImageWidget* image : images) image->SetMarker(marker);
+  // View 2's range disc may cover the current target: a ring shows it.
+  const int current = shownAtStep_ ? (*shownAtStep_ >= 1 ? history_.Sample(*shownAtStep_).command
+                                                         : history_.Commands().current)
+                                   : commands().current;
+  std::optional<QPointF> target;
+  if (markerShown_ && current >= 0 && current < commands().count &&
+      commands().kinds[static_cast<std::size_t>(current)] == 'g') {
+    const auto i = static_cast<std::size_t>(current);
+    target = ViewPixel(commands().p1[i], commands().p2[i]);
+  }
+  Image2->SetTarget(target);
+  panel->readout->setText(Readout(false));
+  panel->ShowFolder(QString::fromStdString(Shown(folder_)));
+  timeline->Show(history_.Steps(), ShownStep(), kTimeStep);
+  timeline->slider->setEnabled(TimelineMoves());
+  // The plots at most ten times a second while the steps go on: each paint
+  // is a pass over every sample.
+  if (!(control_.state() == WindowState::kRunning) || !plotFrame_.isValid() || plotFrame_.elapsed() >= 100) {
+    plotFrame_.start();
+    plot->SetCursor(ShownStep());
+  }
+}
+
+long long TForm1::ShownStep() const { return shownAtStep_.value_or(history_.Steps()); }
+
+bool TForm1::TimelineMoves() const { return control_.state() != WindowState::kRunning && !history_.Empty(); }
+
+void TForm1::ShowStep(long long k) {
+  if (history_.Empty()) return;
+  k = std::clamp<long long>(k, 0, history_.Steps());
+  if (k == history_.Steps()) {
+    shownAtStep_.reset();
+  } else {
+    history_.DrawUpTo(replay_, k);
+    shownAtStep_ = k;
+  }
+  Refresh();
+}
+
+void TForm1::MoveShownStep(long long delta) {
+  if (!TimelineMoves()) return;
+  ShowStep(ShownStep() + delta);
+}
+
+void TForm1::StepForward() {
+  // At the live end of a paused run (or running: it pauses), Right is Step.
+  if (IsRunning() && (control_.state() == WindowState::kRunning || ShownStep() >= history_.Steps())) {
+    StepPaused();
+    return;
+  }
+  MoveShownStep(1);
+}
+
+void TForm1::FreshViews() {
+  views_.Reset();
+  replay_.Reset();
+  history_.Clear();
+  shownAtStep_.reset();
+  plot->SetSamples(&history_.Samples(), kTimeStep);
+}
+
+void TForm1::ShowPreviews() {
+  const std::array<QImage, Views::kCount> previews = WorldPreview(scenario_.world, scenario_.commands);
+  const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
+  for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);
+}
+
+void TForm1::SetMarkerShown(bool shown) {
+  markerShown_ = shown;
+  Refresh();
+}
+
+std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::path& folder) {
+  try {
+    if (shownAtStep_) {
+      replay_.SaveBitmaps(folder);
+    } else if (!history_.Empty()) {
+      // The views as they stand, drawn again so that views_ is not touched.
+      history_.DrawUpTo(replay_, history_.Steps());
+      replay_.SaveBitmaps(folder);
+    }
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
+  if (!plot->grab().save(QString::fromStdString(file.string()), "PNG")) {
+    return "cannot write " + file.filename().string();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
+  std::ofstream out(file, std::ios::binary);
+  if (!out) return "cannot create " + file.filename().string();
+  // The data set's data.csv: the same columns and numbers.
+  out << kDataCsvHeader;
+  for (const StepSample& step : history_.Samples()) out << DataCsvLine(step, PoseTime(step.k, kTimeStep));
+  out.flush();
+  if (!out) return "cannot write " + file.filename().string();
+  return std::nullopt;
+}
+
+void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
+  if (!pixel) {
+    status->clear();
+    return;
+  }
+  const QPointF world = WorldPoint(*pixel);
+  status->setText(QString("x = %1  y = %2").arg(world.x(), 0, 'f', 2).arg(world.y(), 0, 'f', 2));
+}
+
+void TForm1::SetFit(bool fit, bool remember) {
+  if (remember) QSettings().setValue(kFitSetting, fit);
+  panel->fit->setChecked(fit);
+  if (fit == fit_) return;
+  fit_ = fit;
+  if (fit_) {
+    PlaceFitted();
+  } else {
+    PlaceFixed();
+  }
+  Refresh();
+}
+
+void TForm1::PlaceFixed() {
+  fitArea_->hide();
+  const std::pair<QWidget*, QRect> places[] = {
+      {Image1, QRect(24, 16, Views::kSize, Views::kSize)},  {Image2, QRect(504, 16, Views::kSize, Views::kSize)},
+      {Image3, QRect(880, 16, Views::kSize, Views::kSize)}, {Image4, QRect(24, 376, Views::kSize, Views::kSize)},
+      {panel, kPanelArea}, {plot, kPlotArea}, {timeline, kTimelineArea},
+  };
+  for (const auto& [widget, place] : places) {
+    if (widget->parentWidget() != surface_) widget->setParent(surface_);
+    widget->setGeometry(place);
+    widget->show();
+  }
+  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->SetFitted(false);
+  scrollArea_->show();
+}
+
+void TForm1::PlaceFitted() {
+  scrollArea_->hide();
+  // Views 1 and 2 above, 3 and 4 below; the panel and the plots on the
+  // right; the timeline across the bottom.
+  for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->SetFitted(true);
+  fitGrid_->addWidget(Image1, 0, 0);
+  fitGrid_->addWidget(Image2, 0, 1);
+  fitGrid_->addWidget(Image3, 1, 0);
+  fitGrid_->addWidget(Image4, 1, 1);
+  fitGrid_->addWidget(panel, 0, 2);
+  fitGrid_->addWidget(plot, 1, 2);
+  fitGrid_->addWidget(timeline, 2, 0, 1, 3);
+  fitGrid_->setColumnStretch(0, 3);
+  fitGrid_->setColumnStretch(1, 3);
+  fitGrid_->setColumnStretch(2, 2);
+  fitGrid_->setRowStretch(0, 1);
+  fitGrid_->setRowStretch(1, 1);
+  panel->setMinimumWidth(kPanelArea.width());
+  for (QWidget* widget : std::initializer_list<QWidget*>{Image1, Image2, Image3, Image4, panel, plot, timeline}) {
+    widget->show();
+  }
+  fitArea_->show();
 }
 
 void TForm1::UpdateControls() {
@@ -448,13 +769,24 @@ void TForm1::UpdateControls() {
   Button1->setVisible(shown.start);
   panel->ShowPaused(shown.resumeText);
   for (QShortcut* shortcut : runKeys_) shortcut->setEnabled(control_.RunGoesOn());
+  panel->saveStep->setEnabled(!history_.Empty());
+  panel->exportData->setEnabled(!history_.Empty());
+  panel->exportPlot->setEnabled(!history_.Empty());
 }
 
 void TForm1::ShowFindings() {
-  leniency_ = LenientReadingNotes(scenario_.findings, Shown(folder_));
-  QString list;
-  for (const std::string& line : FindingLines(scenario_.findings)) list += QString::fromStdString(line) + "\n";
-  panel->readout->setToolTip(list.trimmed());
+  // The notes say how many lines; the findings themselves are in the
+  // panel's text, so the note points there rather than at --check.
+  leniency_.clear();
+  for (std::string note : LenientReadingNotes(scenario_.findings, Shown(folder_))) {
+    const std::size_t cut = note.find("; ");
+    if (cut != std::string::npos) note = note.substr(0, cut) + "; the findings are below";
+    leniency_.push_back(note);
+  }
+  QStringList lines;
+  for (const std::string& line : FindingLines(scenario_.findings)) lines << QString::fromStdString(line);
+  panel->readout->setToolTip(lines.join('\n'));
+  panel->ShowFindings(lines);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -12,12 +14,16 @@
 #include "app/batch/pace.h"
 #include "app/window/readout.h"
 #include "app/window/run_control.h"
+#include "app/window/run_history.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 #include "sim/scenario.h"
 
+class QAction;
 class QDialog;
+class QGridLayout;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -28,6 +34,8 @@ namespace norvo {
 class ImageWidget;
 class InputDeferral;
 class RunPanel;
+class RunPlot;
+class Timeline;
 class WindowRun;
 
 // The application title: the taskbar's label for the program and the
@@ -56,6 +64,11 @@ struct TForm1Contents {
   std::uint32_t seed_ = NoiseGenerator::kProgramStartSeed;
   double rangeNoise_ = kRangeNoiseWidth;
   Views views_;
+  // Every step drawn on views_ since they were fresh, and the views of an
+  // earlier step drawn again from it: what the screen shows while the
+  // timeline is not at the last step. The saved bitmaps are always views_'.
+  RunHistory history_;
+  Views replay_;
 };
 
 // The main window: four views, the Start button and a text box at the
@@ -107,11 +120,41 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Starts the range noise from `seed` with noise of `width` (see
   // --seed, --range-noise); for start-up, before the first Start.
   void SetRangeNoise(std::uint32_t seed, double width);
-  // Reads both files of the folder again, as at start-up; the views stay.
-  // A file that cannot be read is shown and the loaded scenario kept.
+  // A fresh start: reads both files of the folder again, as at start-up,
+  // clears the views and starts the noise again from the seed the window
+  // was started with, so that the next Start makes the run of --batch.
+  // Start then has the focus. A file that cannot be read is shown and the
+  // loaded scenario kept, views and noise as they were.
   bool Reload();
-  // Loads another scenario folder as start-up would, with fresh views.
+  // Loads another scenario folder as start-up would: fresh views, the
+  // noise from its seed.
   bool OpenFolder(const QString& folder);
+
+  // The timeline: shows step k of the last run (0: before its first step)
+  // in the views, the readout and the plots, drawn again from the steps
+  // kept; the last step is the views as they are. While the run goes on
+  // unpaused it follows the run. Clamped to the steps made.
+  void ShowStep(long long k);
+  // The step shown, and the steps of the last run.
+  long long ShownStep() const;
+  long long RunSteps() const { return history_.Steps(); }
+  // The views on screen, at the step shown.
+  const Views& ShownViews() const { return shownAtStep_ ? replay_ : views_; }
+  // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
+  // `folder`, which must exist; the run's own bitmaps are not touched.
+  // Returns the error, if any.
+  std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  // The plots as they are on screen, as a PNG image.
+  std::optional<std::string> ExportPlot(const std::filesystem::path& file) const;
+  // Every step of the last run as the data set's data.csv writes it.
+  std::optional<std::string> ExportData(const std::filesystem::path& file) const;
+  // The four views fitted to the window, 2 by 2, with the timeline and
+  // the plots; `remember` keeps the choice for the next start.
+  void SetFit(bool fit, bool remember);
+  bool Fit() const { return fit_; }
+  // The robot's marker on the views (M).
+  void SetMarkerShown(bool shown);
+  bool MarkerShown() const { return markerShown_; }
 
   // The robot and the command list as the last run left them, or as
   // loaded before the first Start.
@@ -143,6 +186,10 @@ class TForm1 : private TForm1Contents, public QWidget {
   ImageWidget* const Image4;
   QPlainTextEdit* const Memo1;
   RunPanel* const panel;
+  Timeline* const timeline;
+  RunPlot* const plot;
+  // The world coordinates under the cursor, and what else the status says.
+  QLabel* const status;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -171,8 +218,34 @@ class TForm1 : private TForm1Contents, public QWidget {
   void ReportAndShowError(const std::string& line, const QString& message);
   // Holds back a click on the background and input to Memo1 during a run.
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
+  // Back to fresh views: no picture, no steps kept.
+  void FreshViews();
+  // The previews of the loaded world, shown while a view has no picture.
+  void ShowPreviews();
+  // The timeline's keys: by `delta` steps from the step shown, to an end,
+  // or by a twentieth of the run; Right at the live end of a paused run is Step.
+  void MoveShownStep(long long delta);
+  void StepForward();
+  bool TimelineMoves() const;
+  // The fixed layout's places for the controls, or the Fit layout.
+  void PlaceFixed();
+  void PlaceFitted();
+  void ShowCursorAt(std::optional<QPointF> pixel);
+  // The readout's text at the step shown; the folder line only when asked
+  // (the panel shows the folder on a line of its own).
+  QString Readout(bool withFolder) const;
 
   std::vector<QShortcut*> runKeys_;
+  // The step shown when it is not the last one.
+  std::optional<long long> shownAtStep_;
+  bool markerShown_ = true;
+  bool fit_ = false;
+  QElapsedTimer plotFrame_;
+  QWidget* fitArea_ = nullptr;
+  QAction* fitAction_ = nullptr;
+  QGridLayout* fitGrid_ = nullptr;
+  // Which of a fresh start and a plain second Start happened last.
+  std::string startNote_;
   Pace pace_;
   std::unique_ptr<WindowRun> run_;
   std::unique_ptr<InputDeferral> heldInput_;

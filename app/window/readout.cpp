@@ -1,5 +1,9 @@
 #include "app/window/readout.h"
 
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
 #include "sim/number_format.h"
 
 namespace norvo {
@@ -14,6 +18,24 @@ std::string KindText(char kind) {
 }
 
 }  // namespace
+
+double WrappedDegrees(double theta) {
+  if (!std::isfinite(theta)) return theta;
+  // remainder gives [-pi, pi]; -pi is the same heading as pi.
+  double wrapped = std::remainder(theta, 2 * std::numbers::pi);
+  if (wrapped <= -std::numbers::pi) wrapped += 2 * std::numbers::pi;
+  return wrapped * 180.0 / std::numbers::pi;
+}
+
+std::string HeadingText(double theta) {
+  const double degrees = WrappedDegrees(theta);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", degrees);
+  // -0.05 to 0 shows as 0.0, not -0.0.
+  std::string shown = std::string(text) == "-0.0" ? "0.0" : text;
+  if (std::string(text) == "-180.0") shown = "180.0";
+  return shown + "\u00b0 (log " + RealText(theta) + ")";
+}
 
 std::string CommandText(const controller& commands) {
   const std::string of = std::to_string(commands.count);
@@ -30,13 +52,14 @@ std::string ReadoutText(const ReadoutInput& input, const auv& robot, const contr
   const RunPosition run = input.run.value_or(RunPosition{});
   std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";
   text += "step " + std::to_string(run.steps) + "   t = " + RealText(static_cast<double>(run.steps) * dt) + "\n";
-  text += "x = " + RealText(robot.x) + "  y = " + RealText(robot.y) + "  \u03b8 = " + RealText(robot.theta) +
+  text += "x = " + RealText(robot.x) + "  y = " + RealText(robot.y) + "  \u03b8 = " + HeadingText(robot.theta) +
           "  v = " + RealText(robot.v) + "\n";
   text += "u1 = " + RealText(run.u1) + "  u2 = " + RealText(run.u2) + "  d = " + RealText(run.d) + "\n";
   text += CommandText(commands) + "\n";
   if (!input.noise.empty()) text += "range noise " + input.noise + "\n";
-  text += "folder " + input.folder;
-  for (const std::string& note : input.notes) text += "\n" + note;
+  if (!input.folder.empty()) text += "folder " + input.folder + "\n";
+  for (const std::string& note : input.notes) text += note + "\n";
+  if (!text.empty()) text.pop_back();
   return text;
 }
 

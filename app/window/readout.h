@@ -35,15 +35,22 @@ struct ReadoutInput {
 // The readout's lines, numbers as the log writes them:
 //   Running · pace 10 steps/s (real time)
 //   step 57   t = 5.7
-//   x = -7.2  y = -6.1  θ = 0.35  v = 0.19
+//   x = -7.2  y = -6.1  θ = 20.1° (log 0.35)  v = 0.19
 //   u1 = 0.1  u2 = 0.1  d = 3.7
 //   command 2 of 7: g -6 -1 1
 //   range noise seed 1, width 1e-06
 //   folder /home/me/scenario
-// then the notes.
+// then the notes; no folder line when it is empty.
 // `robot` and `commands` are the run's as it stands, or the scenario's
 // before the first Start; t is the step count times `dt`.
 std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt);
+
+// A heading in radians as degrees in (-180, 180], for display only: the
+// log keeps the value unwrapped. Not finite stays as it is.
+double WrappedDegrees(double theta);
+// "-169.9° (log 47.3)": the wrapped degrees to one decimal, and the
+// log's value.
+std::string HeadingText(double theta);
 
 // "command 2 of 7: g -6 -1 1", or "commands done (7 of 7)".
 std::string CommandText(const controller& commands);

@@ -86,7 +86,6 @@ ControlsShown ShownControls(WindowState state) {
   shown.reload = !running && !paused;
   shown.open = !running && !paused;
   shown.resumeText = paused;
-  shown.robotMarker = running;
   return shown;
 }
 

@@ -74,9 +74,6 @@ struct ControlsShown {
   bool open = false;
   // Pause reads Resume.
   bool resumeText = false;
-  // The robot on views 2 and 4: only while the steps go on, so that a
-  // paused or ended run shows each view exactly as its picture.
-  bool robotMarker = false;
   bool operator==(const ControlsShown&) const = default;
 };
 

@@ -1,6 +1,9 @@
 #include "app/window/run_panel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,13 +30,27 @@ RunPanel::RunPanel(QWidget* parent)
       pace(new QComboBox(this)),
       reload(new QPushButton("Reload", this)),
       open(new QPushButton("Open\u2026", this)),
-      readout(new QLabel(this)) {
+      fit(new QPushButton("Fit", this)),
+      saveStep(new QPushButton("Save views at this step\u2026", this)),
+      exportPlot(new QPushButton("Export plot\u2026", this)),
+      exportData(new QPushButton("Export data\u2026", this)),
+      readout(new QLabel(this)),
+      folder(new QLabel(this)),
+      findings(new QPlainTextEdit(this)),
+      copy(new QPushButton("Copy", this)) {
   pause->setToolTip("Pause or resume the run (Space)");
   step->setToolTip("One step while paused (. or Right)");
   stop->setToolTip("End the run after its step, log complete and views saved (Escape)");
   pace->setToolTip("Steps per second ([ slower, ] faster)");
-  reload->setToolTip("Read auv.txt and controller.txt again, as at start-up");
-  open->setToolTip("Open another scenario folder");
+  reload->setToolTip("A fresh start: read auv.txt and controller.txt again, clear the views and start the noise "
+                     "from its seed (Ctrl+R, F5)");
+  open->setToolTip("Open another scenario folder (Ctrl+O)");
+  fit->setToolTip("Fit the four views to the window (F)");
+  fit->setCheckable(true);
+  saveStep->setToolTip("Save the four views of the step shown as Im1.bmp to Im4.bmp in a folder");
+  exportPlot->setToolTip("Save the plots as a PNG image");
+  exportData->setToolTip("Save every step of the run as CSV");
+  copy->setToolTip("Copy what the readers found");
   for (Pace preset(1);; preset = preset.Faster()) {
     pace->addItem(PaceItemText(preset), QString::fromStdString(preset.Text()));
     if (preset.AsFastAsPossible()) break;
@@ -47,6 +64,26 @@ RunPanel::RunPanel(QWidget* parent)
   readout->setWordWrap(true);
   readout->setFrameShape(QFrame::StyledPanel);
   readout->setMargin(4);
+  folder->setFont(fixed);
+  folder->setTextFormat(Qt::PlainText);
+  folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  folder->setMinimumWidth(40);
+  folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  findings->setFont(fixed);
+  findings->setReadOnly(true);
+  // Selected with the mouse and copied with Copy: it never takes the keys
+  // of the run.
+  findings->setFocusPolicy(Qt::NoFocus);
+  findings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  findings->setLineWrapMode(QPlainTextEdit::NoWrap);
+  findings->setMaximumHeight(64);
+  findings->hide();
+  copy->hide();
+  connect(copy, &QPushButton::clicked, this, [this] {
+    QString selected = findings->textCursor().selectedText();
+    QApplication::clipboard()->setText(selected.isEmpty() ? findings->toPlainText()
+                                                          : selected.replace(QChar::ParagraphSeparator, '\n'));
+  });
 
   // Wide enough for either text, so that the row keeps its place when
   // Pause turns into Resume.
@@ -63,12 +100,40 @@ RunPanel::RunPanel(QWidget* parent)
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(reload);
   fileRow->addWidget(open);
+  fileRow->addWidget(fit);
   fileRow->addStretch(1);
+  auto* studyRow = new QHBoxLayout;
+  for (QPushButton* button : {saveStep, exportPlot, exportData}) studyRow->addWidget(button);
+  studyRow->addStretch(1);
+  auto* findingsRow = new QHBoxLayout;
+  findingsRow->addWidget(findings, 1);
+  findingsRow->addWidget(copy, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addLayout(runRow);
   column->addLayout(fileRow);
+  column->addLayout(studyRow);
   column->addWidget(readout, 1);
+  column->addWidget(folder);
+  column->addLayout(findingsRow);
+}
+
+void RunPanel::ShowFolder(const QString& shown) {
+  folderText_ = "folder " + shown;
+  folder->setToolTip(shown);
+  const int room = std::max(40, width() - 8);
+  folder->setText(folder->fontMetrics().elidedText(folderText_, Qt::ElideMiddle, room));
+}
+
+void RunPanel::ShowFindings(const QStringList& lines) {
+  findings->setPlainText(lines.join('\n'));
+  findings->setVisible(!lines.isEmpty());
+  copy->setVisible(!lines.isEmpty());
+}
+
+void RunPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ShowFolder(folder->toolTip());
 }
 
 void RunPanel::ShowPace(Pace shown) {

@@ -6,14 +6,17 @@
 
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace norvo {
 
 // The run controls and the readout, laid out in one panel that the window
 // places in the free part of its layout: Pause/Resume, Step, Stop, the
-// pace, Reload and Open, and the readout's lines below them. The panel
-// only shows; the window connects the controls and fills the readout.
+// pace; Reload, Open and Fit; the saves and exports of the step shown;
+// the readout's lines, the folder on one line, and what the lenient
+// readers found in a text that can be selected and copied. The panel only
+// shows; the window connects the controls and fills the texts.
 class RunPanel : public QWidget {
  public:
   explicit RunPanel(QWidget* parent);
@@ -25,6 +28,11 @@ class RunPanel : public QWidget {
   Pace SelectedPace() const;
   // Pause reads Resume while paused.
   void ShowPaused(bool paused);
+  // The folder on one line, elided in its middle to the panel's width,
+  // and in full in its tooltip.
+  void ShowFolder(const QString& folder);
+  // The findings, one a line; the box shows only when there are some.
+  void ShowFindings(const QStringList& lines);
 
   QPushButton* const pause;
   QPushButton* const step;
@@ -32,7 +40,20 @@ class RunPanel : public QWidget {
   QComboBox* const pace;
   QPushButton* const reload;
   QPushButton* const open;
+  QPushButton* const fit;
+  QPushButton* const saveStep;
+  QPushButton* const exportPlot;
+  QPushButton* const exportData;
   QLabel* const readout;
+  QLabel* const folder;
+  QPlainTextEdit* const findings;
+  QPushButton* const copy;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString folderText_;
 };
 
 }  // namespace norvo

@@ -5,11 +5,20 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/batch/exit_status.h"
 #include "app/window/main_window.h"
@@ -60,6 +69,46 @@ void ShowFatalError(const std::string& message, const std::string& folder) {
   box.exec();
 }
 
+// Whether the local X server of `display` (":0", ":1.0", "unix:1")
+// takes a connection; a display on another host, which this cannot tell,
+// counts as usable.
+bool LocalXServerAnswers(const std::string& display) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return true;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return true;
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  // The abstract name first, as the X libraries try it, then the file.
+  for (const bool abstract : {true, false}) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return true;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t at = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + at, path.data(), std::min(path.size(), sizeof address.sun_path - at - 1));
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size());
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(fd);
+    if (connected) return true;
+  }
+  return false;
+}
+
+// Why no window can be shown, before the platform is asked and aborts.
+std::optional<std::string> NoDisplay() {
+  const auto set = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) return std::nullopt;
+  if (!set("DISPLAY")) return "DISPLAY is not set";
+  const std::string display = std::getenv("DISPLAY");
+  if (!LocalXServerAnswers(display)) return "no X server answers on DISPLAY " + display;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunWindow(int& argc, char** argv, const WindowOptions& options) {
@@ -74,6 +123,10 @@ int RunWindow(int& argc, char** argv, const WindowOptions& options) {
       ShowFatalError(*problem, options.folder);
     }
     return kExitFileError;
+  }
+  if (const std::optional<std::string> why = NoDisplay()) {
+    std::fprintf(stderr, "norvo-simu: no display (%s); use --batch for a run without a window\n", why->c_str());
+    return kExitUsage;
   }
   QApplication application(argc, argv);
   SetUpApplication();

@@ -102,12 +102,14 @@ void WindowRun::Slice() {
 
 bool WindowRun::StepOnce() {
   try {
+    StepSample step;
     if (inFull_) {
-      const StepSample step = run_->Step();
+      step = run_->Step();
       views_.UpdateViewsEagerly(run_->robot(), run_->commands(), step);
     } else {
-      StepAndDraw(*run_, &views_);
+      step = StepAndDraw(*run_, &views_);
     }
+    if (hooks_.step) hooks_.step(step);
   } catch (const std::exception& error) {
     stepError_ = error.what();
     End(RunEnd::kStopped);

@@ -33,6 +33,8 @@ class WindowRun {
   struct Hooks {
     std::function<void()> frame;
     std::function<void()> ended;
+    // Every step's sample, as it is made, before the frame that shows it.
+    std::function<void(const StepSample&)> step;
   };
 
   // The views' frames bound, then the run's start: data.txt created in

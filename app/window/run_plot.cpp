@@ -1,0 +1,222 @@
+#include "app/window/run_plot.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "sim/number_format.h"
+
+namespace norvo {
+namespace {
+
+constexpr int kLeftMargin = 54;   // pixels for the band's scale
+constexpr int kRightMargin = 6;
+constexpr int kTopMargin = 22;    // the row of check boxes
+constexpr int kBottomMargin = 14; // the t axis
+
+const QColor kColours[RunPlot::kQuantities] = {QColor(40, 90, 200), QColor(20, 140, 60), QColor(200, 110, 0),
+                                               QColor(150, 40, 150), QColor(180, 30, 30)};
+
+}  // namespace
+
+RunPlot::RunPlot(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(200, 120);
+  // It fills itself: a repaint of the plot is not one of what lies below it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(kLeftMargin, 0, 0, 0);
+  row->setSpacing(8);
+  for (int q = 0; q < kQuantities; ++q) {
+    auto* box = new QCheckBox(Name(static_cast<Quantity>(q)), this);
+    box->setChecked(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, kColours[q]);
+    box->setPalette(palette);
+    connect(box, &QCheckBox::toggled, this, [this, q](bool on) {
+      shown_[static_cast<std::size_t>(q)] = on;
+      update();
+    });
+    boxes_[static_cast<std::size_t>(q)] = box;
+    row->addWidget(box);
+  }
+  row->addStretch(1);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(row);
+  column->addStretch(1);
+}
+
+const char* RunPlot::Name(Quantity quantity) {
+  switch (quantity) {
+    case kRange:
+      return "d";
+    case kSpeed:
+      return "v";
+    case kHeading:
+      return "\u03b8";
+    case kInput1:
+      return "u1";
+    case kInput2:
+      return "u2";
+    case kQuantities:
+      break;
+  }
+  return "";
+}
+
+double RunPlot::Value(const StepSample& step, Quantity quantity) {
+  switch (quantity) {
+    case kRange:
+      return step.d;
+    case kSpeed:
+      return step.v;
+    case kHeading:
+      return step.theta;
+    case kInput1:
+      return step.u1;
+    case kInput2:
+      return step.u2;
+    case kQuantities:
+      break;
+  }
+  return 0.0;
+}
+
+std::vector<RunPlot::Column> RunPlot::Decimate(const std::vector<StepSample>& samples, std::size_t steps,
+                                               Quantity quantity, int width) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<Column> columns(static_cast<std::size_t>(std::max(width, 0)), Column{nan, nan});
+  steps = std::min(steps, samples.size());
+  if (columns.empty() || steps == 0) return columns;
+  for (std::size_t i = 0; i < steps; ++i) {
+    // Step i + 1 of `steps` on the band: the last step at the right edge.
+    const auto c = steps == 1 ? 0 : static_cast<std::size_t>(i * (columns.size() - 1) / (steps - 1));
+    const double value = Value(samples[i], quantity);
+    if (!std::isfinite(value)) continue;
+    Column& column = columns[c];
+    if (std::isnan(column.least) || value < column.least) column.least = value;
+    if (std::isnan(column.most) || value > column.most) column.most = value;
+  }
+  return columns;
+}
+
+void RunPlot::SetSamples(const std::vector<StepSample>* samples, double dt) {
+  samples_ = samples;
+  dt_ = dt;
+  update();
+}
+
+void RunPlot::SetCursor(long long step) {
+  cursor_ = step;
+  update();
+}
+
+void RunPlot::SetShown(Quantity quantity, bool shown) { boxes_[quantity]->setChecked(shown); }
+
+QRect RunPlot::PlotArea() const {
+  return QRect(kLeftMargin, kTopMargin, std::max(1, width() - kLeftMargin - kRightMargin),
+               std::max(1, height() - kTopMargin - kBottomMargin));
+}
+
+long long RunPlot::StepAt(int x) const {
+  if (samples_ == nullptr || samples_->empty()) return 0;
+  const QRect area = PlotArea();
+  const auto steps = static_cast<long long>(samples_->size());
+  if (area.width() <= 1 || steps == 1) return 1;
+  const double along = std::clamp(static_cast<double>(x - area.left()) / (area.width() - 1), 0.0, 1.0);
+  return 1 + std::llround(along * static_cast<double>(steps - 1));
+}
+
+void RunPlot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().base());
+  const QRect area = PlotArea();
+  painter.setPen(palette().mid().color());
+  painter.drawRect(area.adjusted(0, 0, -1, -1));
+  if (samples_ == nullptr || samples_->empty()) {
+    painter.drawText(area, Qt::AlignCenter, "the plots of the run show here");
+    return;
+  }
+  const std::size_t steps = samples_->size();
+  std::vector<Quantity> bands;
+  for (int q = 0; q < kQuantities; ++q) {
+    if (shown_[static_cast<std::size_t>(q)]) bands.push_back(static_cast<Quantity>(q));
+  }
+  QFont small = font();
+  small.setPixelSize(10);
+  painter.setFont(small);
+  const int bandHeight = bands.empty() ? 0 : area.height() / static_cast<int>(bands.size());
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const Quantity q = bands[b];
+    const QRect band(area.left(), area.top() + static_cast<int>(b) * bandHeight, area.width(), bandHeight);
+    const std::vector<Column> columns = Decimate(*samples_, steps, q, band.width());
+    double least = std::numeric_limits<double>::infinity();
+    double most = -least;
+    for (const Column& column : columns) {
+      if (std::isnan(column.least)) continue;
+      least = std::min(least, column.least);
+      most = std::max(most, column.most);
+    }
+    if (!(least <= most)) continue;
+    if (most - least < 1e-12) {
+      least -= 0.5;
+      most += 0.5;
+    }
+    const auto y = [&](double value) {
+      return band.bottom() - 2 - (value - least) / (most - least) * (band.height() - 4);
+    };
+    painter.setPen(palette().midlight().color());
+    if (b > 0) painter.drawLine(band.left(), band.top(), band.right(), band.top());
+    painter.setPen(kColours[q]);
+    painter.drawText(QRect(0, band.top(), kLeftMargin - 4, 12), Qt::AlignRight | Qt::AlignTop,
+                     QString::number(most, 'g', 4));
+    painter.drawText(QRect(0, band.bottom() - 12, kLeftMargin - 4, 12), Qt::AlignRight | Qt::AlignBottom,
+                     QString::number(least, 'g', 4));
+    // One vertical stroke per column from its least to its greatest value,
+    // joined to the next column.
+    std::optional<QPointF> last;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (std::isnan(columns[c].least)) continue;
+      const double x = band.left() + static_cast<double>(c) + 0.5;
+      const QPointF top(x, y(columns[c].most));
+      const QPointF bottom(x, y(columns[c].least));
+      if (last) painter.drawLine(*last, QPointF(x, (top.y() + bottom.y()) / 2));
+      painter.drawLine(top, bottom);
+      last = QPointF(x, (top.y() + bottom.y()) / 2);
+    }
+  }
+  painter.setPen(palette().text().color());
+  painter.drawText(QRect(area.left(), area.bottom() + 1, area.width(), kBottomMargin), Qt::AlignLeft,
+                   "t = " + QString::fromStdString(RealText(dt_)));
+  painter.drawText(QRect(area.left(), area.bottom() + 1, area.width(), kBottomMargin), Qt::AlignRight,
+                   "t = " + QString::fromStdString(RealText(static_cast<double>(steps) * dt_)));
+  if (cursor_ >= 1) {
+    const double along = steps == 1 ? 0.0 : static_cast<double>(cursor_ - 1) / static_cast<double>(steps - 1);
+    const double x = area.left() + std::min(along, 1.0) * (area.width() - 1) + 0.5;
+    painter.setPen(QPen(QColor(0, 0, 0), 1, Qt::DashLine));
+    painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+  }
+}
+
+void RunPlot::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && pick_ && StepAt(event->position().toPoint().x()) > 0) {
+    pick_(StepAt(event->position().toPoint().x()));
+  }
+  event->accept();
+}
+
+void RunPlot::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && pick_ && StepAt(event->position().toPoint().x()) > 0) {
+    pick_(StepAt(event->position().toPoint().x()));
+  }
+  event->accept();
+}
+
+}  // namespace norvo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "sim/step_sample.h"
+
+class QCheckBox;
+
+namespace norvo {
+
+// The quantities of a run against t, drawn with QPainter: the range d,
+// the speed v, the heading θ (radians, as logged), and the inputs u1 and
+// u2, each in a band of its own with its own scale and switched on or off
+// by its check box. Each band is decimated to its pixel width: per column
+// the least and the greatest value of the steps that fall in it, so that a
+// paint costs one pass over the samples and no spike is lost. A vertical
+// line marks the step shown; a click or drag in the plot asks for the
+// step under it.
+class RunPlot : public QWidget {
+ public:
+  enum Quantity { kRange, kSpeed, kHeading, kInput1, kInput2, kQuantities };
+
+  explicit RunPlot(QWidget* parent);
+
+  // The run's samples, which the caller keeps alive and only appends to;
+  // `dt` gives t = k dt.
+  void SetSamples(const std::vector<StepSample>* samples, double dt);
+  // The step the cursor marks (0: none yet); repaints.
+  void SetCursor(long long step);
+  long long Cursor() const { return cursor_; }
+  void SetShown(Quantity quantity, bool shown);
+  bool IsShown(Quantity quantity) const { return shown_[quantity]; }
+  // Asked with the step under a click or a drag.
+  void OnPick(std::function<void(long long)> pick) { pick_ = std::move(pick); }
+
+  // The step whose t lies under x, in this widget's pixels.
+  long long StepAt(int x) const;
+
+  // Per column of a band `width` pixels wide, the least and greatest value
+  // of `quantity` over the first `steps` samples; a column with no step
+  // holds nan, nan.
+  struct Column {
+    double least;
+    double most;
+  };
+  static std::vector<Column> Decimate(const std::vector<StepSample>& samples, std::size_t steps, Quantity quantity,
+                                      int width);
+  static double Value(const StepSample& step, Quantity quantity);
+  static const char* Name(Quantity quantity);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QRect PlotArea() const;
+
+  const std::vector<StepSample>* samples_ = nullptr;
+  double dt_ = 0.1;
+  long long cursor_ = 0;
+  std::array<bool, kQuantities> shown_{true, true, true, true, true};
+  std::array<QCheckBox*, kQuantities> boxes_{};
+  std::function<void(long long)> pick_;
+};
+
+}  // namespace norvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QSlider;
+
+namespace norvo {
+
+// The timeline under the views: a slider over the steps of the last run,
+// 0 (before its first step) to the last step made, with the step and its
+// t beside it. It takes no focus: the window's keys move it. Dragging it
+// asks for the step under the handle.
+class Timeline : public QWidget {
+ public:
+  explicit Timeline(QWidget* parent);
+
+  // The run has `steps` steps and step `shown` is shown; t = k dt.
+  void Show(long long steps, long long shown, double dt);
+  long long Steps() const { return steps_; }
+  long long Shown() const { return shown_; }
+  // Asked with the step that a drag or a click on the slider reaches.
+  void OnMoved(std::function<void(long long)> moved) { moved_ = std::move(moved); }
+
+  QSlider* const slider;
+  QLabel* const label;
+
+ private:
+  long long steps_ = 0;
+  long long shown_ = 0;
+  bool showing_ = false;
+  std::function<void(long long)> moved_;
+};
+
+}  // namespace norvo
