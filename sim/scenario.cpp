@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sim/file_error.h"
+#include "sim/input_file.h"
 
 namespace norvo {
 namespace {
@@ -45,6 +46,16 @@ class KeptFindings {
   int firstDropped_ = 0;
 };
 
+// Why `file` cannot be opened as an input file; none when it opens.
+std::optional<std::string> OpenError(const std::filesystem::path& file) {
+  try {
+    const InputFile opened(file);
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
@@ -65,13 +76,19 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   } catch (const FileError& error) {
     load.error = error.what();
     // auv.txt comes first in what is told, as in the findings; when
-    // controller.txt failed, whether auv.txt can be read is not known yet.
+    // controller.txt failed, whether auv.txt opens is not known yet.
     if (load.error.find("controller.txt") != std::string::npos) {
-      const WorldLoad world = LoadWorld(folder);
-      if (!world.world) load.error = world.error + "; " + load.error;
+      if (const std::optional<std::string> world = OpenError(folder / "auv.txt")) load.error = *world + "; " + load.error;
     }
   }
   return load;
+}
+
+std::optional<std::string> InputFilesError(const std::filesystem::path& folder) {
+  const std::optional<std::string> world = OpenError(folder / "auv.txt");
+  const std::optional<std::string> commands = OpenError(folder / "controller.txt");
+  if (world && commands) return *world + "; " + *commands;
+  return world ? world : commands;
 }
 
 WorldLoad LoadWorld(const std::filesystem::path& folder) {

@@ -36,9 +36,15 @@ struct ScenarioLoad {
 };
 
 // Reads `folder`/controller.txt, then `folder`/auv.txt, each once, with the
-// readers a run uses. A file that cannot be opened or read is the error of
-// the first one that fails, controller.txt first; findings are no error.
+// readers a run uses. A file that cannot be opened or read is the error;
+// when controller.txt fails and auv.txt does not open either, both are
+// named, auv.txt first, as the findings come. Findings are no error.
 ScenarioLoad LoadScenario(const std::filesystem::path& folder);
+
+// Why `folder`'s input files cannot be opened, as LoadScenario would tell
+// it (both named when both fail, auv.txt first); none when both open.
+// Opens them and reads nothing.
+std::optional<std::string> InputFilesError(const std::filesystem::path& folder);
 
 // A world, or why it could not be read.
 struct WorldLoad {

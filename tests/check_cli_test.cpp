@@ -101,5 +101,41 @@ TEST(CheckCli, BatchRunNotesEachLenientFileBeforeItsRun) {
             "controller.txt:3: duration 0 is not positive: the command lasts one step\n");
 }
 
+// Files that cannot be opened are told alike by every mode: both named,
+// auv.txt first, when both are missing.
+TEST(CheckCli, EveryModeNamesTheFilesThatCannotBeOpenedAlike) {
+  const struct {
+    const char* name;
+    bool withWorld;
+    bool withCommands;
+    std::string err;
+  } files[] = {
+      {"both missing", false, false,
+       "norvo-simu: cannot open auv.txt: No such file or directory; cannot open controller.txt: No such file or "
+       "directory\n"},
+      {"auv.txt missing", false, true, "norvo-simu: cannot open auv.txt: No such file or directory\n"},
+      {"controller.txt missing", true, false, "norvo-simu: cannot open controller.txt: No such file or directory\n"},
+  };
+  const std::vector<std::vector<std::string>> modes = {{"--batch"}, {"--check"}, {}};
+  for (const auto& c : files) {
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + (mode.empty() ? "window" : mode[0]));
+      ScratchDir dir;
+      if (c.withWorld) dir.Write("auv.txt", "0 0 0 0\n0\n");
+      if (c.withCommands) dir.Write("controller.txt", "0\n");
+      testing::Launch launch{mode};
+      launch.workingDir = dir.path();
+      launch.deadline = std::chrono::seconds(30);
+      // The window's mode on a platform where no box waits for a click.
+      launch.environment = {"QT_QPA_PLATFORM=offscreen"};
+      const auto result = RunSimulator(launch);
+      EXPECT_EQ(result.status, 1);
+      // Qt may add lines of its own (a missing XDG_RUNTIME_DIR); ours is first and alone.
+      EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << result.err;
+      EXPECT_EQ(result.err.find("norvo-simu:", 1), std::string::npos) << result.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvo

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "app/batch/exit_status.h"
@@ -69,6 +70,10 @@ int RunCheck(const std::string& dir) {
     ++found;
     std::printf("%s\n", FindingText(finding).c_str());
   };
+  if (const std::optional<std::string> error = InputFilesError(folder)) {
+    ReportError(*error);
+    return kExitFileError;
+  }
   try {
     CheckControllerFile(folder / "controller.txt", [](const InputFinding&) {});
     CheckAuvFile(folder / "auv.txt", print);

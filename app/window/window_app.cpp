@@ -25,7 +25,7 @@
 #include "app/batch/report_error.h"
 #include "app/batch/stop_signals.h"
 #include "sim/file_error.h"
-#include "sim/input_file.h"
+#include "sim/scenario.h"
 
 namespace norvo {
 
@@ -45,18 +45,6 @@ void FallBackOffscreen() {
   QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
   if (platforms.isEmpty()) platforms = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb";
   if (!platforms.contains("offscreen")) qputenv("QT_QPA_PLATFORM", platforms + ";offscreen");
-}
-
-// Why the input files cannot be read, checked as a run opens them
-// (controller.txt first) without reading them: none when both open.
-std::optional<std::string> InputFilesProblem(const std::string& folder) {
-  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-  try {
-    for (const char* name : {"controller.txt", "auv.txt"}) const InputFile file(dir / name);
-  } catch (const FileError& error) {
-    return error.what();
-  }
-  return std::nullopt;
 }
 
 // The box of an error that ends the program, naming the folder it met;
@@ -114,7 +102,8 @@ std::optional<std::string> NoDisplay() {
 int RunWindow(int& argc, char** argv, const WindowOptions& options) {
   // The input files are checked before any display is opened, so that
   // their error is told (with its status) whether a display answers or not.
-  if (const std::optional<std::string> problem = InputFilesProblem(options.folder)) {
+  const std::filesystem::path folder = options.folder.empty() ? std::filesystem::path(".") : std::filesystem::path(options.folder);
+  if (const std::optional<std::string> problem = InputFilesError(folder)) {
     ReportError(*problem);
     if (DisplayAvailable()) {
       FallBackOffscreen();
