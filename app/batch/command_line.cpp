@@ -5,9 +5,7 @@
 #include <cmath>
 
 namespace norvo {
-namespace {
 
-// A decimal seed from 0 to 2^32 - 1, digits only.
 std::optional<std::uint32_t> ParseSeed(const std::string& text) {
   std::uint32_t value = 0;
   const char* end = text.data() + text.size();
@@ -17,7 +15,6 @@ std::optional<std::uint32_t> ParseSeed(const std::string& text) {
   return value;
 }
 
-// A finite real of 0 or more, the whole text.
 std::optional<double> ParseWidth(const std::string& text) {
   double value = 0.0;
   const char* end = text.data() + text.size();
@@ -25,6 +22,8 @@ std::optional<double> ParseWidth(const std::string& text) {
   if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0.0) return std::nullopt;
   return value;
 }
+
+namespace {
 
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;

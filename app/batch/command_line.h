@@ -55,6 +55,12 @@ struct ParseResult {
 // checked here.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
+// A seed as --seed takes it: decimal digits only, from 0 to 2^32 - 1.
+std::optional<std::uint32_t> ParseSeed(const std::string& text);
+// A range noise width as --range-noise takes it: the whole text a finite
+// real of 0 or more.
+std::optional<double> ParseWidth(const std::string& text);
+
 // The most runs one --seeds range makes.
 inline constexpr long long kMaxSeedRuns = 1000000;
 

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QFormLayout>
+#include <QDialogButtonBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/input_check.h"
 #include "app/batch/report_error.h"
@@ -167,8 +171,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, panel->pause);
-  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->fit,
-                               panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
+  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->noise,
+                               panel->fit, panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
     button->installEventFilter(this);
   }
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) {
@@ -188,6 +192,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
   connect(panel->stop, &QPushButton::clicked, this, &TForm1::StopRun);
   connect(panel->reload, &QPushButton::clicked, this, &TForm1::Reload);
   connect(panel->open, &QPushButton::clicked, this, &TForm1::OpenChosenFolder);
+  connect(panel->noise, &QPushButton::clicked, this, &TForm1::ChooseNoise);
   connect(panel->fit, &QPushButton::clicked, this, [this](bool on) { SetFit(on, true); });
   connect(panel->saveStep, &QPushButton::clicked, this, [this] {
     const QString chosen = QFileDialog::getExistingDirectory(this, "Save the views of this step in",
@@ -516,6 +521,40 @@ void TForm1::SetRangeNoise(std::uint32_t seed, double width) {
   Refresh();
 }
 
+bool TForm1::SetRangeNoise(const QString& seed, const QString& width, QString* why) {
+  const auto refuse = [why](const QString& message) {
+    if (why != nullptr) *why = message;
+    return false;
+  };
+  if (IsRunning()) return refuse("The noise is set between runs.");
+  const std::optional<std::uint32_t> parsedSeed = ParseSeed(seed.trimmed().toStdString());
+  if (!parsedSeed) return refuse("The seed is a whole number from 0 to 4294967295, not '" + seed + "'.");
+  const std::optional<double> parsedWidth = ParseWidth(width.trimmed().toStdString());
+  if (!parsedWidth) return refuse("The width is a finite number of 0 or more, not '" + width + "'.");
+  SetRangeNoise(*parsedSeed, *parsedWidth);
+  return true;
+}
+
+void TForm1::ChooseNoise() {
+  if (IsRunning()) return;
+  QDialog dialog(this);
+  dialog.setWindowTitle("Range noise");
+  auto* seed = new QLineEdit(QString::number(seed_), &dialog);
+  auto* width = new QLineEdit(QString::fromStdString(RealText(rangeNoise_)), &dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(new QLabel("The next Start draws its noise from this seed: --seed, --range-noise.", &dialog));
+  form->addRow("Seed", seed);
+  form->addRow("Width", width);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  modal_ = &dialog;
+  if (dialog.exec() != QDialog::Accepted) return;
+  QString why;
+  if (!SetRangeNoise(seed->text(), width->text(), &why)) ShowError(why);
+}
+
 QString TForm1::ReadoutText() const { return Readout(true); }
 
 QString TForm1::Readout(bool withFolder) const {
@@ -754,7 +793,7 @@ void TForm1::UpdateControls() {
   const ControlsShown shown = control_.Shown();
   const std::pair<QWidget*, bool> enabled[] = {
       {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
-      {panel->reload, shown.reload}, {panel->open, shown.open},
+      {panel->reload, shown.reload}, {panel->open, shown.open}, {panel->noise, shown.open},
   };
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it

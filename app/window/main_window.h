@@ -120,6 +120,10 @@ class TForm1 : private TForm1Contents, public QWidget {
   // Starts the range noise from `seed` with noise of `width` (see
   // --seed, --range-noise); for start-up, before the first Start.
   void SetRangeNoise(std::uint32_t seed, double width);
+  // The same from text, as the Noise dialog takes it and the command line
+  // reads it; a text that --seed or --range-noise would refuse changes
+  // nothing and says why in `why`. Does nothing during a run.
+  bool SetRangeNoise(const QString& seed, const QString& width, QString* why = nullptr);
   // A fresh start: reads both files of the folder again, as at start-up,
   // clears the views and starts the noise again from the seed the window
   // was started with, so that the next Start makes the run of --batch.
@@ -202,6 +206,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   void StopTheRun(const std::string& reason);
   void OnRunEnded();
   void OpenChosenFolder();
+  // The Noise dialog: the seed and width, for the next Start.
+  void ChooseNoise();
   // Reads both files of `folder`; on success it is the folder of the
   // window, in Ready.
   bool Load(const std::filesystem::path& folder, bool freshViews);

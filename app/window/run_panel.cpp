@@ -30,6 +30,7 @@ RunPanel::RunPanel(QWidget* parent)
       pace(new QComboBox(this)),
       reload(new QPushButton("Reload", this)),
       open(new QPushButton("Open\u2026", this)),
+      noise(new QPushButton("Noise\u2026", this)),
       fit(new QPushButton("Fit", this)),
       saveStep(new QPushButton("Save views at this step\u2026", this)),
       exportPlot(new QPushButton("Export plot\u2026", this)),
@@ -45,6 +46,7 @@ RunPanel::RunPanel(QWidget* parent)
   reload->setToolTip("A fresh start: read auv.txt and controller.txt again, clear the views and start the noise "
                      "from its seed (Ctrl+R, F5)");
   open->setToolTip("Open another scenario folder (Ctrl+O)");
+  noise->setToolTip("The range noise's seed and width, as --seed and --range-noise set them");
   fit->setToolTip("Fit the four views to the window (F)");
   fit->setCheckable(true);
   saveStep->setToolTip("Save the four views of the step shown as Im1.bmp to Im4.bmp in a folder");
@@ -100,6 +102,7 @@ RunPanel::RunPanel(QWidget* parent)
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(reload);
   fileRow->addWidget(open);
+  fileRow->addWidget(noise);
   fileRow->addWidget(fit);
   fileRow->addStretch(1);
   auto* studyRow = new QHBoxLayout;
