@@ -21,6 +21,8 @@
 namespace norvo {
 namespace {
 
+using testing::StepAt;
+
 using testing::ScratchDir;
 
 const std::string kDefaultWorld = testing::ReadFile(testing::SourceDir() / "examples/default/auv.txt");
@@ -81,16 +83,6 @@ void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.nam
 std::size_t Hash(const QImage& picture) {
   if (picture.isNull()) return 0;
   return qHashBits(picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()));
-}
-
-// A step at (x, y) that measured d under command index `command`.
-StepSample Sample(int command, double x, double y, double d) {
-  StepSample step;
-  step.command = command;
-  step.xBefore = x;
-  step.yBefore = y;
-  step.d = d;
-  return step;
 }
 
 class DeferredViews : public ::testing::TestWithParam<Scenario> {};
@@ -196,7 +188,7 @@ TEST(DeferredViewsMixed, EagerStepsAfterDeferredOnesDrawOverThem) {
   eager.Bind();
   const double poses[][3] = {{0, 0, 2}, {1, -1, 3}, {2, -2, 1.5}, {3, -3, 2.5}};
   for (int k = 0; k < 4; ++k) {
-    const StepSample step = Sample(k / 2, poses[k][0], poses[k][1], poses[k][2]);
+    const StepSample step = StepAt(k / 2, poses[k][0], poses[k][1], poses[k][2]);
     if (k % 2 == 0) {
       mixed.UpdateViews(world, commands, step);
     } else {
@@ -208,8 +200,8 @@ TEST(DeferredViewsMixed, EagerStepsAfterDeferredOnesDrawOverThem) {
       eager.Bind();
     }
   }
-  mixed.UpdateViews(world, commands, Sample(1, -1, 1, 1));
-  eager.UpdateViewsEagerly(world, commands, Sample(1, -1, 1, 1));
+  mixed.UpdateViews(world, commands, StepAt(1, -1, 1, 1));
+  eager.UpdateViewsEagerly(world, commands, StepAt(1, -1, 1, 1));
   mixed.BringUpToDate();
   for (int i = 0; i < Views::kCount; ++i) {
     EXPECT_TRUE(mixed.images[i].Picture() == eager.images[i].Picture()) << "view " << i + 1;
@@ -229,7 +221,7 @@ TEST(DeferredViewsReading, APictureIsAsTheStepsLeftItUntilBroughtUpToDate) {
   Views eager;
   deferred.Bind();
   eager.Bind();
-  for (const StepSample& step : {Sample(0, 0, 0, 2), Sample(0, 1, -1, 3)}) {
+  for (const StepSample& step : {StepAt(0, 0, 0, 2), StepAt(0, 1, -1, 3)}) {
     deferred.UpdateViews(world, commands, step);
     eager.UpdateViewsEagerly(world, commands, step);
   }

@@ -25,21 +25,13 @@
 namespace norvo {
 namespace {
 
+using testing::StepAt;
+
 const char kWorld[] = "0 0 0 0\n2\n0 5 1\n4 -4 2\n-9 -8 9 -8\n";
 const char kCommands[] = "3\ng 4 4 1\nu 0 0 1\ng -4 4 1\n";
 
-// A step at (x, y) that measured d under command index `command`.
-StepSample Sample(int command, double x, double y, double d) {
-  StepSample step;
-  step.command = command;
-  step.xBefore = x;
-  step.yBefore = y;
-  step.d = d;
-  return step;
-}
-
-const StepSample kSteps[] = {Sample(0, 0, 0, 2), Sample(0, 1, -1, 3), Sample(1, 2, -2, 1.5), Sample(1, -3, 1, 2.5),
-                             Sample(2, -6, 2, 1)};
+const StepSample kSteps[] = {StepAt(0, 0, 0, 2), StepAt(0, 1, -1, 3), StepAt(1, 2, -2, 1.5), StepAt(1, -3, 1, 2.5),
+                             StepAt(2, -6, 2, 1)};
 
 QImage Painted(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 

@@ -43,6 +43,15 @@ void ScratchDir::CopyScenario(const std::filesystem::path& scenario) const {
   for (const char* name : {"auv.txt", "controller.txt"}) Write(name, ReadFile(scenario / name));
 }
 
+StepSample StepAt(int command, double x, double y, double d) {
+  StepSample step;
+  step.command = command;
+  step.xBefore = x;
+  step.yBefore = y;
+  step.d = d;
+  return step;
+}
+
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file.string());

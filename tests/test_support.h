@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "sim/step_sample.h"
+
 namespace norvo::testing {
 
 // A fresh temporary folder for the life of the object, removed afterwards
@@ -29,6 +31,10 @@ class ScratchDir {
 // Writes `content` byte for byte to `file`.
 void WriteFile(const std::filesystem::path& file, const std::string& content);
 std::string ReadFile(const std::filesystem::path& file);
+
+// A step that measured d at (x, y) under command index `command`: what the
+// views draw of a step, the rest of the sample zero.
+StepSample StepAt(int command, double x, double y, double d);
 
 // Every line of a log complete: it ends with CR LF and holds no bare LF.
 void ExpectWholeLines(const std::string& log);
