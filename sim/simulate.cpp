@@ -4,11 +4,13 @@
 
 namespace norvo {
 
-RunResult Simulate(SimulationRun& run, const RunLimits& limits) {
+RunResult Simulate(SimulationRun& run, const RunLimits& limits,
+                   const std::function<void(const StepSample&)>& afterStep) {
   try {
     while (!run.CommandsDone()) {
       if (limits.maxSteps && run.steps() >= *limits.maxSteps) return run.Finish(RunEnd::kMaxSteps);
-      run.Step();
+      const StepSample step = run.Step();
+      if (afterStep) afterStep(step);
       if (limits.stopRequested && !run.CommandsDone() && limits.stopRequested()) {
         return run.Finish(RunEnd::kStopped);
       }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/step_sample.h"
+
 namespace norvo {
 
 class SimulationRun;
@@ -33,8 +35,11 @@ struct RunResult {
 };
 
 // Steps `run` until every command is done or a limit ends it, then closes
-// its log. An error thrown inside a step leaves a closed log holding every
-// line completed before it.
-RunResult Simulate(SimulationRun& run, const RunLimits& limits = {});
+// its log. `afterStep`, when set, is given each step's sample as soon as
+// the step is made (its log line written), before the limits are looked
+// at: the caller's views, say. An error thrown inside a step, or by
+// `afterStep`, leaves a closed log holding every line completed before it.
+RunResult Simulate(SimulationRun& run, const RunLimits& limits = {},
+                   const std::function<void(const StepSample&)>& afterStep = {});
 
 }  // namespace norvo
