@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sim/file_error.h"
+#include "sim/output_file.h"
 #include "sim/full_precision.h"
 
 namespace norvo {
@@ -17,14 +18,7 @@ void Append(std::string& text, double value) {
 }
 
 void WriteWhole(const std::filesystem::path& file, const std::string& text) {
-  const std::string name = file.filename().string();
-  std::FILE* stream = std::fopen(file.c_str(), "wb");
-  if (stream == nullptr) ThrowFileError("cannot create", name, errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(stream) == 0;
-  if (!written) ThrowFileError("cannot write", name, writeError);
-  if (!closed) ThrowFileError("cannot write", name, errno);
+  if (const std::optional<std::string> error = WriteWholeFile(file, text)) throw FileError(*error);
 }
 
 std::string AuvText(const auv& world) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sim/file_error.h"
+#include "sim/output_file.h"
 #include "sim/full_precision.h"
 #include "sim/trajectory_export.h"
 
@@ -28,8 +29,9 @@ std::string OdometryCsvLine(long long k, double t, const OdometryStep& step) {
 
 DatasetRecorder::Output::Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end)
     : name_(name), end_(end) {
-  file_ = std::fopen((folder / name).c_str(), "wb");
-  if (file_ == nullptr) Fail("cannot create", errno);
+  std::string error;
+  file_ = CreateOutputFile(folder / name, error);
+  if (file_ == nullptr && !end_.error) end_.error = error;
 }
 
 DatasetRecorder::Output::~Output() {

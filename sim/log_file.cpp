@@ -1,9 +1,6 @@
 #include "sim/log_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -17,6 +14,7 @@
 #include "sim/auv.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -81,39 +79,6 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// The log's file, created or truncated, opened for writing; null with
-// errno set, or with `notRegular` set for a target that is not a regular
-// file. A symbolic link is followed. A fifo or a device is refused
-// without being opened, and the open itself cannot block.
-std::FILE* CreateLog(const std::filesystem::path& path, bool& notRegular) {
-  notRegular = false;
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) {
-      errno = EISDIR;
-    } else {
-      notRegular = true;
-    }
-    return nullptr;
-  }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  // Replaced between the stat and the open.
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    notRegular = true;
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return file;
-}
-
 }  // namespace
 
 LogFile::~LogFile() { Close(); }
@@ -128,14 +93,10 @@ void LogFile::Open(const std::filesystem::path& file) {
   pending_.clear();
   pending_.reserve(kFlushBytes + sizeof(LineBuilder));
   committed_ = 0;
-  bool notRegular = false;
-  file_ = CreateLog(path_, notRegular);
+  std::string error;
+  file_ = CreateOutputFile(path_, error);
   if (file_ == nullptr) {
-    if (notRegular) {
-      error_ = "cannot create " + name_ + ": not a regular file";
-    } else {
-      Fail("cannot create", errno);
-    }
+    error_ = error;
     return;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);

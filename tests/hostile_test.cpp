@@ -117,6 +117,15 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
          EXPECT_FALSE(fs::exists(d / "Im3.bmp"));
          ExpectWholeLines(ReadFile(d / "data.txt"));
        }},
+      // The exports are made as the log is: a fifo is never opened.
+      {"groundtruth.tum is a fifo",
+       [](const fs::path& d, auto&) { ASSERT_EQ(mkfifo((d / "groundtruth.tum").c_str(), 0644), 0); },
+       {"--batch", "--no-views", "--export", "tum,csv"}, 1,
+       "norvo-simu: cannot create groundtruth.tum: not a regular file\n",
+       [](const fs::path& d, auto&) {
+         EXPECT_TRUE(IsFifo(d / "groundtruth.tum"));
+         ExpectWholeLines(ReadFile(d / "data.txt"));
+       }},
       {"Im1.bmp is a directory", [](const fs::path& d, auto&) { fs::create_directory(d / "Im1.bmp"); }, withViews, 1,
        "norvo-simu: cannot write Im1.bmp: Is a directory\n",
        [](const fs::path& d, auto&) {

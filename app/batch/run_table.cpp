@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/file_error.h"
+#include "sim/output_file.h"
 #include "sim/full_precision.h"
 
 namespace norvo {
@@ -51,14 +52,7 @@ std::string RunsCsv(const std::vector<RunRow>& rows) {
 }
 
 std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows) {
-  const std::string text = RunsCsv(rows);
-  const std::string name = file.filename().string();
-  std::FILE* stream = std::fopen(file.c_str(), "wb");
-  if (stream == nullptr) return FileErrorMessage("cannot create", name, errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
-  const int error = errno;
-  if (std::fclose(stream) != 0 || !written) return FileErrorMessage("cannot write", name, written ? errno : error);
-  return std::nullopt;
+  return WriteWholeFile(file, RunsCsv(rows));
 }
 
 std::string FolderName(const std::string& dir) {

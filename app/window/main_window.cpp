@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <system_error>
 #include <utility>
@@ -39,6 +38,7 @@
 #include "app/window/run_plot.h"
 #include "app/window/timeline.h"
 #include "app/window/window_run.h"
+#include "sim/output_file.h"
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
@@ -717,14 +717,10 @@ std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file)
 }
 
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
-  std::ofstream out(file, std::ios::binary);
-  if (!out) return "cannot create " + file.filename().string();
   // The data set's data.csv: the same columns and numbers.
-  out << kDataCsvHeader;
-  for (const StepSample& step : history_.Samples()) out << DataCsvLine(step, PoseTime(step.k, kTimeStep));
-  out.flush();
-  if (!out) return "cannot write " + file.filename().string();
-  return std::nullopt;
+  std::string text = kDataCsvHeader;
+  for (const StepSample& step : history_.Samples()) text += DataCsvLine(step, PoseTime(step.k, kTimeStep));
+  return WriteWholeFile(file, text);
 }
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
