@@ -304,9 +304,7 @@ bool RangeIndex::HoldsItem(ItemRef item) const {
 }
 
 double RangeIndex::Linear(double x, double y) const {
-  const double dw = MinWallDistance(x, y, *xa_, *ya_, *xb_, *yb_);
-  const double dc = MinCircleDistance(x, y, *cx_, *cy_, *r_);
-  return dw >= dc ? dc : dw;
+  return NearestRange(x, y, *xa_, *ya_, *xb_, *yb_, *cx_, *cy_, *r_);
 }
 
 double RangeIndex::NearestDistance(double x, double y) const {

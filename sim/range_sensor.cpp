@@ -27,10 +27,14 @@ double MinOver(std::size_t count, const ValueAt& valueAt) {
 
 double MeasureRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
                     const List& cx, const List& cy, const List& r, NoiseGenerator& noise, double width) {
+  return NearestRange(x, y, xa, ya, xb, yb, cx, cy, r) + RangeNoise(noise, width);
+}
+
+double NearestRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
+                    const List& cx, const List& cy, const List& r) {
   const double dw = MinWallDistance(x, y, xa, ya, xb, yb);
   const double dc = MinCircleDistance(x, y, cx, cy, r);
-  const double range = dw >= dc ? dc : dw;
-  return range + RangeNoise(noise, width);
+  return dw >= dc ? dc : dw;
 }
 
 double RangeNoise(NoiseGenerator& noise, double width) {

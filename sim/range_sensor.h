@@ -20,6 +20,12 @@ double MeasureRange(double x, double y, const List& xa, const List& ya, const Li
                     const List& cx, const List& cy, const List& r, NoiseGenerator& noise,
                     double width = kRangeNoiseWidth);
 
+// The range before its noise: the smaller of MinWallDistance and
+// MinCircleDistance (the circles' on a tie); +infinity without walls and
+// circles.
+double NearestRange(double x, double y, const List& xa, const List& ya, const List& xb, const List& yb,
+                    const List& cx, const List& cy, const List& r);
+
 // The noise of one measurement: (k / 32767 - 0.5) * width for one draw k
 // from `noise`.
 double RangeNoise(NoiseGenerator& noise, double width = kRangeNoiseWidth);

@@ -56,15 +56,31 @@ std::optional<std::string> OpenError(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
+// The errors of auv.txt and controller.txt as one message, auv.txt first;
+// none when neither failed.
+std::optional<std::string> JoinedErrors(const std::optional<std::string>& world,
+                                        const std::optional<std::string>& commands) {
+  if (world && commands) return *world + "; " + *commands;
+  return world ? world : commands;
+}
+
 }  // namespace
 
 ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   ScenarioLoad load;
+  std::vector<InputFinding> commandFindings;
+  controller commands;
   try {
-    std::vector<InputFinding> commandFindings;
     KeptFindings keptCommandFindings(commandFindings);
-    controller commands = CheckControllerFile(folder / "controller.txt", keptCommandFindings.Sink());
+    commands = CheckControllerFile(folder / "controller.txt", keptCommandFindings.Sink());
     keptCommandFindings.Finish();
+  } catch (const FileError& error) {
+    // auv.txt comes first in what is told, as in the findings, when it
+    // cannot be opened either.
+    load.error = JoinedErrors(OpenError(folder / "auv.txt"), std::string(error.what())).value();
+    return load;
+  }
+  try {
     Scenario scenario;
     KeptFindings keptWorldFindings(scenario.findings);
     scenario.world = CheckAuvFile(folder / "auv.txt", keptWorldFindings.Sink());
@@ -75,20 +91,12 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
     load.scenario = std::move(scenario);
   } catch (const FileError& error) {
     load.error = error.what();
-    // auv.txt comes first in what is told, as in the findings; when
-    // controller.txt failed, whether auv.txt opens is not known yet.
-    if (load.error.find("controller.txt") != std::string::npos) {
-      if (const std::optional<std::string> world = OpenError(folder / "auv.txt")) load.error = *world + "; " + load.error;
-    }
   }
   return load;
 }
 
 std::optional<std::string> InputFilesError(const std::filesystem::path& folder) {
-  const std::optional<std::string> world = OpenError(folder / "auv.txt");
-  const std::optional<std::string> commands = OpenError(folder / "controller.txt");
-  if (world && commands) return *world + "; " + *commands;
-  return world ? world : commands;
+  return JoinedErrors(OpenError(folder / "auv.txt"), OpenError(folder / "controller.txt"));
 }
 
 WorldLoad LoadWorld(const std::filesystem::path& folder) {
