@@ -1321,9 +1321,23 @@ TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
   EXPECT_GT(form.Image1->Zoom(), 1.0);
   QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, middle.toPoint());
   EXPECT_EQ(form.Image1->Zoom(), 1.0);
-  form.Button1Click();
+  // Start is in Fit's layout too, and a click beside it, on the layout's
+  // background, shows it again after the run.
+  ASSERT_TRUE(form.Button1->isVisible()) << "no Start in Fit";
+  EXPECT_TRUE(form.rect().contains(QRect(form.Button1->mapTo(&form, QPoint(0, 0)), form.Button1->size())));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
   WaitForTheRun(form);
   ExpectTheBitmapsOfABatchRun(dir);
+  EXPECT_FALSE(form.Button1->isVisible());
+  const QPoint beside = form.Button1->mapTo(&form, QPoint(form.Button1->width() + 12, form.Button1->height() / 2));
+  QWidget* const background = form.childAt(beside);
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(background), nullptr);
+  QTest::mouseClick(background, Qt::LeftButton, {}, background->mapFrom(&form, beside));
+  EXPECT_TRUE(form.Button1->isVisible()) << "a click on Fit's background shows Start";
+  form.SetFit(false, false);
+  EXPECT_EQ(form.Button1->geometry(), QRect(416, 16, 57, 25));
+  EXPECT_TRUE(form.Button1->isVisible());
   {
     TForm1 again(dir.path());
     EXPECT_TRUE(again.Fit()) << "Fit is remembered";

@@ -37,13 +37,12 @@ class LenientLines {
     tally.lines += finding.moreLines;
     tally.last = finding.line;
   }
-  std::vector<std::string> Notes(const std::string& dir) const {
-    const std::string command = dir.empty() ? "norvo-simu --check" : "norvo-simu --check " + ShellWord(dir);
+  std::vector<std::string> Notes(const std::string& where) const {
     std::vector<std::string> notes;
     for (const auto& [file, tally] : {std::pair{"auv.txt", auv_}, std::pair{"controller.txt", controller_}}) {
       if (tally.lines == 0) continue;
       notes.push_back(std::string(file) + ": " + std::to_string(tally.lines) + (tally.lines == 1 ? " line" : " lines") +
-                      " read leniently; " + command + " lists them");
+                      " read leniently; " + where);
     }
     return notes;
   }
@@ -99,9 +98,15 @@ std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings)
 }
 
 std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir) {
+  return LenientReadingNotesPointingAt(
+      findings, (dir.empty() ? "norvo-simu --check" : "norvo-simu --check " + ShellWord(dir)) + " lists them");
+}
+
+std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<InputFinding>& findings,
+                                                       const std::string& where) {
   LenientLines lines;
   for (const InputFinding& finding : findings) lines.Add(finding);
-  return lines.Notes(dir);
+  return lines.Notes(where);
 }
 
 }  // namespace norvo

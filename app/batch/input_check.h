@@ -24,4 +24,9 @@ std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings)
 // directory).
 std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir);
 
+// The same notes ending with `where` instead of the --check command:
+// "auv.txt: 2 lines read leniently; <where>".
+std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<InputFinding>& findings,
+                                                       const std::string& where);
+
 }  // namespace norvo

@@ -61,13 +61,18 @@ const QRect kTimelineArea(24, kTimelineTop, 880 + Views::kSize - 24, 24);
 
 constexpr char kPaceSetting[] = "window/pace";
 constexpr char kFitSetting[] = "window/fit";
+// Start's place in the fixed layout.
+const QRect kStartPlace(416, 16, 57, 25);
 
 // The window's own area, on which a left click is a click on the
 // background.
 class LayoutSurface : public QWidget {
  public:
-  LayoutSurface(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {
-    setFixedSize(kSurfaceWidth, kSurfaceHeight);
+  // The fixed layout's surface has the layout's size; Fit's area takes the
+  // window's.
+  LayoutSurface(QWidget* parent, std::function<void()> clicked, bool fixedSize = true)
+      : QWidget(parent), clicked_(std::move(clicked)) {
+    if (fixedSize) setFixedSize(kSurfaceWidth, kSurfaceHeight);
   }
 
  protected:
@@ -122,7 +127,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
       QWidget(nullptr),
       scrollArea_(new QScrollArea(this)),
       surface_(new LayoutSurface(nullptr, [this] { FormClick(); })),
-      Button1(Place(new QPushButton("Start", surface_), 416, 16, 57, 25)),
+      Button1(Place(new QPushButton("Start", surface_), kStartPlace.left(), kStartPlace.top(), kStartPlace.width(),
+                    kStartPlace.height())),
       Image1(Place(new ImageWidget(views_.images[0], surface_), 24, 16, Views::kSize, Views::kSize)),
       Image2(Place(new ImageWidget(views_.images[1], surface_), 504, 16, Views::kSize, Views::kSize)),
       Image3(Place(new ImageWidget(views_.images[2], surface_), 880, 16, Views::kSize, Views::kSize)),
@@ -144,7 +150,9 @@ TForm1::TForm1(const std::filesystem::path& folder)
   scrollArea_->setFocusPolicy(Qt::NoFocus);
   scrollArea_->setFrameShape(QFrame::NoFrame);
   scrollArea_->setBackgroundRole(QPalette::Window);
-  fitArea_ = new QWidget(this);
+  // A click on Fit's own background is a click on the window's, as on the
+  // fixed layout's surface.
+  fitArea_ = new LayoutSurface(this, [this] { FormClick(); }, false);
   fitGrid_ = new QGridLayout(fitArea_);
   fitArea_->hide();
   auto* fill = new QVBoxLayout(this);
@@ -757,6 +765,10 @@ void TForm1::PlaceFixed() {
     widget->setGeometry(place);
     widget->show();
   }
+  // Start shows in Ready only, in either layout.
+  if (Button1->parentWidget() != surface_) Button1->setParent(surface_);
+  Button1->setGeometry(kStartPlace);
+  Button1->setVisible(control_.Shown().start);
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) image->SetFitted(false);
   scrollArea_->show();
 }
@@ -772,7 +784,8 @@ void TForm1::PlaceFitted() {
   fitGrid_->addWidget(Image4, 1, 1);
   fitGrid_->addWidget(panel, 0, 2);
   fitGrid_->addWidget(plot, 1, 2);
-  fitGrid_->addWidget(timeline, 2, 0, 1, 3);
+  fitGrid_->addWidget(timeline, 2, 0, 1, 2);
+  fitGrid_->addWidget(Button1, 2, 2, Qt::AlignLeft);
   fitGrid_->setColumnStretch(0, 3);
   fitGrid_->setColumnStretch(1, 3);
   fitGrid_->setColumnStretch(2, 2);
@@ -782,6 +795,7 @@ void TForm1::PlaceFitted() {
   for (QWidget* widget : std::initializer_list<QWidget*>{Image1, Image2, Image3, Image4, panel, plot, timeline}) {
     widget->show();
   }
+  Button1->setVisible(control_.Shown().start);
   fitArea_->show();
 }
 
@@ -812,12 +826,7 @@ void TForm1::UpdateControls() {
 void TForm1::ShowFindings() {
   // The notes say how many lines; the findings themselves are in the
   // panel's text, so the note points there rather than at --check.
-  leniency_.clear();
-  for (std::string note : LenientReadingNotes(scenario_.findings, Shown(folder_))) {
-    const std::size_t cut = note.find("; ");
-    if (cut != std::string::npos) note = note.substr(0, cut) + "; the findings are below";
-    leniency_.push_back(note);
-  }
+  leniency_ = LenientReadingNotesPointingAt(scenario_.findings, "the findings are below");
   QStringList lines;
   for (const std::string& line : FindingLines(scenario_.findings)) lines << QString::fromStdString(line);
   panel->readout->setToolTip(lines.join('\n'));
@@ -849,7 +858,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
-  if (receiver == surface_) {
+  if (receiver == surface_ || receiver == fitArea_) {
     // A click on the background; the wheel still scrolls.
     return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
            event->type() == QEvent::MouseButtonDblClick;
