@@ -751,7 +751,8 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
   WaitForTheRun(form);
   ASSERT_TRUE(form.views().images[0].HasGraphic());
 
-  ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
+  // "dir/" is the folder "dir", as at start-up.
+  ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string() + "/")));
   EXPECT_EQ(form.folder(), other);
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(form.robot().x, 3);

@@ -104,6 +104,15 @@ std::string Shown(const std::filesystem::path& folder) {
   return QDir::toNativeSeparators(QString::fromStdString(folder.string())).toStdString();
 }
 
+// `folder` (the current directory when empty) as the window names it:
+// absolute, without "." or "..", and "dir/" the same as "dir".
+std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
+  std::filesystem::path normal =
+      std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
 Scenario Loaded(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
   if (!load.scenario) throw FileError(load.error);
@@ -113,13 +122,7 @@ Scenario Loaded(const std::filesystem::path& folder) {
 }  // namespace
 
 TForm1Contents::TForm1Contents(std::filesystem::path folder)
-    : folder_(std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal()),
-      scenario_(Loaded(folder_)) {
-  // "dir/" and "dir" are one folder.
-  if (!folder_.has_filename() && folder_.has_parent_path() && folder_ != folder_.root_path()) {
-    folder_ = folder_.parent_path();
-  }
-}
+    : folder_(NormalFolder(folder)), scenario_(Loaded(folder_)) {}
 
 // The contents (the files read) first, then the widgets.
 TForm1::TForm1(const std::filesystem::path& folder)
@@ -277,6 +280,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
     menu.exec(mapToGlobal(at));
   });
   setContextMenuPolicy(Qt::CustomContextMenu);
+  panel->ShowFolder(QString::fromStdString(Shown(folder_)));
   ShowFindings();
   ShowPreviews();
   UpdateControls();
@@ -469,7 +473,7 @@ void TForm1::SetPace(Pace pace, bool remember) {
 
 bool TForm1::Reload() {
   if (control_.Apply(RunAction::kReload) != WindowTask::kReload) return false;
-  if (!Load(folder_, true)) return false;
+  if (!Load(folder_)) return false;
   startNote_ = "Reload: a fresh start, the views cleared and the noise from seed " + std::to_string(seed_) +
                ": Start makes the run of --batch";
   Button1->setFocus(Qt::OtherFocusReason);
@@ -479,7 +483,7 @@ bool TForm1::Reload() {
 
 bool TForm1::OpenFolder(const QString& folder) {
   if (control_.Apply(RunAction::kOpen) != WindowTask::kOpenFolder) return false;
-  return Load(folder.toStdString(), true);
+  return Load(folder.toStdString());
 }
 
 void TForm1::OpenChosenFolder() {
@@ -489,11 +493,11 @@ void TForm1::OpenChosenFolder() {
   dialog.setOption(QFileDialog::ShowDirsOnly);
   modal_ = &dialog;
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  Load(dialog.selectedFiles().front().toStdString(), true);
+  Load(dialog.selectedFiles().front().toStdString());
 }
 
-bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
-  const std::filesystem::path absolute = std::filesystem::absolute(folder).lexically_normal();
+bool TForm1::Load(const std::filesystem::path& folder) {
+  const std::filesystem::path absolute = NormalFolder(folder);
   const auto fail = [this](const std::string& message) {
     ReportAndShowError(message, QString::fromStdString(message));
     return false;
@@ -504,12 +508,11 @@ bool TForm1::Load(const std::filesystem::path& folder, bool freshViews) {
   ScenarioLoad load = LoadScenario(absolute);
   if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
   run_.reset();
-  if (freshViews) {
-    FreshViews();
-    // As the window started: the noise from its seed.
-    noise_ = NoiseGenerator(seed_);
-  }
+  FreshViews();
+  // As the window started: the noise from its seed.
+  noise_ = NoiseGenerator(seed_);
   folder_ = absolute;
+  panel->ShowFolder(QString::fromStdString(Shown(folder_)));
   scenario_ = std::move(*load.scenario);
   startNote_ = "opened: fresh views, the noise from seed " + std::to_string(seed_);
   ShowPreviews();
@@ -526,6 +529,8 @@ void TForm1::SetRangeNoise(std::uint32_t seed, double width) {
   noise_ = NoiseGenerator(seed);
   seed_ = seed;
   rangeNoise_ = width;
+  // What the last start said of the noise no longer holds.
+  if (!startNote_.empty()) startNote_ = "the noise starts from seed " + std::to_string(seed_) + " at the next Start";
   Refresh();
 }
 
@@ -642,7 +647,6 @@ void TForm1::Refresh() {
   }
   Image2->SetTarget(target);
   panel->readout->setText(Readout(false));
-  panel->ShowFolder(QString::fromStdString(Shown(folder_)));
   timeline->Show(history_.Steps(), ShownStep(), kTimeStep);
   timeline->slider->setEnabled(TimelineMoves());
   // The plots at most ten times a second while the steps go on: each paint

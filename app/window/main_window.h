@@ -209,8 +209,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   // The Noise dialog: the seed and width, for the next Start.
   void ChooseNoise();
   // Reads both files of `folder`; on success it is the folder of the
-  // window, in Ready.
-  bool Load(const std::filesystem::path& folder, bool freshViews);
+  // window, in Ready, with fresh views and the noise from its seed.
+  bool Load(const std::filesystem::path& folder);
   // The views, markers and readout as they stand now.
   void Refresh();
   // The controls as the state shows them, the focus moved off a control
