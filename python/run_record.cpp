@@ -4,6 +4,7 @@
 
 #include "display/views.h"
 #include "sim/log_file.h"
+#include "sim/simulate.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -50,21 +51,17 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
     views.emplace();
     views->Bind();
   }
-  RunEnd end = RunEnd::kCommandsDone;
-  while (!run.CommandsDone()) {
-    if (maxSteps && run.steps() >= *maxSteps) {
-      end = RunEnd::kMaxSteps;
-      break;
-    }
-    const StepSample step = run.Step();
-    if (views) views->UpdateViews(run.robot(), run.commands(), step);
-    record.steps.Append(step, settings.dt);
-    if (stopRequested && step.k % kStepsBetweenStopChecks == 0 && !run.CommandsDone() && stopRequested()) {
-      end = RunEnd::kStopped;
-      break;
-    }
+  RunLimits limits;
+  limits.maxSteps = maxSteps;
+  if (stopRequested) {
+    limits.stopRequested = [&run, &stopRequested] {
+      return run.steps() % kStepsBetweenStopChecks == 0 && stopRequested();
+    };
   }
-  run.Finish(end);
+  const RunEnd end = Simulate(run, limits, [&](const StepSample& step) {
+                       if (views) views->UpdateViews(run.robot(), run.commands(), step);
+                       record.steps.Append(step, settings.dt);
+                     }).end;
   record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : end == RunEnd::kStopped ? "stopped" : "done";
   const auv& robot = run.robot();
   record.finalState = {robot.x, robot.y, robot.theta, robot.v};

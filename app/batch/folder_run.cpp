@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/batch/exit_status.h"
@@ -79,9 +80,9 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
     return StopSignals::Received() != 0;
   };
-  const auto onStep = [&dataset](const StepSample& step) {
-    if (dataset) dataset->Record(step);
-  };
+  // Without exports a step has nothing more to hand on.
+  std::function<void(const StepSample&)> onStep;
+  if (dataset) onStep = [&dataset](const StepSample& step) { dataset->Record(step); };
   EndedRun ended;
   StartOutcome outcome;
   try {
