@@ -590,24 +590,26 @@ QString TForm1::Readout(bool withFolder) const {
   if (!shownAtStep_) return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
   // An earlier step: the pose after it, its inputs and range, its command.
   const long long k = *shownAtStep_;
-  auv shownRobot = robot();
-  controller shownCommands = commands();
+  input.run = RunPosition{};
   if (k >= 1) {
     const StepSample& step = history_.Sample(k);
-    shownRobot.x = step.x;
-    shownRobot.y = step.y;
-    shownRobot.theta = step.theta;
-    shownRobot.v = step.v;
-    shownCommands.current = step.command;
     input.run = RunPosition{k, step.u1, step.u2, step.d};
-  } else {
-    shownRobot = history_.World();
-    shownCommands = history_.Commands();
-    input.run = RunPosition{};
   }
   input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
                                               std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
-  return QString::fromStdString(norvo::ReadoutText(input, shownRobot, shownCommands, dt));
+  const StepShown shown = AtShownStep();
+  return QString::fromStdString(norvo::ReadoutText(input, shown.pose, k >= 1 ? commands() : history_.Commands(),
+                                                   shown.current, dt));
+}
+
+TForm1::StepShown TForm1::AtShownStep() const {
+  if (!shownAtStep_) return {{robot().x, robot().y, robot().theta, robot().v}, commands().current};
+  if (*shownAtStep_ >= 1) {
+    const StepSample& step = history_.Sample(*shownAtStep_);
+    return {{step.x, step.y, step.theta, step.v}, step.command};
+  }
+  const auv& start = history_.World();
+  return {{start.x, start.y, start.theta, start.v}, history_.Commands().current};
 }
 
 void TForm1::Refresh() {
@@ -619,26 +621,12 @@ void TForm1::Refresh() {
     images[static_cast<std::size_t>(i)]->ShowControl(shownAtStep_ ? &replay_.images[static_cast<std::size_t>(i)] : nullptr);
   }
   // The robot where the step shown left it, on every view, on screen only.
+  const StepShown shown = AtShownStep();
   std::optional<ImageWidget::Marker> marker;
-  if (markerShown_) {
-    double x = robot().x, y = robot().y, theta = robot().theta;
-    if (shownAtStep_ && *shownAtStep_ >= 1) {
-      const StepSample& step = history_.Sample(*shownAtStep_);
-      x = step.x;
-      y = step.y;
-      theta = step.theta;
-    } else if (shownAtStep_) {
-      x = history_.World().x;
-      y = history_.World().y;
-      theta = history_.World().theta;
-    }
-    marker = ImageWidget::Marker{ViewPixel(x, y), theta};
-  }
+  if (markerShown_) marker = ImageWidget::Marker{ViewPixel(shown.pose.x, shown.pose.y), shown.pose.theta};
   for (ImageWidget* image : images) image->SetMarker(marker);
   // View 2's range disc may cover the current target: a ring shows it.
-  const int current = shownAtStep_ ? (*shownAtStep_ >= 1 ? history_.Sample(*shownAtStep_).command
-                                                         : history_.Commands().current)
-                                   : commands().current;
+  const int current = shown.current;
   std::optional<QPointF> target;
   if (markerShown_ && current >= 0 && current < commands().count &&
       commands().kinds[static_cast<std::size_t>(current)] == 'g') {

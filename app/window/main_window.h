@@ -141,6 +141,13 @@ class TForm1 : private TForm1Contents, public QWidget {
   void ShowStep(long long k);
   // The step shown, and the steps of the last run.
   long long ShownStep() const;
+  // The robot and the command at the step shown: the run as it stands, or
+  // a step of the timeline (0: the run's start).
+  struct StepShown {
+    ShownPose pose;
+    int current = 0;
+  };
+  StepShown AtShownStep() const;
   long long RunSteps() const { return history_.Steps(); }
   // The views on screen, at the step shown.
   const Views& ShownViews() const { return shownAtStep_ ? replay_ : views_; }

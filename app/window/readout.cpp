@@ -37,25 +37,32 @@ std::string HeadingText(double theta) {
   return shown + "\u00b0 (log " + RealText(theta) + ")";
 }
 
-std::string CommandText(const controller& commands) {
+std::string CommandText(const controller& commands) { return CommandText(commands, commands.current); }
+
+std::string CommandText(const controller& commands, int current) {
   const std::string of = std::to_string(commands.count);
-  if (commands.current >= commands.count) {
-    return "commands done (" + std::to_string(commands.current) + " of " + of + ")";
+  if (current >= commands.count) {
+    return "commands done (" + std::to_string(current) + " of " + of + ")";
   }
-  const auto i = static_cast<std::size_t>(commands.current);
-  return "command " + std::to_string(commands.current + 1) + " of " + of + ": " + KindText(commands.kinds[i]) +
+  const auto i = static_cast<std::size_t>(current);
+  return "command " + std::to_string(current + 1) + " of " + of + ": " + KindText(commands.kinds[i]) +
          " " + RealText(commands.p1[i]) + " " +
          RealText(commands.p2[i]) + " " + RealText(commands.p3[i]);
 }
 
 std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt) {
+  return ReadoutText(input, ShownPose{robot.x, robot.y, robot.theta, robot.v}, commands, commands.current, dt);
+}
+
+std::string ReadoutText(const ReadoutInput& input, const ShownPose& robot, const controller& commands, int current,
+                        double dt) {
   const RunPosition run = input.run.value_or(RunPosition{});
   std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";
   text += "step " + std::to_string(run.steps) + "   t = " + RealText(static_cast<double>(run.steps) * dt) + "\n";
   text += "x = " + RealText(robot.x) + "  y = " + RealText(robot.y) + "  \u03b8 = " + HeadingText(robot.theta) +
           "  v = " + RealText(robot.v) + "\n";
   text += "u1 = " + RealText(run.u1) + "  u2 = " + RealText(run.u2) + "  d = " + RealText(run.d) + "\n";
-  text += CommandText(commands) + "\n";
+  text += CommandText(commands, current) + "\n";
   if (!input.noise.empty()) text += "range noise " + input.noise + "\n";
   if (!input.folder.empty()) text += "folder " + input.folder + "\n";
   for (const std::string& note : input.notes) text += note + "\n";

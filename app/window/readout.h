@@ -18,6 +18,14 @@ struct RunPosition {
   double d = 0.0;
 };
 
+// The robot's pose and speed as the readout shows them.
+struct ShownPose {
+  double x = 0.0;
+  double y = 0.0;
+  double theta = 0.0;
+  double v = 0.0;
+};
+
 // What the readout shows besides the window's state.
 struct ReadoutInput {
   WindowState state = WindowState::kReady;
@@ -44,6 +52,10 @@ struct ReadoutInput {
 // `robot` and `commands` are the run's as it stands, or the scenario's
 // before the first Start; t is the step count times `dt`.
 std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt);
+// The same for a pose and a command index of the caller's (a step of the
+// timeline): `commands` gives the list, `current` the command shown.
+std::string ReadoutText(const ReadoutInput& input, const ShownPose& pose, const controller& commands, int current,
+                        double dt);
 
 // A heading in radians as degrees in (-180, 180], for display only: the
 // log keeps the value unwrapped. Not finite stays as it is.
@@ -52,7 +64,9 @@ double WrappedDegrees(double theta);
 // log's value.
 std::string HeadingText(double theta);
 
-// "command 2 of 7: g -6 -1 1", or "commands done (7 of 7)".
+// "command 2 of 7: g -6 -1 1", or "commands done (7 of 7)", for the
+// list's current command or for command index `current`.
 std::string CommandText(const controller& commands);
+std::string CommandText(const controller& commands, int current);
 
 }  // namespace norvo
