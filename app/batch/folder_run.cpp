@@ -32,6 +32,12 @@ void AddError(RunRecord& record, const std::string& error) {
   record.error += (record.error.empty() ? "" : "; ") + error;
 }
 
+// The failure on standard error and in the run's record.
+void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
+  output.Err(ErrorLine(error));
+  AddError(record, error);
+}
+
 RunRecord::Outcome OutcomeOf(RunEnd end) {
   switch (end) {
     case RunEnd::kCommandsDone:
@@ -49,8 +55,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
   ScenarioLoad load = LoadScenario(scenarioFolder);
   if (!load.scenario) {
-    output.Err(ErrorLine(load.error));
-    AddError(record, load.error);
+    Fail(output, record, load.error);
     return kExitFileError;
   }
   Scenario& scenario = *load.scenario;
@@ -58,12 +63,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-      const std::string message = "cannot create folder " + folder.string() + ": " + error.message();
-      output.Err(ErrorLine(message));
-      AddError(record, message);
+    if (const std::optional<std::string> error = CreateFolder(folder)) {
+      Fail(output, record, *error);
       return kExitFileError;
     }
   }
@@ -151,13 +152,18 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   try {
     return RunScenario(dir, options, output, steps, kept);
   } catch (const std::exception& error) {
-    output.Err(ErrorLine(error.what()));
-    AddError(kept, error.what());
+    Fail(output, kept, error.what());
   } catch (...) {
-    output.Err(ErrorLine("the run failed"));
-    AddError(kept, "the run failed");
+    Fail(output, kept, "the run failed");
   }
   return kExitFileError;
+}
+
+std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return std::nullopt;
+  return "cannot create folder " + folder.string() + ": " + error.message();
 }
 
 std::optional<std::string> CannotEnter(const std::string& dir) {

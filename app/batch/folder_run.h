@@ -76,6 +76,10 @@ class RunOutput {
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
               std::atomic<long long>* steps = nullptr, RunRecord* record = nullptr);
 
+// Creates `folder` with its parents if it is missing; the error ("cannot
+// create folder DIR: reason"), or none.
+std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
+
 // Why `dir` cannot be used as a scenario folder, as `cd` into it would
 // fail ("cannot enter folder DIR: Not a directory"); none when it can.
 std::optional<std::string> CannotEnter(const std::string& dir);

@@ -175,10 +175,8 @@ Progress ProgressOf(FolderPool& pool) {
 }  // namespace
 
 int WriteRunTable(const std::filesystem::path& out, const std::vector<RunRow>& rows) {
-  std::error_code error;
-  std::filesystem::create_directories(out, error);
-  if (error) {
-    ReportError("cannot create folder " + out.string() + ": " + error.message());
+  if (const std::optional<std::string> error = CreateFolder(out)) {
+    ReportError(*error);
     return kExitFileError;
   }
   if (const std::optional<std::string> problem = WriteRunsCsv(out / "runs.csv", rows)) {
