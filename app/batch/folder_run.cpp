@@ -107,7 +107,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
     for (const std::string& note : datasetEnd.notes) output.Err(note);
-    if (datasetEnd.error) messages.push_back(RunMessage{*datasetEnd.error, *datasetEnd.error, true});
+    for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));

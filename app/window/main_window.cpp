@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QLineEdit>
 #include <QFormLayout>
 #include <QDialogButtonBox>
@@ -710,10 +712,11 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
 }
 
 std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
-  if (!plot->grab().save(QString::fromStdString(file.string()), "PNG")) {
-    return "cannot write " + file.filename().string();
-  }
-  return std::nullopt;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!plot->grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
+  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
