@@ -276,7 +276,7 @@ TEST(DatasetSweep, StopSignalEndsTheRunningRunsAndTheTableSaysSo) {
   kill(program.pid(), SIGTERM);
   const auto result = program.Wait();
   EXPECT_EQ(result.status, 143) << result.err;
-  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seed 3, . seed 4\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seeds 3-4\n")) << result.err;
   const std::vector<std::string> rows = Lines(ReadFile(dir / "o/runs.csv"));
   ASSERT_EQ(rows.size(), 3u);
   for (int seed = 1; seed <= 2; ++seed) {

@@ -154,8 +154,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--jobs") {
       const std::optional<long long> jobs = count(i, "--jobs", "a whole number of folders", 1);
       if (!jobs) return result;
-      // More processes than this would only wait for one another.
-      line.jobs = static_cast<int>(std::min(*jobs, 4096LL));
+      // More threads than this would only wait for one another, each with
+      // its stack.
+      if (*jobs > kMaxJobs) {
+        result.error = "--jobs needs a whole number of folders from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                       arguments[i] + "'";
+        return result;
+      }
+      line.jobs = static_cast<int>(*jobs);
       batchOnlyOptionsSeen = true;
     } else if (argument == "--speed") {
       if (i + 1 == arguments.size()) {

@@ -163,7 +163,7 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
-  return "cannot create folder " + folder.string() + ": " + error.message();
+  return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
 }
 
 std::optional<std::string> CannotEnter(const std::string& dir) {
