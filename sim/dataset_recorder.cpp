@@ -1,6 +1,8 @@
 #include "sim/dataset_recorder.h"
 
 #include <cerrno>
+#include <cmath>
+#include <new>
 #include <utility>
 
 #include "sim/file_error.h"
@@ -23,6 +25,14 @@ std::string OdometryCsvLine(long long k, double t, const OdometryStep& step) {
   }
   line += '\n';
   return line;
+}
+
+bool Finite(const OdometryStep& step) {
+  for (const double value : {step.truth.rot1, step.truth.trans, step.truth.rot2, step.noisy.rot1, step.noisy.trans,
+                             step.noisy.rot2, step.pose.x, step.pose.y, step.pose.theta}) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -102,6 +112,7 @@ void DatasetRecorder::Record(const StepSample& step) {
   const PlanarPose pose{step.x, step.y, step.theta};
   if (odometry_) {
     const OdometryStep moved = odometry_->Advance(last_, pose);
+    if (!odometryNotFiniteFrom_ && !Finite(moved)) odometryNotFiniteFrom_ = step.k;
     odometryTum_->Write(TumLine(t, moved.pose.x, moved.pose.y, moved.pose.theta));
     odometryCsv_->Write(OdometryCsvLine(step.k, t, moved));
   }
@@ -114,6 +125,10 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   for (Output* output : {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get()}) {
     if (output != nullptr) output->Close();
   }
+  if (odometryNotFiniteFrom_) {
+    end_.notes.push_back("odometry.tum and odometry.csv are not finite from step " +
+                         std::to_string(*odometryNotFiniteFrom_) + " on: the motion is too large for the noise model");
+  }
   if (!options_.map) return end_;
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
@@ -125,9 +140,18 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
     for (const std::string& entry : build.map->leftOut) list += (list.empty() ? "" : ", ") + entry;
     end_.notes.push_back("map.pgm leaves out what is not finite: " + list);
   }
+  // The picture is made before its file, so that one that does not fit in
+  // memory leaves no empty map.pgm.
+  std::string picture;
+  try {
+    picture = PgmBytes(*build.map);
+  } catch (const std::bad_alloc&) {
+    if (!end_.error) end_.error = "map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells";
+    return end_;
+  }
   {
     Output pgm(folder_, "map.pgm", end_);
-    pgm.Write(PgmBytes(*build.map));
+    pgm.Write(picture);
     pgm.Close();
   }
   Output yaml(folder_, "map.yaml", end_);

@@ -410,7 +410,7 @@ TEST(DatasetExports, MapNotesWhatItLeavesOut) {
       RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--export", "map", "--odometry", "0.01,0.01,0.01,0.01"});
   EXPECT_EQ(result.status, 0) << result.err;
   // After the note on the lenient reading of "inf" and "nan".
-  EXPECT_TRUE(result.err.ends_with("\nmap.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nnorvo-simu: map.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
   EXPECT_TRUE(fs::exists(dir / "map.pgm"));
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.tum")).size(), 12u);
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.csv")).size(), 12u);
