@@ -32,6 +32,7 @@
 #include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/input_check.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
 #include "app/window/image_widget.h"
@@ -508,7 +509,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
+  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
