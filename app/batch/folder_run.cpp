@@ -20,6 +20,7 @@
 #include "app/batch/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
@@ -65,6 +66,18 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (!options.outputFolder.empty()) {
     if (const std::optional<std::string> error = CreateFolder(folder)) {
       Fail(output, record, *error);
+      return kExitFileError;
+    }
+  }
+
+  // Held to the run's last file.
+  FolderLock lock;
+  if (!options.folderLocked) {
+    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
+                              : dir.empty()                 ? std::string(".")
+                                                            : QuotedName(dir);
+    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
+      Fail(output, record, *refused);
       return kExitFileError;
     }
   }

@@ -24,6 +24,11 @@ struct FolderRunOptions {
   // parents if missing; empty for the scenario folder.
   std::filesystem::path outputFolder;
   DatasetOptions exports;
+  // Whether the caller holds the lock of the folder written into (the
+  // single run with --out, which also writes OUT/runs.csv after it);
+  // otherwise the run takes it (FolderLock) and is refused when another
+  // run holds it.
+  bool folderLocked = false;
 };
 
 // How one run went, for the table of a data set's runs.

@@ -26,6 +26,7 @@
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/stop_signals.h"
+#include "sim/folder_lock.h"
 
 namespace norvo {
 namespace {
@@ -199,6 +200,16 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   if (plan.error) {
     ReportError(*plan.error);
     return kExitUsage;
+  }
+  // OUT gets runs.csv; each run locks its own folder below it.
+  FolderLock lock;
+  if (commandLine.out) {
+    std::optional<std::string> refused = CreateFolder(*commandLine.out);
+    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
+    if (refused) {
+      ReportError(*refused);
+      return kExitFileError;
+    }
   }
   std::vector<RunRow> rows;
 
