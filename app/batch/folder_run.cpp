@@ -54,12 +54,17 @@ RunRecord::Outcome OutcomeOf(RunEnd end) {
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
                 std::atomic<long long>* steps, RunRecord& record) {
   const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  ScenarioLoad load = LoadScenario(scenarioFolder);
+  std::optional<ScenarioLoad> ownLoad;
+  if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
+  const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
     Fail(output, record, load.error);
     return kExitFileError;
   }
-  Scenario& scenario = *load.scenario;
+  // A copy where the scenario is shared with the folder's other runs.
+  std::optional<Scenario> copy;
+  if (!ownLoad) copy = *load.scenario;
+  Scenario& scenario = ownLoad ? *ownLoad->scenario : *copy;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;

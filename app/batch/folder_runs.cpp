@@ -110,6 +110,8 @@ class FolderPool {
       job.startTime = Clock::now();
       job.started.store(true);
       job.status = Run(job);
+      // The folder's scenario goes with its last run.
+      job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
@@ -28,6 +29,7 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
       commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
   for (const std::string& dir : dirs) {
     const std::string name = FolderName(dir);
+    const auto scenario = std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir));
     // The seed counts up in a wider type, so that a range that ends at
     // 2^32 - 1 ends.
     for (unsigned long long seed = seeds.first; seed <= seeds.last; ++seed) {
@@ -42,6 +44,7 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
       run.options.seed = static_cast<std::uint32_t>(seed);
       run.options.rangeNoise = commandLine.rangeNoise;
       run.options.exports = commandLine.exports;
+      run.options.scenario = scenario;
       if (commandLine.out) {
         std::filesystem::path folder = *commandLine.out;
         if (named) folder /= name;
