@@ -11,6 +11,7 @@
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
 #include "sim/folder_lock.h"
 
@@ -34,6 +35,7 @@ int RunBatch(const CommandLine& commandLine) {
   }
   RunRecord record;
   int status = RunFolder(run.dir, run.options, output, nullptr, &record);
+  if (StandardOutputFailed()) status = std::max(status, kExitFileError);
   if (commandLine.out) {
     const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, record}};
     status = std::max(status, WriteRunTable(*commandLine.out, rows));

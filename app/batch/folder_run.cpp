@@ -16,6 +16,7 @@
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
 #include "display/views.h"
@@ -139,7 +140,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
              RealText(robot.y) + " theta=" + RealText(robot.theta) + " v=" + RealText(robot.v) + "; wrote " +
              written);
-  if (ended.run.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
+  if (ended.run.end == RunEnd::kStopped) return StopStatus(StopSignals::Received());
   return kExitOk;
 }
 
@@ -150,8 +151,7 @@ void RunOutput::Out(const std::string& line) {
     out_ += line + '\n';
     return;
   }
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  WriteStandardOutput(line + '\n');
 }
 
 void RunOutput::Err(const std::string& line) {
