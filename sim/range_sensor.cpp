@@ -64,12 +64,32 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
   return dA >= dB ? dB : dA;
 }
 
+PlanePoint ClosestPointOnSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const double ex = bx - ax;
+  const double ey = by - ay;
+  const double wx = px - ax;
+  const double wy = py - ay;
+  const double ee = Dot(ex, ey, ex, ey);
+  if (ee == 0.0) return {ax, ay};
+  const double lambda = Dot(ex, ey, wx, wy) / ee;
+  if (0.0 < lambda && lambda < 1.0) return {ax + (bx - ax) * lambda, ay + (by - ay) * lambda};
+  const double dA = Length(ax - px, ay - py);
+  const double dB = Length(bx - px, by - py);
+  return dA >= dB ? PlanePoint{bx, by} : PlanePoint{ax, ay};
+}
+
 double MinCircleDistance(double x, double y, const List& cx, const List& cy, const List& r) {
   return MinOver(cx.size(), [&](std::size_t i) { return DistanceToCircle(x, y, cx[i], cy[i], r[i]); });
 }
 
 double DistanceToCircle(double px, double py, double centreX, double centreY, double radius) {
   return std::fabs(Length(px - centreX, py - centreY) - radius);
+}
+
+PlanePoint ClosestPointOnCircle(double px, double py, double centreX, double centreY, double radius) {
+  const double length = Length(px - centreX, py - centreY);
+  if (length == 0.0) return {centreX + radius, centreY};
+  return {centreX + (px - centreX) / length * radius, centreY + (py - centreY) / length * radius};
 }
 
 double MinOfList(const List& values) {

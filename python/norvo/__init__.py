@@ -7,19 +7,29 @@
 
 Scenario, Run, Simulation, Sample and Steps are documented on their own.
 """
-from norvo._core import STEP_COLUMNS, Run, Sample, Scenario, Simulation, Steps
+from norvo._core import (ODOMETRY_COLUMNS, RANGE_NOISE_LEVELS, STEP_COLUMNS, OccupancyGrid, Odometry, OdometryStep,
+                         Run, Sample, Scenario, Simulation, Steps, motion_apply, motion_split)
 from norvo._core import run as _run
 
-__all__ = ["STEP_COLUMNS", "Run", "Sample", "Scenario", "Simulation", "Steps", "run"]
+__all__ = ["ODOMETRY_COLUMNS", "RANGE_NOISE_LEVELS", "STEP_COLUMNS", "OccupancyGrid", "Odometry", "OdometryStep",
+           "Run", "Sample", "Scenario", "Simulation", "Steps", "motion_apply", "motion_split", "run"]
 
 
 # A Python function, so that it pickles by name for process pools and
 # dask.distributed; the compiled one does not.
-def run(scenario, seed=1, range_noise=1e-6, max_steps=None, views=False):
+def run(scenario, seed=1, range_noise=1e-6, max_steps=None, views=False, odometry=None):
     """Runs the scenario to the end of its command list, or for max_steps steps.
 
     seed starts the range noise as the program's --seed does (1 is the
     program's run); range_noise is the width of the uniform noise. Returns
     a Run. The GIL is released while it runs.
+
+    Parameters
+    ----------
+    odometry : (a1, a2, a3, a4) of float, optional
+        The odometry noise parameters of the program's --odometry, four
+        finite numbers of 0 or more: run.odometry is then the Odometry of
+        the run's steps, the program's odometry.csv to the bit for the
+        same seed. None (the default): run.odometry is None.
     """
-    return _run(scenario, seed, range_noise, max_steps, views)
+    return _run(scenario, seed, range_noise, max_steps, views, odometry)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <optional>
+
+#include "python/odometry_columns.h"
+#include "sim/odometry.h"
+
+namespace norvo {
+
+// The odometry of one step, as a Sample carries it.
+struct OdometryRow {
+  OdometryColumns::Row values{};
+};
+
+// `odometry=` of a run: None for none, else (a1, a2, a3, a4), four finite
+// numbers of 0 or more, as --odometry takes them.
+std::optional<OdometryAlphas> AlphasFrom(pybind11::handle odometry);
+
+// The Odometry and OdometryStep classes, motion_split and motion_apply.
+void DefineOdometry(pybind11::module_& m);
+
+}  // namespace norvo
