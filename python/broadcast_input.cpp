@@ -17,10 +17,13 @@ BroadcastDoubles Broadcast(const std::vector<std::pair<py::handle, const char*>>
   std::vector<DoubleArray> inputs;
   std::string names;
   std::string shapes;
-  for (const auto& [value, name] : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const auto& [value, name] = arguments[i];
     inputs.push_back(AsDoubleArray(value, name, "an array or a number"));
-    names += (names.empty() ? "" : ", ") + std::string(name);
-    shapes += (shapes.empty() ? "" : ", ") + ShapeText(inputs.back());
+    // "xs and ys", "x, y and theta".
+    const char* between = i == 0 ? "" : i + 1 == arguments.size() ? " and " : ", ";
+    names += between + std::string(name);
+    shapes += between + ShapeText(inputs.back());
   }
   const py::module_ numpy = py::module_::import("numpy");
   py::list shapesList;
