@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -69,6 +70,21 @@ x, y, theta : ndarray of float64
     The poses after, of the broadcast shape (numpy scalars for scalar
     operands). theta is not wrapped.)";
 
+// What each column holds, in the order of OdometryColumns::kNames.
+constexpr std::array<const char*, OdometryColumns::kCount> kColumnDocs = {
+    "The step's number, from 1.",
+    "k * dt, the time at the end of the step, in seconds.",
+    "The true turn towards the direction of travel, in radians, within a quarter turn.",
+    "The true translation, in world units; negative for a motion backwards.",
+    "The true turn to the new heading, in radians.",
+    "rot1 with the odometry noise, in radians.",
+    "trans with the odometry noise, in world units.",
+    "rot2 with the odometry noise, in radians.",
+    "x of the noisy parts integrated from the start pose, after the step, in world units.",
+    "y of the noisy parts integrated from the start pose, after the step, in world units.",
+    "The heading of the noisy parts integrated from the start pose, in radians, not wrapped.",
+};
+
 double Alpha(py::handle value, int i) {
   const std::string name = "odometry[" + std::to_string(i) + "]";
   const double alpha = AsDouble(value, name);
@@ -98,11 +114,13 @@ std::optional<OdometryAlphas> AlphasFrom(py::handle odometry) {
 void DefineOdometry(py::module_& m) {
   py::class_<OdometryColumns, std::shared_ptr<OdometryColumns>> odometry(m, "Odometry", kOdometryDoc);
   for (int i = 0; i < OdometryColumns::kCount; ++i) {
-    odometry.def_property_readonly(OdometryColumns::kNames[i], [i](py::object self) {
-      return ColumnView(self.cast<const OdometryColumns&>().columns[i], self);
-    });
+    odometry.def_property_readonly(
+        OdometryColumns::kNames[i],
+        [i](py::object self) { return ColumnView(self.cast<const OdometryColumns&>().columns[i], self); },
+        // pybind11 keeps a copy of a property's docstring.
+        (std::string("float64 array, one entry per step: ") + kColumnDocs[i]).c_str());
   }
-  odometry.def("__len__", &OdometryColumns::size)
+  odometry.def("__len__", &OdometryColumns::size, "The number of steps.")
       .def("__repr__", [](const OdometryColumns& o) { return "<norvo.Odometry of " + std::to_string(o.size()) + " steps>"; });
   m.attr("ODOMETRY_COLUMNS") =
       py::tuple(py::cast(std::vector<std::string>(OdometryColumns::kNames.begin(), OdometryColumns::kNames.end())));
@@ -112,7 +130,8 @@ void DefineOdometry(py::module_& m) {
 Its fields are those of an Odometry row, as floats: k, t, rot1, trans,
 rot2, rot1_noisy, trans_noisy, rot2_noisy, x_noisy, y_noisy, theta_noisy.)");
   for (int i = 0; i < OdometryColumns::kCount; ++i) {
-    row.def_property_readonly(OdometryColumns::kNames[i], [i](const OdometryRow& r) { return r.values[i]; });
+    row.def_property_readonly(
+        OdometryColumns::kNames[i], [i](const OdometryRow& r) { return r.values[i]; }, kColumnDocs[i]);
   }
   row.def("__repr__", [](const OdometryRow& r) {
     std::string text = "OdometryStep(";

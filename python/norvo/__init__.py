@@ -5,7 +5,17 @@
     run.x, run.y, run.d          # float64 columns, one entry per step
     run.log_bytes()              # the program's data.txt for the same run
 
-Scenario, Run, Simulation, Sample and Steps are documented on their own.
+Scenario, Run, Simulation, Sample, Steps, Odometry, OdometryStep and
+OccupancyGrid are documented on their own; motion_split and motion_apply
+are the odometry motion model's split and composition.
+
+The range sensor: each step measures d at the pose before its motion, the
+distance to the nearest wall segment or circle boundary (the inside of a
+circle is free space) plus a uniform noise on RANGE_NOISE_LEVELS (32,768)
+equally spaced levels from -range_noise / 2 to +range_noise / 2, both
+included: (k / 32767 - 0.5) * range_noise for a draw k from 0 to 32767 of
+the sensor's own generator, which the seed starts. Scenario.ranges is d
+without the noise, bit for bit.
 """
 from norvo._core import (ODOMETRY_COLUMNS, RANGE_NOISE_LEVELS, STEP_COLUMNS, OccupancyGrid, Odometry, OdometryStep,
                          Run, Sample, Scenario, Simulation, Steps, motion_apply, motion_split)

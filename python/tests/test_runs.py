@@ -77,8 +77,9 @@ def test_columns_follow_the_log_and_the_noise_of_the_seed(seed, width):
     np.testing.assert_array_equal(run.mx, np.concatenate([[scenario.start[0]], run.x[:-1]]))
     np.testing.assert_array_equal(run.my, np.concatenate([[scenario.start[1]], run.y[:-1]]))
     np.testing.assert_array_equal(run.theta_before, np.concatenate([[scenario.start[2]], run.theta[:-1]]))
-    # d is the noise-free range plus (k / 32767 - 0.5) * width, in that order.
-    noise = (noise_draws(seed, n) / 32767.0 - 0.5) * width
+    # d is the noise-free range plus (k / 32767 - 0.5) * width, in that
+    # order: the noise on RANGE_NOISE_LEVELS levels, k from 0 to 32767.
+    noise = (noise_draws(seed, n) / float(norvo.RANGE_NOISE_LEVELS - 1) - 0.5) * width
     np.testing.assert_array_equal(run.d, scenario.ranges(run.mx, run.my) + noise)
     # The log holds the same values to its six figures.
     logged = parse_log(run.log_bytes())
