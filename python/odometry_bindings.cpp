@@ -94,6 +94,28 @@ double Alpha(py::handle value, int i) {
   return alpha;
 }
 
+// The three results of `each` at every point of six broadcast operands, as
+// three arrays of their shape; without the GIL.
+template <typename Each>
+py::tuple ThreeOfSix(const BroadcastDoubles& in, const Each& each) {
+  std::array<py::array_t<double>, 3> results = {in.Result(), in.Result(), in.Result()};
+  std::array<double*, 3> out{};
+  for (std::size_t j = 0; j < 3; ++j) out[j] = results[j].mutable_data();
+  std::array<const double*, 6> operands{};
+  for (std::size_t j = 0; j < 6; ++j) operands[j] = in[j];
+  const long long count = in.size();
+  {
+    py::gil_scoped_release release;
+    for (long long i = 0; i < count; ++i) {
+      std::array<double, 6> values{};
+      for (std::size_t j = 0; j < 6; ++j) values[j] = operands[j][i];
+      const std::array<double, 3> result = each(values);
+      for (std::size_t j = 0; j < 3; ++j) out[j][i] = result[j];
+    }
+  }
+  return py::make_tuple(UfuncResult(results[0]), UfuncResult(results[1]), UfuncResult(results[2]));
+}
+
 }  // namespace
 
 std::optional<OdometryAlphas> AlphasFrom(py::handle odometry) {
@@ -145,46 +167,24 @@ rot2, rot1_noisy, trans_noisy, rot2_noisy, x_noisy, y_noisy, theta_noisy.)");
   m.def(
       "motion_split",
       [](py::object x0, py::object y0, py::object theta0, py::object x1, py::object y1, py::object theta1) {
-        const BroadcastDoubles in =
-            Broadcast({{x0, "x0"}, {y0, "y0"}, {theta0, "theta0"}, {x1, "x1"}, {y1, "y1"}, {theta1, "theta1"}});
-        py::array_t<double> rot1 = in.Result(), trans = in.Result(), rot2 = in.Result();
-        double* r1 = rot1.mutable_data();
-        double* tr = trans.mutable_data();
-        double* r2 = rot2.mutable_data();
-        {
-          py::gil_scoped_release release;
-          for (long long i = 0; i < in.size(); ++i) {
-            const OdometryIncrement increment = IncrementBetween(PlanarPose{in[0][i], in[1][i], in[2][i]},
-                                                                 PlanarPose{in[3][i], in[4][i], in[5][i]});
-            r1[i] = increment.rot1;
-            tr[i] = increment.trans;
-            r2[i] = increment.rot2;
-          }
-        }
-        return py::make_tuple(UfuncResult(rot1), UfuncResult(trans), UfuncResult(rot2));
+        return ThreeOfSix(Broadcast({{x0, "x0"}, {y0, "y0"}, {theta0, "theta0"}, {x1, "x1"}, {y1, "y1"}, {theta1, "theta1"}}),
+                          [](const std::array<double, 6>& v) {
+                            const OdometryIncrement increment =
+                                IncrementBetween(PlanarPose{v[0], v[1], v[2]}, PlanarPose{v[3], v[4], v[5]});
+                            return std::array<double, 3>{increment.rot1, increment.trans, increment.rot2};
+                          });
       },
       "x0"_a, "y0"_a, "theta0"_a, "x1"_a, "y1"_a, "theta1"_a, kSplitDoc);
 
   m.def(
       "motion_apply",
       [](py::object x, py::object y, py::object theta, py::object rot1, py::object trans, py::object rot2) {
-        const BroadcastDoubles in =
-            Broadcast({{x, "x"}, {y, "y"}, {theta, "theta"}, {rot1, "rot1"}, {trans, "trans"}, {rot2, "rot2"}});
-        py::array_t<double> xs = in.Result(), ys = in.Result(), thetas = in.Result();
-        double* px = xs.mutable_data();
-        double* py_ = ys.mutable_data();
-        double* pt = thetas.mutable_data();
-        {
-          py::gil_scoped_release release;
-          for (long long i = 0; i < in.size(); ++i) {
-            const PlanarPose pose = ApplyIncrement(PlanarPose{in[0][i], in[1][i], in[2][i]},
-                                                   OdometryIncrement{in[3][i], in[4][i], in[5][i]});
-            px[i] = pose.x;
-            py_[i] = pose.y;
-            pt[i] = pose.theta;
-          }
-        }
-        return py::make_tuple(UfuncResult(xs), UfuncResult(ys), UfuncResult(thetas));
+        return ThreeOfSix(Broadcast({{x, "x"}, {y, "y"}, {theta, "theta"}, {rot1, "rot1"}, {trans, "trans"}, {rot2, "rot2"}}),
+                          [](const std::array<double, 6>& v) {
+                            const PlanarPose pose =
+                                ApplyIncrement(PlanarPose{v[0], v[1], v[2]}, OdometryIncrement{v[3], v[4], v[5]});
+                            return std::array<double, 3>{pose.x, pose.y, pose.theta};
+                          });
       },
       "x"_a, "y"_a, "theta"_a, "rot1"_a, "trans"_a, "rot2"_a, kApplyDoc);
 }
