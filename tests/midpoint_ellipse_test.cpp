@@ -1,0 +1,78 @@
+#include "display/midpoint_ellipse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace norvo {
+namespace {
+
+struct Reach {
+  std::vector<int> first, last;
+  explicit Reach(int height)
+      : first(static_cast<std::size_t>(height), std::numeric_limits<int>::max()),
+        last(static_cast<std::size_t>(height), std::numeric_limits<int>::min()) {}
+  MidpointEllipse::Row Gather() {
+    return [this](int y, int a, int b) {
+      ASSERT_GE(y, 0);
+      ASSERT_LT(y, static_cast<int>(first.size()));
+      first[static_cast<std::size_t>(y)] = std::min(first[static_cast<std::size_t>(y)], a);
+      last[static_cast<std::size_t>(y)] = std::max(last[static_cast<std::size_t>(y)], b);
+    };
+  }
+};
+
+// The rows worked out where they lie against the outline walked step by
+// step as Qt walks it: every box up to 120 pixels a side within the
+// aspects drawn clipped, and boxes up to the largest side Qt walks, round,
+// flat and tall, whole and through windows of a picture's height.
+TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
+  std::vector<std::pair<int, int>> boxes;
+  for (int w = 2; w <= 120; ++w) {
+    for (int h = std::max(2, (w + 1) / 2); h <= std::min(120, 2 * w); ++h) boxes.emplace_back(w, h);
+  }
+  std::mt19937 random(26);
+  for (const int side : {255, 256, 1000, 4097, 16383, 16384, 16385, 20001, 32766}) {
+    for (const int other : {side / 2 + 1, side - 1, side, side + 1}) {
+      if (other <= 32766) boxes.emplace_back(side, other);
+      if (other <= 32766) boxes.emplace_back(other, side);
+    }
+  }
+  for (int i = 0; i < 300; ++i) {
+    const int w = std::uniform_int_distribution<int>(2, 32766)(random);
+    const int h = std::uniform_int_distribution<int>(std::max(2, (w + 1) / 2), std::min(32766, 2 * w))(random);
+    boxes.emplace_back(w, h);
+  }
+  for (const auto& [w, h] : boxes) {
+    const MidpointEllipse ellipse(w, h);
+    Reach walked(h);
+    ellipse.WalkAllRows(walked.Gather());
+    Reach whole(h);
+    ellipse.Rows(0, h - 1, whole.Gather());
+    ASSERT_EQ(whole.first, walked.first) << w << " x " << h;
+    ASSERT_EQ(whole.last, walked.last) << w << " x " << h;
+    // A window of rows gives those rows, and any other it gives are right.
+    for (const int top : {-5, h / 7, h / 2 - 176, h - 300}) {
+      const int bottom = top + 352;
+      Reach window(h);
+      ellipse.Rows(top, bottom, window.Gather());
+      for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
+        const auto at = static_cast<std::size_t>(y);
+        ASSERT_EQ(window.first[at], walked.first[at]) << w << " x " << h << " row " << y;
+        ASSERT_EQ(window.last[at], walked.last[at]) << w << " x " << h << " row " << y;
+      }
+      for (std::size_t at = 0; at < window.first.size(); ++at) {
+        if (window.first[at] == std::numeric_limits<int>::max()) continue;
+        ASSERT_EQ(window.first[at], walked.first[at]) << w << " x " << h << " row " << at;
+        ASSERT_EQ(window.last[at], walked.last[at]) << w << " x " << h << " row " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvo
