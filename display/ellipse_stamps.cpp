@@ -144,14 +144,14 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   rowLast_.assign(static_cast<std::size_t>(rows), std::numeric_limits<long long>::min());
   const long long firstRow = std::clamp(-y0, 0LL, height);
   const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height);
+  spans_.clear();
   MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-      .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), [&](int y, int first, int last) {
-        const long long rowY = y0 + y;
-        if (rowY < 0 || rowY >= rows) return;
-        const auto at = static_cast<std::size_t>(rowY);
-        rowFirst_[at] = std::min(rowFirst_[at], x0 + first);
-        rowLast_[at] = std::max(rowLast_[at], x0 + last);
-      });
+      .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), spans_);
+  for (const MidpointEllipse::Span& span : spans_) {
+    const auto at = static_cast<std::size_t>(y0 + span.row);
+    rowFirst_[at] = std::min(rowFirst_[at], x0 + span.first);
+    rowLast_[at] = std::max(rowLast_[at], x0 + span.last);
+  }
 
   // What earlier discs of this colour left on this very bitmap, untouched
   // since (any write through QImage changes its cache key), need not be

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/colour.h"
+#include "display/midpoint_ellipse.h"
 
 namespace norvo {
 
@@ -70,6 +71,7 @@ class EllipseStamps {
   // Per row of the bitmap, the first and last column of a clipped ellipse.
   std::vector<long long> rowFirst_;
   std::vector<long long> rowLast_;
+  std::vector<MidpointEllipse::Span> spans_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
   // clipped ellipses left it; valid while its cache key is `key`.
   struct Coverage {

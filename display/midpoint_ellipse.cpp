@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace norvo {
 namespace {
@@ -132,7 +133,8 @@ long long MidpointEllipse::SteepAt(long long y) const {
   return std::min(xk + (n - walked), std::max(xk, SteepColumn(y + 1)));
 }
 
-void MidpointEllipse::Points(int x, int y, int length, const Row& row) const {
+void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom,
+                             std::vector<Span>& spans) const {
   if (length == 0) return;
   const int right = x + midx_;
   const int bottom = y + midy_ - (rh_ & 1);
@@ -149,11 +151,13 @@ void MidpointEllipse::Points(int x, int y, int length, const Row& row) const {
     last = std::max(last, left + leftLength - 1);
   }
   if (filled) first = std::min(first, left + leftLength - 1);
-  row(top, first, last);
-  if (top < bottom) row(bottom, first, last);
+  if (top >= windowTop && top <= windowBottom) spans.push_back(Span{top, first, last});
+  if (top < bottom && bottom >= windowTop && bottom <= windowBottom) spans.push_back(Span{bottom, first, last});
 }
 
-void MidpointEllipse::WalkAllRows(const Row& row) const {
+void MidpointEllipse::WalkAllRows(std::vector<Span>& spans) const {
+  const int top = 0;
+  const int bottom = rh_;
   const int rh = rh_;
   const double a = a_;
   const double b = b_;
@@ -168,12 +172,12 @@ void MidpointEllipse::WalkAllRows(const Row& row) const {
       ++x;
     } else {
       d += b * b * (2 * x + 3) + a * a * (-2 * y + 2);
-      Points(startx, y, x - startx + 1, row);
+      Points(startx, y, x - startx + 1, top, bottom, spans);
       startx = ++x;
       --y;
     }
   }
-  Points(startx, y, x - startx + 1, row);
+  Points(startx, y, x - startx + 1, top, bottom, spans);
   // Where it is steeper: a pixel per row.
   d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
   const int miny = rh & 1;
@@ -185,11 +189,11 @@ void MidpointEllipse::WalkAllRows(const Row& row) const {
       d += a * a * (-2 * y + 3);
     }
     --y;
-    Points(x, y, 1, row);
+    Points(x, y, 1, top, bottom, spans);
   }
 }
 
-void MidpointEllipse::Rows(int top, int bottom, const Row& row) const {
+void MidpointEllipse::Rows(int top, int bottom, std::vector<Span>& spans) const {
   top = std::max(top, 0);
   bottom = std::min(bottom, rh_);
   if (top > bottom) return;
@@ -207,7 +211,8 @@ void MidpointEllipse::Rows(int top, int bottom, const Row& row) const {
       long long first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
       for (; y >= std::max(from, switchY_); --y) {
         const long long last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
-        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), row);
+        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), top, bottom,
+               spans);
         first = last + 1;
       }
     }
@@ -215,7 +220,7 @@ void MidpointEllipse::Rows(int top, int bottom, const Row& row) const {
     // The steep part: the first row's column worked out, then Qt's steps,
     // their sums in exact integers as Qt's are exact but for the start.
     long long x = SteepAt(y);
-    Points(static_cast<int>(x), static_cast<int>(y), 1, row);
+    Points(static_cast<int>(x), static_cast<int>(y), 1, top, bottom, spans);
     long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
                                          static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
                                          static_cast<Wide>(rw2) * rh2 + steepE16_);
@@ -228,11 +233,25 @@ void MidpointEllipse::Rows(int top, int bottom, const Row& row) const {
         d += 4 * rw2 * (-2 * y + 3);
       }
       --y;
-      Points(static_cast<int>(x), static_cast<int>(y), 1, row);
+      Points(static_cast<int>(x), static_cast<int>(y), 1, top, bottom, spans);
     }
   };
-  quarterRows(static_cast<long long>(midy_) - bottom, static_cast<long long>(midy_) - top);
-  quarterRows(static_cast<long long>(top) - midy_ + (rh_ & 1), static_cast<long long>(bottom) - midy_ + (rh_ & 1));
+  // Each quarter row gives a row above the middle and one below: the two
+  // ranges of quarter rows, joined when they meet.
+  long long aboveFrom = static_cast<long long>(midy_) - bottom;
+  long long aboveTo = static_cast<long long>(midy_) - top;
+  long long belowFrom = static_cast<long long>(top) - midy_ + (rh_ & 1);
+  long long belowTo = static_cast<long long>(bottom) - midy_ + (rh_ & 1);
+  if (aboveFrom > belowFrom) {
+    std::swap(aboveFrom, belowFrom);
+    std::swap(aboveTo, belowTo);
+  }
+  if (belowFrom <= aboveTo + 1) {
+    quarterRows(aboveFrom, std::max(aboveTo, belowTo));
+  } else {
+    quarterRows(aboveFrom, aboveTo);
+    quarterRows(belowFrom, belowTo);
+  }
 }
 
 }  // namespace norvo

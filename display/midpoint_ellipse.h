@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 namespace norvo {
@@ -13,29 +12,34 @@ namespace norvo {
 // this is the same arithmetic in the same order, so that the decisions,
 // and hence the pixels, are Qt's.
 //
-// Each row is reported as row(y, first, last): the first and last column
+// Each row is reported as a Span: the row and the first and last column
 // it covers, the columns between covered too. A row may be reported more
 // than once; what it covers is the union.
 class MidpointEllipse {
  public:
-  using Row = std::function<void(int y, int first, int last)>;
+  struct Span {
+    int row;
+    int first;
+    int last;
+  };
 
   // Both sides at least 2 pixels and below 32768.
   MidpointEllipse(int width, int height);
 
   // Every row, walking the whole outline step by step as Qt does: its cost
-  // grows with the box.
-  void WalkAllRows(const Row& row) const;
-  // The rows from `top` to `bottom` (inclusive, from the box's top) and
-  // perhaps their mirror images, each worked out from where its quarter's
-  // steps stand there instead of walked to: the cost is that of the rows
-  // asked for, whatever the box. The same pixels as WalkAllRows.
-  void Rows(int top, int bottom, const Row& row) const;
+  // grows with the box. Appended to `spans`.
+  void WalkAllRows(std::vector<Span>& spans) const;
+  // The rows from `top` to `bottom` (inclusive, from the box's top), each
+  // worked out from where its quarter's steps stand there instead of
+  // walked to: the cost is that of the rows asked for, whatever the box.
+  // The same pixels on those rows as WalkAllRows; appended to `spans`.
+  void Rows(int top, int bottom, std::vector<Span>& spans) const;
 
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
-  // its mirror images on the rows above and below the middle.
-  void Points(int x, int y, int length, const Row& row) const;
+  // its mirror images on the rows above and below the middle, those from
+  // `top` to `bottom`.
+  void Points(int x, int y, int length, int top, int bottom, std::vector<Span>& spans) const;
   // With 16 times the midpoint sums in exact integers: the first column at
   // or past the outline on row y of the flat part, and of the steep part.
   long long FlatEnd(long long y) const;

@@ -16,13 +16,15 @@ struct Reach {
   explicit Reach(int height)
       : first(static_cast<std::size_t>(height), std::numeric_limits<int>::max()),
         last(static_cast<std::size_t>(height), std::numeric_limits<int>::min()) {}
-  MidpointEllipse::Row Gather() {
-    return [this](int y, int a, int b) {
-      ASSERT_GE(y, 0);
-      ASSERT_LT(y, static_cast<int>(first.size()));
-      first[static_cast<std::size_t>(y)] = std::min(first[static_cast<std::size_t>(y)], a);
-      last[static_cast<std::size_t>(y)] = std::max(last[static_cast<std::size_t>(y)], b);
-    };
+  // The union of what the spans cover, row by row.
+  void Gather(const std::vector<MidpointEllipse::Span>& spans) {
+    for (const MidpointEllipse::Span& span : spans) {
+      ASSERT_GE(span.row, 0);
+      ASSERT_LT(span.row, static_cast<int>(first.size()));
+      const auto at = static_cast<std::size_t>(span.row);
+      first[at] = std::min(first[at], span.first);
+      last[at] = std::max(last[at], span.last);
+    }
   }
 };
 
@@ -49,26 +51,31 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
   }
   for (const auto& [w, h] : boxes) {
     const MidpointEllipse ellipse(w, h);
+    std::vector<MidpointEllipse::Span> spans;
+    ellipse.WalkAllRows(spans);
     Reach walked(h);
-    ellipse.WalkAllRows(walked.Gather());
+    walked.Gather(spans);
+    spans.clear();
+    ellipse.Rows(0, h - 1, spans);
     Reach whole(h);
-    ellipse.Rows(0, h - 1, whole.Gather());
+    whole.Gather(spans);
     ASSERT_EQ(whole.first, walked.first) << w << " x " << h;
     ASSERT_EQ(whole.last, walked.last) << w << " x " << h;
-    // A window of rows gives those rows, and any other it gives are right.
+    // A window of rows gives those rows and no other.
     for (const int top : {-5, h / 7, h / 2 - 176, h - 300}) {
       const int bottom = top + 352;
+      spans.clear();
+      ellipse.Rows(top, bottom, spans);
       Reach window(h);
-      ellipse.Rows(top, bottom, window.Gather());
+      window.Gather(spans);
       for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
         const auto at = static_cast<std::size_t>(y);
         ASSERT_EQ(window.first[at], walked.first[at]) << w << " x " << h << " row " << y;
         ASSERT_EQ(window.last[at], walked.last[at]) << w << " x " << h << " row " << y;
       }
-      for (std::size_t at = 0; at < window.first.size(); ++at) {
-        if (window.first[at] == std::numeric_limits<int>::max()) continue;
-        ASSERT_EQ(window.first[at], walked.first[at]) << w << " x " << h << " row " << at;
-        ASSERT_EQ(window.last[at], walked.last[at]) << w << " x " << h << " row " << at;
+      for (const MidpointEllipse::Span& span : spans) {
+        ASSERT_GE(span.row, top) << w << " x " << h;
+        ASSERT_LE(span.row, bottom) << w << " x " << h;
       }
     }
   }
