@@ -17,7 +17,7 @@ constexpr int kMargin = 4;
 // The largest box side, in pixels, that ClippedEllipse lays down; beyond
 // it the shape is left to Qt. Its spans have been compared with Qt's up to
 // this size.
-constexpr long long kMaxClippedSide = 32766;
+constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 
 std::uint64_t Key(int width, int height, Colour colour, int penWidth) {
   return (static_cast<std::uint64_t>(width) << 48) ^ (static_cast<std::uint64_t>(height) << 32) ^

@@ -23,7 +23,11 @@ class MidpointEllipse {
     int last;
   };
 
-  // Both sides at least 2 pixels and below 32768.
+  // The largest side, in pixels, for which Qt's sums are as here: beyond
+  // it an int square in Qt's steep part overflows.
+  static constexpr int kMaxSide = 92680;
+
+  // Both sides from 2 to kMaxSide pixels.
   MidpointEllipse(int width, int height);
 
   // Every row, walking the whole outline step by step as Qt does: its cost

@@ -30,7 +30,7 @@ struct Reach {
 
 // The rows worked out where they lie against the outline walked step by
 // step as Qt walks it: every box up to 120 pixels a side within the
-// aspects drawn clipped, and boxes up to the largest side Qt walks, round,
+// aspects drawn clipped, and boxes up to the largest side walked here, round,
 // flat and tall, whole and through windows of a picture's height.
 TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
   std::vector<std::pair<int, int>> boxes;
@@ -38,15 +38,15 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
     for (int h = std::max(2, (w + 1) / 2); h <= std::min(120, 2 * w); ++h) boxes.emplace_back(w, h);
   }
   std::mt19937 random(26);
-  for (const int side : {255, 256, 1000, 4097, 16383, 16384, 16385, 20001, 32766}) {
+  for (const int side : {255, 256, 1000, 4097, 16383, 16384, 16385, 20001, 32766, 32767, 65536, 92680}) {
     for (const int other : {side / 2 + 1, side - 1, side, side + 1}) {
-      if (other <= 32766) boxes.emplace_back(side, other);
-      if (other <= 32766) boxes.emplace_back(other, side);
+      if (other <= MidpointEllipse::kMaxSide) boxes.emplace_back(side, other);
+      if (other <= MidpointEllipse::kMaxSide) boxes.emplace_back(other, side);
     }
   }
   for (int i = 0; i < 300; ++i) {
-    const int w = std::uniform_int_distribution<int>(2, 32766)(random);
-    const int h = std::uniform_int_distribution<int>(std::max(2, (w + 1) / 2), std::min(32766, 2 * w))(random);
+    const int w = std::uniform_int_distribution<int>(2, MidpointEllipse::kMaxSide)(random);
+    const int h = std::uniform_int_distribution<int>(std::max(2, (w + 1) / 2), std::min(MidpointEllipse::kMaxSide, 2 * w))(random);
     boxes.emplace_back(w, h);
   }
   for (const auto& [w, h] : boxes) {
