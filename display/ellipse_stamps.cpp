@@ -138,19 +138,16 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
-  // Each row's reach, as the union of what is reported for it: only the
-  // picture's rows are worked out, whatever the size of the box.
-  rowFirst_.assign(static_cast<std::size_t>(rows), std::numeric_limits<long long>::max());
-  rowLast_.assign(static_cast<std::size_t>(rows), std::numeric_limits<long long>::min());
+  // Each row's reach: only the picture's rows are worked out, whatever the
+  // size of the box.
   const long long firstRow = std::clamp(-y0, 0LL, height);
-  const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height);
-  spans_.clear();
-  MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-      .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), spans_);
-  for (const MidpointEllipse::Span& span : spans_) {
-    const auto at = static_cast<std::size_t>(y0 + span.row);
-    rowFirst_[at] = std::min(rowFirst_[at], x0 + span.first);
-    rowLast_[at] = std::max(rowLast_[at], x0 + span.last);
+  const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
+  const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
+  rowFirst_.assign(window, std::numeric_limits<int>::max());
+  rowLast_.assign(window, std::numeric_limits<int>::min());
+  if (window > 0) {
+    MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
+        .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
   }
 
   // What earlier discs of this colour left on this very bitmap, untouched
@@ -176,10 +173,12 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
     std::fill(row + first, row + last + 1, pixel);
   };
-  for (long long y = 0; y < rows; ++y) {
+  for (std::size_t i = 0; i < window; ++i) {
+    if (rowFirst_[i] > rowLast_[i]) continue;
+    const long long y = y0 + firstRow + static_cast<long long>(i);
     const auto at = static_cast<std::size_t>(y);
-    const long long first = std::max(rowFirst_[at], 0LL);
-    const long long last = std::min(rowLast_[at], columns - 1);
+    const long long first = std::max(x0 + rowFirst_[i], 0LL);
+    const long long last = std::min(x0 + rowLast_[i], columns - 1);
     if (first > last) continue;
     long long& knownFirst = known->first[at];
     long long& knownLast = known->last[at];

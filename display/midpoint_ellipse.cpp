@@ -133,8 +133,8 @@ long long MidpointEllipse::SteepAt(long long y) const {
   return std::min(xk + (n - walked), std::max(xk, SteepColumn(y + 1)));
 }
 
-void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom,
-                             std::vector<Span>& spans) const {
+void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom, int* firsts,
+                             int* lasts) const {
   if (length == 0) return;
   const int right = x + midx_;
   const int bottom = y + midy_ - (rh_ & 1);
@@ -151,11 +151,16 @@ void MidpointEllipse::Points(int x, int y, int length, int windowTop, int window
     last = std::max(last, left + leftLength - 1);
   }
   if (filled) first = std::min(first, left + leftLength - 1);
-  if (top >= windowTop && top <= windowBottom) spans.push_back(Span{top, first, last});
-  if (top < bottom && bottom >= windowTop && bottom <= windowBottom) spans.push_back(Span{bottom, first, last});
+  const auto widen = [&](int r) {
+    if (r < windowTop || r > windowBottom) return;
+    firsts[r - windowTop] = std::min(firsts[r - windowTop], first);
+    lasts[r - windowTop] = std::max(lasts[r - windowTop], last);
+  };
+  widen(top);
+  if (top < bottom) widen(bottom);
 }
 
-void MidpointEllipse::WalkAllRows(std::vector<Span>& spans) const {
+void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const {
   const int top = 0;
   const int bottom = rh_;
   const int rh = rh_;
@@ -172,12 +177,12 @@ void MidpointEllipse::WalkAllRows(std::vector<Span>& spans) const {
       ++x;
     } else {
       d += b * b * (2 * x + 3) + a * a * (-2 * y + 2);
-      Points(startx, y, x - startx + 1, top, bottom, spans);
+      Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
       startx = ++x;
       --y;
     }
   }
-  Points(startx, y, x - startx + 1, top, bottom, spans);
+  Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
   // Where it is steeper: a pixel per row.
   d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
   const int miny = rh & 1;
@@ -189,13 +194,14 @@ void MidpointEllipse::WalkAllRows(std::vector<Span>& spans) const {
       d += a * a * (-2 * y + 3);
     }
     --y;
-    Points(x, y, 1, top, bottom, spans);
+    Points(x, y, 1, top, bottom, firsts, lasts);
   }
 }
 
-void MidpointEllipse::Rows(int top, int bottom, std::vector<Span>& spans) const {
-  top = std::max(top, 0);
-  bottom = std::min(bottom, rh_);
+void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
+  // The window's rows within the drawn rectangle.
+  const int top = std::max(windowTop, 0);
+  const int bottom = std::min(windowBottom, rh_);
   if (top > bottom) return;
   // Box row r is drawn from quarter row midy - r above the middle and
   // r - midy + (rh & 1) below it.
@@ -211,8 +217,8 @@ void MidpointEllipse::Rows(int top, int bottom, std::vector<Span>& spans) const 
       long long first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
       for (; y >= std::max(from, switchY_); --y) {
         const long long last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
-        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), top, bottom,
-               spans);
+        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), windowTop,
+               windowBottom, firsts, lasts);
         first = last + 1;
       }
     }
@@ -220,7 +226,7 @@ void MidpointEllipse::Rows(int top, int bottom, std::vector<Span>& spans) const 
     // The steep part: the first row's column worked out, then Qt's steps,
     // their sums in exact integers as Qt's are exact but for the start.
     long long x = SteepAt(y);
-    Points(static_cast<int>(x), static_cast<int>(y), 1, top, bottom, spans);
+    Points(static_cast<int>(x), static_cast<int>(y), 1, windowTop, windowBottom, firsts, lasts);
     long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
                                          static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
                                          static_cast<Wide>(rw2) * rh2 + steepE16_);
@@ -233,7 +239,7 @@ void MidpointEllipse::Rows(int top, int bottom, std::vector<Span>& spans) const 
         d += 4 * rw2 * (-2 * y + 3);
       }
       --y;
-      Points(static_cast<int>(x), static_cast<int>(y), 1, top, bottom, spans);
+      Points(static_cast<int>(x), static_cast<int>(y), 1, windowTop, windowBottom, firsts, lasts);
     }
   };
   // Each quarter row gives a row above the middle and one below: the two

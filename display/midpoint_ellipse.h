@@ -12,16 +12,13 @@ namespace norvo {
 // this is the same arithmetic in the same order, so that the decisions,
 // and hence the pixels, are Qt's.
 //
-// Each row is reported as a Span: the row and the first and last column
-// it covers, the columns between covered too. A row may be reported more
-// than once; what it covers is the union.
+// What a row covers is given as its first and last column, the columns
+// between covered too: first[r] and last[r] for row r of an array, which
+// the caller starts at INT_MAX and INT_MIN; a row the outline reaches
+// more than once is widened to the union, and one it does not reach is
+// left as it was.
 class MidpointEllipse {
  public:
-  struct Span {
-    int row;
-    int first;
-    int last;
-  };
 
   // The largest side, in pixels, for which Qt's sums are as here: beyond
   // it an int square in Qt's steep part overflows.
@@ -30,20 +27,20 @@ class MidpointEllipse {
   // Both sides from 2 to kMaxSide pixels.
   MidpointEllipse(int width, int height);
 
-  // Every row, walking the whole outline step by step as Qt does: its cost
-  // grows with the box. Appended to `spans`.
-  void WalkAllRows(std::vector<Span>& spans) const;
-  // The rows from `top` to `bottom` (inclusive, from the box's top), each
-  // worked out from where its quarter's steps stand there instead of
-  // walked to: the cost is that of the rows asked for, whatever the box.
-  // The same pixels on those rows as WalkAllRows; appended to `spans`.
-  void Rows(int top, int bottom, std::vector<Span>& spans) const;
+  // Every row, 0 to height - 1, walking the whole outline step by step as
+  // Qt does: its cost grows with the box.
+  void WalkAllRows(int* first, int* last) const;
+  // The rows from `top` to `bottom` (inclusive, from the box's top), row r
+  // at index r - top, each worked out from where its quarter's steps stand
+  // there instead of walked to: the cost is that of the rows asked for,
+  // whatever the box. The same pixels as WalkAllRows.
+  void Rows(int top, int bottom, int* first, int* last) const;
 
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
   // its mirror images on the rows above and below the middle, those from
   // `top` to `bottom`.
-  void Points(int x, int y, int length, int top, int bottom, std::vector<Span>& spans) const;
+  void Points(int x, int y, int length, int top, int bottom, int* first, int* last) const;
   // With 16 times the midpoint sums in exact integers: the first column at
   // or past the outline on row y of the flat part, and of the steep part.
   long long FlatEnd(long long y) const;

@@ -11,21 +11,12 @@
 namespace norvo {
 namespace {
 
+// Each row's first and last column, as MidpointEllipse leaves them.
 struct Reach {
   std::vector<int> first, last;
-  explicit Reach(int height)
-      : first(static_cast<std::size_t>(height), std::numeric_limits<int>::max()),
-        last(static_cast<std::size_t>(height), std::numeric_limits<int>::min()) {}
-  // The union of what the spans cover, row by row.
-  void Gather(const std::vector<MidpointEllipse::Span>& spans) {
-    for (const MidpointEllipse::Span& span : spans) {
-      ASSERT_GE(span.row, 0);
-      ASSERT_LT(span.row, static_cast<int>(first.size()));
-      const auto at = static_cast<std::size_t>(span.row);
-      first[at] = std::min(first[at], span.first);
-      last[at] = std::max(last[at], span.last);
-    }
-  }
+  explicit Reach(int rows)
+      : first(static_cast<std::size_t>(rows), std::numeric_limits<int>::max()),
+        last(static_cast<std::size_t>(rows), std::numeric_limits<int>::min()) {}
 };
 
 // The rows worked out where they lie against the outline walked step by
@@ -51,31 +42,25 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
   }
   for (const auto& [w, h] : boxes) {
     const MidpointEllipse ellipse(w, h);
-    std::vector<MidpointEllipse::Span> spans;
-    ellipse.WalkAllRows(spans);
     Reach walked(h);
-    walked.Gather(spans);
-    spans.clear();
-    ellipse.Rows(0, h - 1, spans);
+    ellipse.WalkAllRows(walked.first.data(), walked.last.data());
     Reach whole(h);
-    whole.Gather(spans);
+    ellipse.Rows(0, h - 1, whole.first.data(), whole.last.data());
     ASSERT_EQ(whole.first, walked.first) << w << " x " << h;
     ASSERT_EQ(whole.last, walked.last) << w << " x " << h;
-    // A window of rows gives those rows and no other.
+    // A window of a picture's rows, across the box's edges or inside it.
     for (const int top : {-5, h / 7, h / 2 - 176, h - 300}) {
-      const int bottom = top + 352;
-      spans.clear();
-      ellipse.Rows(top, bottom, spans);
-      Reach window(h);
-      window.Gather(spans);
-      for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
-        const auto at = static_cast<std::size_t>(y);
-        ASSERT_EQ(window.first[at], walked.first[at]) << w << " x " << h << " row " << y;
-        ASSERT_EQ(window.last[at], walked.last[at]) << w << " x " << h << " row " << y;
-      }
-      for (const MidpointEllipse::Span& span : spans) {
-        ASSERT_GE(span.row, top) << w << " x " << h;
-        ASSERT_LE(span.row, bottom) << w << " x " << h;
+      constexpr int kRows = 353;
+      Reach window(kRows);
+      ellipse.Rows(top, top + kRows - 1, window.first.data(), window.last.data());
+      for (int i = 0; i < kRows; ++i) {
+        const int y = top + i;
+        const bool inBox = y >= 0 && y < h;
+        const auto at = static_cast<std::size_t>(i);
+        ASSERT_EQ(window.first[at], inBox ? walked.first[static_cast<std::size_t>(y)] : std::numeric_limits<int>::max())
+            << w << " x " << h << " row " << y;
+        ASSERT_EQ(window.last[at], inBox ? walked.last[static_cast<std::size_t>(y)] : std::numeric_limits<int>::min())
+            << w << " x " << h << " row " << y;
       }
     }
   }
