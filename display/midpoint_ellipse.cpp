@@ -225,8 +225,24 @@ void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* la
     if (y < from) return;
     // The steep part: the first row's column worked out, then Qt's steps,
     // their sums in exact integers as Qt's are exact but for the start.
+    // One pixel of a quarter from the middle and its mirror images: the
+    // row's span runs between them (Points with a run of one).
+    const auto steepPoints = [&](long long px, long long py) {
+      const int first = midx_ - static_cast<int>(px) - (rw_ & 1);
+      const int last = midx_ + static_cast<int>(px);
+      const int above = midy_ - static_cast<int>(py);
+      const int below = static_cast<int>(py) + midy_ - (rh_ & 1);
+      const auto widen = [&](int r) {
+        if (r < windowTop || r > windowBottom) return;
+        const int at = r - windowTop;
+        firsts[at] = std::min(firsts[at], first);
+        lasts[at] = std::max(lasts[at], last);
+      };
+      widen(above);
+      if (above < below) widen(below);
+    };
     long long x = SteepAt(y);
-    Points(static_cast<int>(x), static_cast<int>(y), 1, windowTop, windowBottom, firsts, lasts);
+    steepPoints(x, y);
     long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
                                          static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
                                          static_cast<Wide>(rw2) * rh2 + steepE16_);
@@ -239,7 +255,7 @@ void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* la
         d += 4 * rw2 * (-2 * y + 3);
       }
       --y;
-      Points(static_cast<int>(x), static_cast<int>(y), 1, windowTop, windowBottom, firsts, lasts);
+      steepPoints(x, y);
     }
   };
   // Each quarter row gives a row above the middle and one below: the two
