@@ -67,8 +67,8 @@ void DatasetRecorder::Output::Fail(const char* action, int errorNumber) {
 }
 
 DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options,
-                                 const auv& start, double dt, std::uint32_t seed)
-    : folder_(folder), options_(options), dt_(dt), last_{start.x, start.y, start.theta} {
+                                 const auv& start, double dt, std::uint32_t seed, std::unique_ptr<DatasetSink> sink)
+    : folder_(folder), options_(options), dt_(dt), last_{start.x, start.y, start.theta}, sink_(std::move(sink)) {
   track_.Add(start.x, start.y);
   tum_ = Open(options.tum, "groundtruth.tum");
   kitti_ = Open(options.kitti, "groundtruth.kitti");
@@ -77,6 +77,7 @@ DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const Data
     odometry_.emplace(*options.odometry, seed, last_);
     odometryTum_ = Open(true, "odometry.tum");
     odometryCsv_ = Open(true, "odometry.csv");
+    odometryKitti_ = Open(options.kitti, "odometry.kitti");
   }
   const double t = PoseTime(0, dt_);
   if (tum_) tum_->Write(TumLine(t, start.x, start.y, start.theta));
@@ -84,6 +85,8 @@ DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const Data
   if (csv_) csv_->Write(kDataCsvHeader);
   if (odometryTum_) odometryTum_->Write(TumLine(t, start.x, start.y, start.theta));
   if (odometryCsv_) odometryCsv_->Write(kOdometryCsvHeader);
+  if (odometryKitti_) odometryKitti_->Write(KittiLine(start.x, start.y, start.theta));
+  if (sink_) sink_->Start(last_, odometry_ ? &last_ : nullptr);
 }
 
 DatasetRecorder::~DatasetRecorder() = default;
@@ -104,6 +107,10 @@ void DatasetRecorder::Record(const StepSample& step) {
     const OdometryStep moved = odometry_->Advance(last_, pose);
     odometryTum_->Write(TumLine(t, moved.pose.x, moved.pose.y, moved.pose.theta));
     odometryCsv_->Write(OdometryCsvLine(step.k, t, moved));
+    if (odometryKitti_) odometryKitti_->Write(KittiLine(moved.pose.x, moved.pose.y, moved.pose.theta));
+    if (sink_) sink_->Step(step, &moved.pose);
+  } else if (sink_) {
+    sink_->Step(step, nullptr);
   }
   last_ = pose;
 }
@@ -111,15 +118,32 @@ void DatasetRecorder::Record(const StepSample& step) {
 DatasetEnd DatasetRecorder::Finish(const auv& world) {
   if (finished_) return end_;
   finished_ = true;
-  for (Output* output : {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get()}) {
+  for (Output* output :
+       {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get(), odometryKitti_.get()}) {
     if (output != nullptr) output->Close();
   }
-  if (!options_.map) return end_;
+  const bool mapMade = !options_.map || WriteMap(world);
+  // Without the map it was asked to hold, the sink's file is not whole:
+  // dropped unpublished, the map's error told.
+  std::unique_ptr<DatasetSink> sink = std::move(sink_);
+  if (sink && mapMade) {
+    const std::optional<std::string> error = sink->Finish();
+    if (!error) {
+      end_.written.push_back(sink->Name());
+    } else if (!end_.error) {
+      end_.error = error;
+    }
+  }
+  return end_;
+}
+
+bool DatasetRecorder::WriteMap(const auv& world) {
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
     if (!end_.error) end_.error = "map.pgm: " + build.error;
-    return end_;
+    return false;
   }
+  if (sink_) sink_->Map(*build.map);
   if (!build.map->leftOut.empty()) {
     std::string list;
     for (const std::string& entry : build.map->leftOut) list += (list.empty() ? "" : ", ") + entry;
@@ -133,7 +157,7 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   Output yaml(folder_, "map.yaml", end_);
   yaml.Write(MapYaml(*build.map, "map.pgm"));
   yaml.Close();
-  return end_;
+  return true;
 }
 
 }  // namespace norvo
