@@ -22,6 +22,7 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "sim/file_error.h"
+#include "sim/output_file.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -101,36 +102,20 @@ struct BagWriter::Open {
   rosbag::Bag bag;
 };
 
-BagWriter::BagWriter(const std::filesystem::path& file, double dt) : file_(file), dt_(dt) {
-  const std::string name = Name();
-  struct stat status {};
-  // A folder, a fifo or a device of the bag's name is refused as every
-  // output refuses it, not replaced.
-  if (stat(file_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    error_ = S_ISDIR(status.st_mode) ? FileErrorMessage("cannot create", name, EISDIR)
-                                     : "cannot create " + name + ": not a regular file";
-    return;
-  }
-  // Hidden in the bag's folder, so that the rename that publishes it stays
-  // within one file system; made with O_EXCL under a name of this process
-  // and thread, with the permissions of a file made by open (0666 less the
-  // umask), as the other outputs.
-  int fd = -1;
-  std::filesystem::path temporary;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = file_.parent_path() / ("." + name + "." + std::to_string(getpid()) + "-" +
-                                       std::to_string(gettid()) + "-" + std::to_string(attempt));
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error_ = FileErrorMessage("cannot create", name, errno);
+BagWriter::BagWriter(const std::filesystem::path& file, double dt)
+    : name_(file.filename().string()), published_(file), dt_(dt) {
+  // The library opens the file by its name: the temporary file is closed
+  // empty and reopened by it.
+  if (published_.Close()) {
+    error_ = published_.error();
     return;
   }
   struct stat made {};
-  fstat(fd, &made);
-  close(fd);
-  temporary_ = temporary;
+  if (stat(published_.temporary().c_str(), &made) != 0) {
+    error_ = FileErrorMessage("cannot create", name_, errno);
+    published_.Abandon();
+    return;
+  }
   device_ = made.st_dev;
   inode_ = made.st_ino;
   open_ = std::make_unique<Open>();
@@ -140,18 +125,16 @@ BagWriter::BagWriter(const std::filesystem::path& file, double dt) : file_(file)
   });
 }
 
-BagWriter::~BagWriter() {
-  open_.reset();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-}
+// The bag before the temporary file that the published file removes.
+BagWriter::~BagWriter() { open_.reset(); }
 
-std::string BagWriter::Name() const { return file_.filename().string(); }
+std::string BagWriter::Name() const { return name_; }
 
 template <typename Write>
 void BagWriter::Guarded(Write write) {
   if (!open_) return;
   try {
-    write(open_->bag, temporary_);
+    write(open_->bag, published_.temporary());
   } catch (const std::exception& error) {
     Fail("cannot write " + Name() + ": " + error.what());
   }
@@ -251,10 +234,11 @@ std::optional<std::string> BagWriter::Finish() {
     }
   }
   open_.reset();
-  if (error_) return error_;
-  if (std::rename(temporary_.c_str(), file_.c_str()) != 0) return FileErrorMessage("cannot write", Name(), errno);
-  temporary_.clear();
-  return std::nullopt;
+  if (error_) {
+    published_.Abandon();
+    return error_;
+  }
+  return published_.Rename();
 }
 
 }  // namespace norvo

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/dataset_sink.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 
@@ -19,8 +20,8 @@ namespace norvo {
 std::uint64_t BagStampNs(long long k, double dt);
 
 // A ROS 1 bag of a run (format 2.0, LZ4 chunks), written as the steps come
-// and published whole at Finish: into a temporary file in the bag's folder,
-// renamed to its name only once closed. Topics, all in frame map with the
+// and published whole at Finish (PublishedFile): into a temporary file in
+// the bag's folder, renamed to its name only once closed. Topics, all in frame map with the
 // robot as base_link:
 //   /ground_truth  geometry_msgs/PoseStamped, pose 0 and the pose after each
 //                  step, as the TUM file's numbers (float64)
@@ -32,7 +33,8 @@ std::uint64_t BagStampNs(long long k, double dt);
 //   /map           nav_msgs/OccupancyGrid at pose 0's stamp, latched, when
 //                  a map is handed
 // A failure is kept, ends the writing and is told by Finish; the temporary
-// file is removed and an older file of the bag's name left as it was.
+// file is removed and an older file of the bag's name left as it was, as
+// one dropped without Finish.
 class BagWriter final : public DatasetSink {
  public:
   // `file`'s folder must exist; `dt` is the run's step in seconds.
@@ -56,8 +58,8 @@ class BagWriter final : public DatasetSink {
   void Guarded(Write write);
   void Fail(const std::string& error);
 
-  std::filesystem::path file_;
-  std::filesystem::path temporary_;
+  std::string name_;
+  PublishedFile published_;
   // The temporary file, to find the library's descriptor on it.
   dev_t device_ = 0;
   ino_t inode_ = 0;

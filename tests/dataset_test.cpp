@@ -156,7 +156,7 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   for (int i = 0; i < 10000 && !run.CommandsDone(); ++i) recorder.Record(run.Step());
   ASSERT_EQ(run.steps(), 10000);
   const DatasetEnd end = recorder.Finish(run.robot());
-  ASSERT_FALSE(end.error) << *end.error;
+  ASSERT_TRUE(end.errors.empty()) << end.errors.front();
   EXPECT_EQ(end.written, (std::vector<std::string>{"groundtruth.tum", "odometry.tum", "odometry.csv"}));
   const auto truth = Numbers(ReadFile(dir / "groundtruth.tum"));
   const auto odometry = Numbers(ReadFile(dir / "odometry.tum"));
@@ -246,7 +246,7 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
     const DatasetEnd end = recorder.Finish(run.robot());
     EXPECT_EQ(log.calls, c.calls);
     EXPECT_EQ(end.written, c.written);
-    EXPECT_EQ(end.error.has_value(), c.mapResolution < 1e-3);
+    EXPECT_EQ(end.errors.empty(), c.mapResolution > 1e-3);
 
     std::vector<std::string> kitti;
     std::istringstream lines(ReadFile(dir / "odometry.kitti"));

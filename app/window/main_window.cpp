@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QLineEdit>
 #include <QFormLayout>
 #include <QDialogButtonBox>
@@ -30,6 +32,7 @@
 #include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/input_check.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
 #include "app/window/image_widget.h"
@@ -506,7 +509,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
+  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
@@ -710,10 +713,11 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
 }
 
 std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
-  if (!plot->grab().save(QString::fromStdString(file.string()), "PNG")) {
-    return "cannot write " + file.filename().string();
-  }
-  return std::nullopt;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!plot->grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
+  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
