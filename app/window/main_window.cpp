@@ -41,6 +41,7 @@
 #include "app/window/run_plot.h"
 #include "app/window/timeline.h"
 #include "app/window/window_run.h"
+#include "sim/folder_lock.h"
 #include "sim/output_file.h"
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
@@ -319,15 +320,25 @@ void TForm1::StartRun() {
   lastRunFailed_ = false;
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
-  // Every Start reads auv.txt again; controller.txt stays as loaded.
-  WorldLoad world = LoadWorld(folder_);
-  if (!world.world) {
+  const auto fail = [this](const std::string& error) {
     control_.Apply(RunAction::kRunFailed);
     lastRunFailed_ = true;
     UpdateControls();
     Refresh();
-    ReportAndShowError(world.error, QString::fromStdString(world.error));
+    ReportAndShowError(error, QString::fromStdString(error));
     if (closeRequested_) close();
+  };
+  // The folder is this run's until it has saved its views; another run
+  // writing into it (a batch run, another window) refuses this Start.
+  if (const std::optional<std::string> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+    fail(*refused);
+    return;
+  }
+  // Every Start reads auv.txt again; controller.txt stays as loaded.
+  WorldLoad world = LoadWorld(folder_);
+  if (!world.world) {
+    folderLock_.Release();
+    fail(world.error);
     return;
   }
   scenario_.world = std::move(*world.world);
@@ -379,6 +390,8 @@ void TForm1::OnRunEnded() {
   ended.current = commands().current;
   ended.count = commands().count;
   const std::vector<RunMessage> messages = RunMessages(ended);
+  // The log is closed and the views are saved.
+  folderLock_.Release();
   lastRunFailed_ = AnyFailure(messages);
   if (lastRunFailed_) {
     control_.Apply(RunAction::kRunFailed);
