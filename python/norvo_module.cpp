@@ -585,7 +585,7 @@ position before the motion; t = k * dt.)");
       .def(
           "to_bag",
           [](const RunRecord& r, py::object path) {
-            const std::filesystem::path file = AsPath(path);
+            const std::filesystem::path file = AsPath(path, "path");
             std::optional<std::string> error;
 #ifdef NORVO_WITH_BAG
             {
