@@ -31,6 +31,9 @@
 #include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -604,6 +607,40 @@ position before the motion; t = k * dt.)");
             return py::bytes(text);
           },
           "The data.txt that the program writes for the same run.")
+      .def(
+          "to_bag",
+          [](const RunRecord& r, py::object path) {
+            const std::filesystem::path file = AsPath(path, "path");
+            std::optional<std::string> error;
+#ifdef NORVO_WITH_BAG
+            {
+              py::gil_scoped_release release;
+              // The steps as the recorder hands them to the bag: what the
+              // bag keeps of a step is its k, its pose and d.
+              BagWriter bag(file, r.settings.dt);
+              bag.Start(PlanarPose{r.start.x, r.start.y, r.start.theta}, nullptr);
+              const auto& c = r.steps.columns;
+              for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                StepSample step;
+                step.k = static_cast<long long>(c[0][i]);
+                step.x = c[2][i];
+                step.y = c[3][i];
+                step.theta = c[4][i];
+                step.d = c[8][i];
+                bag.Step(step, nullptr);
+              }
+              error = bag.Finish();
+            }
+#else
+            static_cast<void>(file);
+            error = "to_bag needs the ROS bag support, which this norvo was built without "
+                    "(librosbag-storage-dev and the ROS message packages)";
+#endif
+            if (error) ThrowOSError(*error);
+          },
+          "path"_a,
+          "Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range), "
+          "published whole at path; OSError if it cannot be written or the module was built without ROS.")
       .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
                       [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
 

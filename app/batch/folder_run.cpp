@@ -20,6 +20,9 @@
 #include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
@@ -95,7 +98,13 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator(options.seed), folder,
                     RunSettings{kTimeStep, options.rangeNoise});
   std::optional<DatasetRecorder> dataset;
-  if (options.exports.Any()) dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed);
+  if (options.exports.Any()) {
+    std::unique_ptr<DatasetSink> bag;
+#ifdef NORVO_WITH_BAG
+    if (options.exports.bag) bag = std::make_unique<BagWriter>(folder / "data.bag", run.dt());
+#endif
+    dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed, std::move(bag));
+  }
   RunLimits limits;
   limits.maxSteps = options.maxSteps;
   limits.stopRequested = [&run, steps] {
