@@ -21,6 +21,7 @@
 #include "python/scenario_files.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
+#include "sim/runner.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 
@@ -354,11 +355,12 @@ class PySimulation {
     {
       py::gil_scoped_release release;
       const std::lock_guard lock(mutex_);
-      for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
-        const StepSample step = run_->Step();
-        columns.Append(step, run_->dt());
-        if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
-      }
+      RunLimits limits;
+      limits.stopRequested = SignalReceived;
+      limits.stopCheckEvery = kStepsBetweenStopChecks;
+      Runner runner(*run_, limits);
+      runner.Observe([&columns, this](const StepSample& step) { columns.Append(step, run_->dt()); });
+      runner.RunFor(RunBudget{count, std::nullopt});
     }
     // The steps made stay made; the signal's exception is raised.
     if (PyErr_Occurred()) throw py::error_already_set();

@@ -123,11 +123,11 @@ class FolderPool {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = error.what();
     } catch (...) {
       job.output.Err(ErrorLine("the run failed"));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = "the run failed";
     }
     return kExitFileError;
