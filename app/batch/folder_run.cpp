@@ -35,7 +35,7 @@ namespace norvo {
 namespace {
 
 void AddError(RunRecord& record, const std::string& error) {
-  record.outcome = RunRecord::Outcome::kFailed;
+  record.end.reset();
   record.error += (record.error.empty() ? "" : "; ") + error;
 }
 
@@ -43,18 +43,6 @@ void AddError(RunRecord& record, const std::string& error) {
 void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
   output.Err(ErrorLine(error));
   AddError(record, error);
-}
-
-RunRecord::Outcome OutcomeOf(RunEnd end) {
-  switch (end) {
-    case RunEnd::kCommandsDone:
-      return RunRecord::Outcome::kDone;
-    case RunEnd::kMaxSteps:
-      return RunRecord::Outcome::kMaxSteps;
-    case RunEnd::kStopped:
-      break;
-  }
-  return RunRecord::Outcome::kStopped;
 }
 
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
@@ -130,7 +118,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();
   record.steps = ended.run.steps;
-  record.outcome = OutcomeOf(ended.run.end);
+  record.end = ended.run.end;
   record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
