@@ -14,12 +14,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
+#include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
@@ -99,6 +102,12 @@ class FolderPool {
   std::size_t Taken() const { return std::min(next_.load(), jobs_.size()); }
 
   bool Finished(std::size_t i) const { return jobs_[i]->finished.load(); }
+  // The places of the runs finished since the last call, in the order
+  // they finished.
+  std::vector<std::size_t> TakeFinished() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(finishedSince_, {});
+  }
   // Waits until folder `i` has finished or `until` has come.
   void WaitFinished(std::size_t i, Clock::time_point until) {
     std::unique_lock lock(mutex_);
@@ -119,6 +128,7 @@ class FolderPool {
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
+        finishedSince_.push_back(i);
       }
       changed_.notify_all();
     }
@@ -145,6 +155,7 @@ class FolderPool {
   std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::vector<std::size_t> finishedSince_;  // under mutex_
   // Last: they go first, joined, before what they work on.
   std::vector<std::jthread> threads_;
 };
@@ -217,7 +228,8 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       return kExitFileError;
     }
   }
-  std::vector<RunRow> rows;
+  std::optional<LiveRunTable> table;
+  if (commandLine.out) table.emplace(std::filesystem::path(*commandLine.out) / "runs.csv");
 
   ShareOneArenaUnderAMemoryLimit();
   const StopSignals stopSignals;
@@ -227,7 +239,17 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   std::vector<std::string> notRunLabels;
   {
     FolderPool pool(commandLine, std::move(plan.runs), runner);
+    // The rows of the runs finished so far, in whatever order they finish.
+    const auto keepTable = [&pool, &table] {
+      if (!table) return;
+      for (const std::size_t place : pool.TakeFinished()) {
+        const FolderJob& job = pool.job(place);
+        table->Add(place, RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+      }
+      table->Keep(LiveRunTable::Clock::now());
+    };
     for (std::size_t i = 0; i < pool.size(); ++i) {
+      keepTable();
       while (!pool.Finished(i)) {
         // After a stop no thread takes another folder; once they have all
         // ended, a folder not finished was never taken, nor any after it.
@@ -237,6 +259,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
         }
         progressLine.Show(ProgressOf(pool));
         pool.WaitFinished(i, Clock::now() + kProgressInterval);
+        keepTable();
       }
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
@@ -245,14 +268,19 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       const std::string errors = Prefixed(job.plan.label, job.output.err());
       std::fwrite(errors.data(), 1, errors.size(), stderr);
       worst = std::max(worst, job.status);
-      rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
     }
     pool.Join();
+    keepTable();
     taken = pool.Taken();
     for (std::size_t i = taken; i < pool.size(); ++i) notRunLabels.push_back(pool.job(i).plan.label);
   }
   progressLine.Erase();
-  if (commandLine.out) worst = std::max(worst, WriteRunTable(*commandLine.out, rows));
+  if (table) {
+    if (const std::optional<std::string> error = table->Finish()) {
+      ReportError(*error);
+      worst = std::max(worst, kExitFileError);
+    }
+  }
 
   const int stopSignal = StopSignals::Received();
   if (stopSignal != 0) {
