@@ -1,5 +1,8 @@
 #include "sim/dataset_recorder.h"
 
+#include <cerrno>
+#include <cmath>
+#include <new>
 #include <utility>
 
 #include "sim/output_file.h"
@@ -21,6 +24,14 @@ std::string OdometryCsvLine(long long k, double t, const OdometryStep& step) {
   }
   line += '\n';
   return line;
+}
+
+bool Finite(const OdometryStep& step) {
+  for (const double value : {step.truth.rot1, step.truth.trans, step.truth.rot2, step.noisy.rot1, step.noisy.trans,
+                             step.noisy.rot2, step.pose.x, step.pose.y, step.pose.theta}) {
+    if (!std::isfinite(value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -74,6 +85,7 @@ void DatasetRecorder::Record(const StepSample& step) {
   const PlanarPose pose{step.x, step.y, step.theta};
   if (odometry_) {
     const OdometryStep moved = odometry_->Advance(last_, pose);
+    if (!odometryNotFiniteFrom_ && !Finite(moved)) odometryNotFiniteFrom_ = step.k;
     odometryTum_->Write(TumLine(t, moved.pose.x, moved.pose.y, moved.pose.theta));
     odometryCsv_->Write(OdometryCsvLine(step.k, t, moved));
   }
@@ -86,6 +98,10 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   for (Output* output : {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get()}) {
     if (output != nullptr) output->Close();
   }
+  if (odometryNotFiniteFrom_) {
+    end_.notes.push_back("odometry.tum and odometry.csv are not finite from step " +
+                         std::to_string(*odometryNotFiniteFrom_) + " on: the motion is too large for the noise model");
+  }
   if (!options_.map) return end_;
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
@@ -97,9 +113,18 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
     for (const std::string& entry : build.map->leftOut) list += (list.empty() ? "" : ", ") + entry;
     end_.notes.push_back("map.pgm leaves out what is not finite: " + list);
   }
+  // The picture is made before its file, so that one that does not fit in
+  // memory leaves no empty map.pgm.
+  std::string picture;
+  try {
+    picture = PgmBytes(*build.map);
+  } catch (const std::bad_alloc&) {
+    end_.errors.push_back("map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells");
+    return end_;
+  }
   // Both or neither: a new map.yaml must not describe an old map.pgm.
   const std::vector<std::string> errors =
-      WriteWholeFiles({{folder_ / "map.pgm", PgmBytes(*build.map)}, {folder_ / "map.yaml", MapYaml(*build.map, "map.pgm")}});
+      WriteWholeFiles({{folder_ / "map.pgm", std::move(picture)}, {folder_ / "map.yaml", MapYaml(*build.map, "map.pgm")}});
   end_.errors.insert(end_.errors.end(), errors.begin(), errors.end());
   if (errors.empty()) end_.written.insert(end_.written.end(), {"map.pgm", "map.yaml"});
   return end_;

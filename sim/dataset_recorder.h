@@ -34,7 +34,8 @@ struct DatasetOptions {
 struct DatasetEnd {
   // The files written, in a fixed order.
   std::vector<std::string> written;
-  // Remarks that are no failure: the map's left-out entries.
+  // Remarks that are no failure: the map's left-out entries, odometry that
+  // is not finite.
   std::vector<std::string> notes;
   // Every file that could not be made or written, one error each ("cannot
   // write map.pgm: No space left on device"), and the map's error.
@@ -86,6 +87,8 @@ class DatasetRecorder {
   PlanarPose last_;
   PlaneBounds track_;
   std::optional<NoisyOdometry> odometry_;
+  // The first step whose odometry row holds a number that is not finite.
+  std::optional<long long> odometryNotFiniteFrom_;
   std::unique_ptr<Output> tum_;
   std::unique_ptr<Output> kitti_;
   std::unique_ptr<Output> csv_;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "sim/auv.h"
+#include "sim/out_of_memory.h"
 
 namespace norvo {
 namespace {
@@ -44,7 +46,12 @@ bool Boxable(double value) { return std::fabs(value) <= RangeIndex::kBoxedLimit;
 
 RangeIndex::RangeIndex() : RangeIndex(kNoItems, kNoItems, kNoItems, kNoItems, kNoItems, kNoItems, kNoItems) {}
 
-RangeIndex::RangeIndex(const auv& world) : RangeIndex(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r) {}
+RangeIndex::RangeIndex(const auv& world) try
+    : RangeIndex(world.xa, world.ya, world.xb, world.yb, world.cx, world.cy, world.r) {
+} catch (const std::bad_alloc&) {
+  throw OutOfMemory("out of memory indexing " + std::to_string(world.xa.size()) + " walls and " +
+                    std::to_string(world.cx.size()) + " circles for the range sensor");
+}
 
 RangeIndex::RangeIndex(const List& xa, const List& ya, const List& xb, const List& yb, const List& cx, const List& cy,
                        const List& r, std::size_t linearBelow)

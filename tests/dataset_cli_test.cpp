@@ -276,7 +276,7 @@ TEST(DatasetSweep, StopSignalEndsTheRunningRunsAndTheTableSaysSo) {
   kill(program.pid(), SIGTERM);
   const auto result = program.Wait();
   EXPECT_EQ(result.status, 143) << result.err;
-  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seed 3, . seed 4\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seeds 3-4\n")) << result.err;
   const std::vector<std::string> rows = Lines(ReadFile(dir / "o/runs.csv"));
   ASSERT_EQ(rows.size(), 3u);
   for (int seed = 1; seed <= 2; ++seed) {
@@ -410,7 +410,7 @@ TEST(DatasetExports, MapNotesWhatItLeavesOut) {
       RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--export", "map", "--odometry", "0.01,0.01,0.01,0.01"});
   EXPECT_EQ(result.status, 0) << result.err;
   // After the note on the lenient reading of "inf" and "nan".
-  EXPECT_TRUE(result.err.ends_with("\nmap.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nnorvo-simu: map.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
   EXPECT_TRUE(fs::exists(dir / "map.pgm"));
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.tum")).size(), 12u);
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.csv")).size(), 12u);

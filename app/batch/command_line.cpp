@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/batch/quoted_name.h"
+
 namespace norvo {
 
 std::optional<std::uint32_t> ParseSeed(const std::string& text) {
@@ -24,6 +26,13 @@ std::optional<double> ParseWidth(const std::string& text) {
 }
 
 namespace {
+
+// An argument as a message shows it: in single quotes, or in the $'...'
+// form where it holds a control character, so that it makes no line of
+// its own.
+std::string Shown(const std::string& argument) {
+  return HasControlCharacter(argument) ? QuotedName(argument) : "'" + argument + "'";
+}
 
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
@@ -105,7 +114,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return &arguments[++i];
   };
   const auto refuse = [&](const std::string& option, const char* what, const std::string& text) {
-    result.error = option + " needs " + what + ", not '" + text + "'";
+    result.error = option + " needs " + what + ", not " + Shown(text);
     return result;
   };
   // The number after the option at `i`, advancing i past it.
@@ -118,8 +127,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& text = arguments[++i];
     const std::optional<long long> value = ParseCount(text);
     if (!value || *value < least) {
-      result.error = std::string(option) + " needs " + what + " of " + std::to_string(least) + " or more, not '" +
-                     text + "'";
+      result.error = std::string(option) + " needs " + what + " of " + std::to_string(least) + " or more, not " +
+                     Shown(text);
       return std::nullopt;
     }
     return value;
@@ -129,7 +138,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const bool isOption = argument.size() > 1 && argument[0] == '-';
     if (!line.dirs.empty() && (isOption || !batch)) {
       result.error = (isOption ? "options go before the folders: " : "unexpected argument after the folder: ") +
-                     argument;
+                     QuotedName(argument);
       return result;
     }
     if (argument == "--help" || argument == "-h") {
@@ -154,8 +163,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--jobs") {
       const std::optional<long long> jobs = count(i, "--jobs", "a whole number of folders", 1);
       if (!jobs) return result;
-      // More processes than this would only wait for one another.
-      line.jobs = static_cast<int>(std::min(*jobs, 4096LL));
+      // More threads than this would only wait for one another, each with
+      // its stack.
+      if (*jobs > kMaxJobs) {
+        result.error = "--jobs needs a whole number of folders from 1 to " + std::to_string(kMaxJobs) + ", not " +
+                       Shown(arguments[i]);
+        return result;
+      }
+      line.jobs = static_cast<int>(*jobs);
       batchOnlyOptionsSeen = true;
     } else if (argument == "--speed") {
       if (i + 1 == arguments.size()) {
@@ -165,7 +180,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::string& speed = arguments[++i];
       line.speed = Pace::Parse(speed);
       if (!line.speed) {
-        result.error = "--speed needs a whole number of steps per second from 1 to 1000000 or max, not '" + speed + "'";
+        result.error = "--speed needs a whole number of steps per second from 1 to 1000000 or max, not " + Shown(speed);
         return result;
       }
       windowOnlyOptionsSeen = true;
@@ -196,7 +211,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.seeds = ParseSeedRange(*text);
         if (!line.seeds) return refuse(argument, what, *text);
         if (static_cast<long long>(line.seeds->last) - line.seeds->first + 1 > kMaxSeedRuns) {
-          result.error = "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not '" + *text + "'";
+          result.error = "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not " + Shown(*text);
           return result;
         }
         datasetOptionsSeen = true;
@@ -219,7 +234,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         datasetOptionsSeen = true;
       }
     } else if (isOption) {
-      result.error = "unknown option " + argument;
+      result.error = "unknown option " + QuotedName(argument);
       return result;
     } else {
       line.dirs.push_back(argument);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "app/batch/exit_status.h"
@@ -23,6 +24,7 @@
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
 #include "sim/number_format.h"
+#include "sim/out_of_memory.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 
@@ -109,6 +111,9 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
     ended.saveError = outcome.saveError;
+  } catch (const std::bad_alloc& error) {
+    ended.run = run.Finish(RunEnd::kStopped);
+    ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
   } catch (const std::exception& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = error.what();
@@ -125,7 +130,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   DatasetEnd datasetEnd;
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
-    for (const std::string& note : datasetEnd.notes) output.Err(note);
+    for (const std::string& note : datasetEnd.notes) output.Err(ErrorLine(note));
     for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
   }
   for (const RunMessage& message : messages) {
@@ -169,6 +174,8 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   kept = RunRecord{};
   try {
     return RunScenario(dir, options, output, steps, kept);
+  } catch (const std::bad_alloc& error) {
+    Fail(output, kept, OutOfMemoryMessage(error, " setting up the run"));
   } catch (const std::exception& error) {
     Fail(output, kept, error.what());
   } catch (...) {
@@ -181,7 +188,7 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
-  return "cannot create folder " + folder.string() + ": " + error.message();
+  return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
 }
 
 std::optional<std::string> CannotEnter(const std::string& dir) {

@@ -11,6 +11,10 @@
 
 namespace norvo {
 
+LiveRunTable::LiveRunTable(std::filesystem::path file, std::size_t runs) : file_(std::move(file)) {
+  rows_.reserve(runs);
+}
+
 LiveRunTable::~LiveRunTable() { CloseAppend(); }
 
 void LiveRunTable::Add(std::size_t place, RunRow row) {

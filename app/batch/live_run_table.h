@@ -29,7 +29,9 @@ class LiveRunTable {
   // How long a finished row may wait before it goes to the file.
   static constexpr std::chrono::milliseconds kInterval{500};
 
-  explicit LiveRunTable(std::filesystem::path file) : file_(std::move(file)) {}
+  // Room is made for `runs` rows at once: a table too large for the
+  // memory throws std::bad_alloc here, before any run.
+  LiveRunTable(std::filesystem::path file, std::size_t runs);
   ~LiveRunTable();
   LiveRunTable(const LiveRunTable&) = delete;
   LiveRunTable& operator=(const LiveRunTable&) = delete;

@@ -522,7 +522,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
+  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
