@@ -201,6 +201,7 @@ class FolderPool {
       job.started.store(true);
       job.status = Run(job);
       // The folder's scenario goes with its last run.
+      if (job.plan.options.scenario) job.plan.options.scenario->RunEnded();
       job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
