@@ -5,7 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "sim/file_error.h"
 #include "sim/output_file.h"
 #include "sim/full_precision.h"
 #include "sim/trajectory_export.h"
@@ -38,42 +37,16 @@ bool Finite(const OdometryStep& step) {
 }  // namespace
 
 DatasetRecorder::Output::Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end)
-    : name_(name), end_(end) {
-  std::string error;
-  file_ = CreateOutputFile(folder / name, error);
-  if (file_ == nullptr && !end_.error) end_.error = error;
-}
+    : file_(folder / name), end_(end) {}
 
-DatasetRecorder::Output::~Output() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-void DatasetRecorder::Output::Write(const std::string& text) {
-  if (file_ == nullptr) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail("cannot write", errno);
-}
+void DatasetRecorder::Output::Write(const std::string& text) { file_.Write(text); }
 
 void DatasetRecorder::Output::Close() {
-  if (file_ == nullptr) return;
-  const bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
-  const int flushError = errno;
-  if (std::fclose(file_) != 0 && !failed) {
-    file_ = nullptr;
-    Fail("cannot write", errno);
+  if (const std::optional<std::string> error = file_.Commit()) {
+    end_.errors.push_back(*error);
     return;
   }
-  file_ = nullptr;
-  if (failed) {
-    Fail("cannot write", flushError);
-    return;
-  }
-  end_.written.push_back(name_);
-}
-
-void DatasetRecorder::Output::Fail(const char* action, int errorNumber) {
-  if (!end_.error) end_.error = FileErrorMessage(action, name_, errorNumber);
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  end_.written.push_back(file_.name());
 }
 
 DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options,
@@ -132,7 +105,7 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   if (!options_.map) return end_;
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
-    if (!end_.error) end_.error = "map.pgm: " + build.error;
+    end_.errors.push_back("map.pgm: " + build.error);
     return end_;
   }
   if (!build.map->leftOut.empty()) {
@@ -146,17 +119,14 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   try {
     picture = PgmBytes(*build.map);
   } catch (const std::bad_alloc&) {
-    if (!end_.error) end_.error = "map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells";
+    end_.errors.push_back("map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells");
     return end_;
   }
-  {
-    Output pgm(folder_, "map.pgm", end_);
-    pgm.Write(picture);
-    pgm.Close();
-  }
-  Output yaml(folder_, "map.yaml", end_);
-  yaml.Write(MapYaml(*build.map, "map.pgm"));
-  yaml.Close();
+  // Both or neither: a new map.yaml must not describe an old map.pgm.
+  const std::vector<std::string> errors =
+      WriteWholeFiles({{folder_ / "map.pgm", std::move(picture)}, {folder_ / "map.yaml", MapYaml(*build.map, "map.pgm")}});
+  end_.errors.insert(end_.errors.end(), errors.begin(), errors.end());
+  if (errors.empty()) end_.written.insert(end_.written.end(), {"map.pgm", "map.yaml"});
   return end_;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "sim/auv.h"
 #include "sim/occupancy_map.h"
 #include "sim/odometry.h"
+#include "sim/output_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -37,16 +37,17 @@ struct DatasetEnd {
   // Remarks that are no failure: the map's left-out entries, odometry that
   // is not finite.
   std::vector<std::string> notes;
-  // The first file that could not be made or written ("cannot write
-  // map.pgm: No space left on device"), or the map's error.
-  std::optional<std::string> error;
+  // Every file that could not be made or written, one error each ("cannot
+  // write map.pgm: No space left on device"), and the map's error.
+  std::vector<std::string> errors;
 };
 
 // Writes the chosen files of one run as its steps come. Trajectory lines
-// stream to their files, so that a long run holds none of them in memory;
-// the map is drawn at the end, over the track's extent. A file that cannot
-// be created or written is not thrown: the run goes on, the file is
-// dropped, and Finish tells.
+// stream to temporary files, so that a long run holds none of them in
+// memory, and Finish publishes each one whole (PublishedFile); the map is
+// drawn at the end, over the track's extent. A file that cannot be created
+// or written is not thrown: the run goes on, the file is dropped with its
+// old one left as it was, and Finish tells.
 class DatasetRecorder {
  public:
   // `start` is the robot's pose before the first step, pose 0; `seed` the
@@ -67,16 +68,12 @@ class DatasetRecorder {
   class Output {
    public:
     Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end);
-    ~Output();
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
     void Write(const std::string& text);
+    // Publishes the file, or keeps its error.
     void Close();
 
    private:
-    void Fail(const char* action, int errorNumber);
-    std::string name_;
-    std::FILE* file_ = nullptr;
+    PublishedFile file_;
     DatasetEnd& end_;
   };
 

@@ -154,7 +154,7 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   for (int i = 0; i < 10000 && !run.CommandsDone(); ++i) recorder.Record(run.Step());
   ASSERT_EQ(run.steps(), 10000);
   const DatasetEnd end = recorder.Finish(run.robot());
-  ASSERT_FALSE(end.error) << *end.error;
+  ASSERT_TRUE(end.errors.empty()) << end.errors.front();
   EXPECT_EQ(end.written, (std::vector<std::string>{"groundtruth.tum", "odometry.tum", "odometry.csv"}));
   const auto truth = Numbers(ReadFile(dir / "groundtruth.tum"));
   const auto odometry = Numbers(ReadFile(dir / "odometry.tum"));

@@ -17,10 +17,12 @@
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
 #include "sim/scenario.h"
@@ -55,18 +57,35 @@ RunRecord::Outcome OutcomeOf(RunEnd end) {
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
                 std::atomic<long long>* steps, RunRecord& record) {
   const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  ScenarioLoad load = LoadScenario(scenarioFolder);
+  std::optional<ScenarioLoad> ownLoad;
+  if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
+  const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
     Fail(output, record, load.error);
     return kExitFileError;
   }
-  Scenario& scenario = *load.scenario;
+  // A copy where the scenario is shared with the folder's other runs.
+  std::optional<Scenario> copy;
+  if (!ownLoad) copy = *load.scenario;
+  Scenario& scenario = ownLoad ? *ownLoad->scenario : *copy;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
     if (const std::optional<std::string> error = CreateFolder(folder)) {
       Fail(output, record, *error);
+      return kExitFileError;
+    }
+  }
+
+  // Held to the run's last file.
+  FolderLock lock;
+  if (!options.folderLocked) {
+    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
+                              : dir.empty()                 ? std::string(".")
+                                                            : QuotedName(dir);
+    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
+      Fail(output, record, *refused);
       return kExitFileError;
     }
   }
@@ -112,7 +131,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
     for (const std::string& note : datasetEnd.notes) output.Err(ErrorLine(note));
-    if (datasetEnd.error) messages.push_back(RunMessage{*datasetEnd.error, *datasetEnd.error, true});
+    for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));
@@ -126,7 +145,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
              RealText(robot.y) + " theta=" + RealText(robot.theta) + " v=" + RealText(robot.v) + "; wrote " +
              written);
-  if (ended.run.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
+  if (ended.run.end == RunEnd::kStopped) return StopStatus(StopSignals::Received());
   return kExitOk;
 }
 
@@ -137,8 +156,7 @@ void RunOutput::Out(const std::string& line) {
     out_ += line + '\n';
     return;
   }
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  WriteStandardOutput(line + '\n');
 }
 
 void RunOutput::Err(const std::string& line) {

@@ -28,7 +28,9 @@
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
+#include "sim/folder_lock.h"
 #include "sim/out_of_memory.h"
 
 namespace norvo {
@@ -54,16 +56,19 @@ struct FolderJob {
 };
 
 // Every line of `text` after "DIR: ", a last unfinished one completed.
-void PrintPrefixed(std::FILE* stream, const std::string& dir, const std::string& text) {
+std::string Prefixed(const std::string& dir, const std::string& text) {
+  std::string lines;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::fprintf(stream, "%s: ", dir.c_str());
-    std::fwrite(text.data() + at, 1, end - at, stream);
-    std::fputc('\n', stream);
+    lines += dir;
+    lines += ": ";
+    lines.append(text, at, end - at);
+    lines += '\n';
     at = end + 1;
   }
+  return lines;
 }
 
 // The plan's runs and the hand-over between their threads and the one that
@@ -186,6 +191,8 @@ class FolderPool {
       job.startTime = Clock::now();
       job.started.store(true);
       job.status = Run(job);
+      // The folder's scenario goes with its last run.
+      job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
@@ -269,9 +276,13 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     return kExitUsage;
   }
   // OUT once, before the runs: what stops it would stop every one of them.
+  // OUT gets runs.csv; each run locks its own folder below it.
+  FolderLock lock;
   if (commandLine.out) {
-    if (const std::optional<std::string> error = CreateFolder(*commandLine.out)) {
-      ReportError(*error);
+    std::optional<std::string> refused = CreateFolder(*commandLine.out);
+    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
+    if (refused) {
+      ReportError(*refused);
       return kExitFileError;
     }
   }
@@ -315,9 +326,9 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
       progressLine.Erase();
-      PrintPrefixed(stdout, job.plan.label, job.output.out());
-      std::fflush(stdout);
-      PrintPrefixed(stderr, job.plan.label, job.output.err());
+      if (!job.output.out().empty()) WriteStandardOutput(Prefixed(job.plan.label, job.output.out()));
+      const std::string errors = Prefixed(job.plan.label, job.output.err());
+      std::fwrite(errors.data(), 1, errors.size(), stderr);
       worst = std::max(worst, job.status);
       if (commandLine.out) {
         rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
@@ -342,7 +353,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     if (!notRun.empty() && !outOfMemory) {
       ReportError(std::string("stopped by ") + StopSignalName(stopSignal) + "; not run: " + notRun);
     }
-    worst = std::max(worst, ExitForSignal(stopSignal));
+    worst = std::max(worst, StopStatus(stopSignal));
   }
   return worst;
 }

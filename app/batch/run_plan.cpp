@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
@@ -26,7 +27,9 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
         return plan;
       }
     }
-    plan.folders_.push_back({dir, name, label});
+    // Read once, by the first of its runs, for all of them.
+    plan.folders_.push_back(
+        {dir, name, label, std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir))});
   }
   plan.commandLine_ = commandLine;
   plan.commandLine_.dirs.clear();
@@ -50,6 +53,7 @@ PlannedRun RunPlan::Run(std::size_t i) const {
   run.options.seed = static_cast<std::uint32_t>(seed);
   run.options.rangeNoise = commandLine_.rangeNoise;
   run.options.exports = commandLine_.exports;
+  run.options.scenario = folder.scenario;
   if (commandLine_.out) {
     std::filesystem::path out = *commandLine_.out;
     if (named_) out /= folder.name;
