@@ -461,6 +461,7 @@ class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::Constru
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
   m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
+  m.attr("__version__") = NORVO_VERSION;
   m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
 
   py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.

@@ -7,7 +7,7 @@
 
 Scenario, Run, Simulation, Sample and Steps are documented on their own.
 """
-from norvo._core import STEP_COLUMNS, Run, Sample, Scenario, Simulation, Steps
+from norvo._core import STEP_COLUMNS, Run, Sample, Scenario, Simulation, Steps, __version__
 from norvo._core import run as _run
 
 __all__ = ["STEP_COLUMNS", "Run", "Sample", "Scenario", "Simulation", "Steps", "run"]
