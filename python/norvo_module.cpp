@@ -18,16 +18,24 @@
 
 #include "display/views.h"
 #include "python/array_input.h"
+#include "python/column_view.h"
 #include "python/constructed_caster.h"
+#include "python/occupancy_bindings.h"
+#include "python/odometry_bindings.h"
 #include "python/out_of_memory.h"
+#include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
 #include "python/scenario_files.h"
 #include "python/scenario_value.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
+#include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -96,14 +104,6 @@ py::array_t<double> Table(const std::vector<const std::vector<double>*>& columns
     for (py::ssize_t row = 0; row < rows; ++row) cells(row, column) = (*columns[column])[row];
   }
   return table;
-}
-
-// A column of `owner` that shares its memory and is read-only: the record
-// behind it also gives the log.
-py::array ColumnView(const std::vector<double>& values, const py::object& owner) {
-  py::array_t<double> view(static_cast<py::ssize_t>(values.size()), values.data(), owner);
-  view.attr("setflags")("write"_a = false);
-  return view;
 }
 
 // The kind is the line's first byte, whatever it is: a str of that one
@@ -321,8 +321,14 @@ py::tuple RecordState(const RunRecord& record) {
     views = py::tuple(pictures);
   }
   const auto& s = record.finalState;
+  py::object odometry = py::none();
+  if (record.steps.odometry) {
+    py::list odometryColumns;
+    for (const auto& column : record.steps.odometry->columns) odometryColumns.append(Column(column));
+    odometry = py::tuple(odometryColumns);
+  }
   return py::make_tuple(WorldState(record.start), record.settings.dt, record.settings.rangeNoise, py::tuple(columns),
-                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views);
+                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views, odometry);
 }
 
 RunRecord RecordFromState(const py::tuple& state) {
@@ -350,6 +356,17 @@ RunRecord RecordFromState(const py::tuple& state) {
     }
     record.views = std::move(pixels);
   }
+  if (state.size() > 7 && !state[7].is_none()) {
+    const py::tuple odometryColumns = state[7].cast<py::tuple>();
+    RequireState(odometryColumns.size() == OdometryColumns::kCount, "Run: its odometry has not its columns");
+    auto odometry = std::make_shared<OdometryColumns>();
+    for (int i = 0; i < OdometryColumns::kCount; ++i) {
+      const DoubleArray column = AsDoubleArray(odometryColumns[i], "column", "of odometry");
+      odometry->columns[i].assign(column.data(), column.data() + column.size());
+      RequireState(odometry->columns[i].size() == record.steps.size(), "Run: its odometry differs in length");
+    }
+    record.steps.odometry = std::move(odometry);
+  }
   return record;
 }
 
@@ -367,13 +384,17 @@ bool SignalReceived() {
 struct PySample {
   StepSample step;
   double t = 0.0;
+  std::optional<OdometryRow> odometry;
 };
 
 class PySimulation {
  public:
-  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings)
+  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings,
+               std::optional<OdometryAlphas> odometry)
       : run_(std::make_unique<SimulationRun>(scenario.scenario().world, scenario.scenario().commands,
-                                             NoiseGenerator(seed), settings)) {}
+                                             NoiseGenerator(seed), settings)) {
+    if (odometry) odometry_.emplace(*odometry, seed, scenario.scenario().world, settings.dt);
+  }
 
   PySample Step() {
     const std::lock_guard lock(mutex_);
@@ -381,6 +402,7 @@ class PySimulation {
     PySample sample;
     sample.step = run_->Step();
     sample.t = static_cast<double>(sample.step.k) * run_->dt();
+    if (odometry_) sample.odometry = OdometryRow{odometry_->Record(sample.step)};
     return sample;
   }
 
@@ -390,6 +412,7 @@ class PySimulation {
     {
       py::gil_scoped_release release;
       const std::lock_guard lock(mutex_);
+      if (odometry_) columns.odometry = std::make_shared<OdometryColumns>();
       const auto what = [&] {
         return "after " + std::to_string(columns.size()) + " of the " + std::to_string(count) + " steps asked";
       };
@@ -397,6 +420,7 @@ class PySimulation {
         for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
           const StepSample step = run_->Step();
           columns.Append(step, run_->dt());
+          if (odometry_) columns.odometry->Append(odometry_->Record(step));
           if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
         }
       });
@@ -415,6 +439,8 @@ class PySimulation {
 
  private:
   std::unique_ptr<SimulationRun> run_;
+  // The noisy odometry of the steps made, when asked for.
+  std::optional<OdometryTrack> odometry_;
   // Steps(n) runs without the GIL: another thread's step waits for it.
   std::mutex mutex_;
 };
@@ -438,7 +464,7 @@ void RefuseOldPickleProtocols(const py::object& cls) {
 }
 
 // What each of StepColumns::kNames holds, entry by entry.
-constexpr std::array<const char*, StepColumns::kCount> kColumnDocs = {
+constexpr const char* kColumnDocs[] = {
     "The steps' numbers k, from 1: float64, shape (n,), read-only.",
     "k * dt, the time at the end of each step in the run's time unit: float64, shape (n,), read-only.",
     "x after each step's motion, in world units: float64, shape (n,), read-only.",
@@ -451,7 +477,10 @@ constexpr std::array<const char*, StepColumns::kCount> kColumnDocs = {
     "The range measured at (mx, my), noise included, in world units: float64, shape (n,), read-only.",
     "x where each step measured d, before its motion, in world units: float64, shape (n,), read-only.",
     "y where each step measured d, before its motion, in world units: float64, shape (n,), read-only.",
+    "The heading before each step's motion (the previous row's theta, the start's for k = 1), in radians: "
+    "float64, shape (n,), read-only.",
 };
+static_assert(std::size(kColumnDocs) == StepColumns::kCount, "one description a column");
 
 template <typename Class, typename Columns>
 void DefineColumns(Class& cls, Columns columnsOf) {
@@ -460,6 +489,9 @@ void DefineColumns(Class& cls, Columns columnsOf) {
         StepColumns::kNames[i],
         [i, columnsOf](py::object self) { return ColumnView(columnsOf(self).columns[i], self); }, kColumnDocs[i]);
   }
+  cls.def_property_readonly(
+      "odometry", [columnsOf](py::object self) { return columnsOf(self).odometry; },
+      "With odometry=(a1, a2, a3, a4), the Odometry of the same steps; else None.");
   cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); }, "The number of steps, n.");
 }
 
@@ -481,6 +513,9 @@ PYBIND11_MODULE(_core, m) {
   using namespace norvo;
   m.doc() = "The compiled part of norvo: scenarios, runs and ranges as numpy arrays (see the package norvo).";
   m.attr("__version__") = NORVO_VERSION;
+  m.attr("RANGE_NOISE_LEVELS") = NoiseGenerator::kMax + 1;
+  DefineOdometry(m);
+  DefineOccupancy(m);
   m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
 
   py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.
@@ -624,45 +659,23 @@ ValueError
           "message) tuples of str, int and str; empty for a scenario built from arrays.")
       .def(
           "ranges",
-          [](const PyScenario& self, py::object xs, py::object ys) {
-            const DoubleArray x = AsDoubleArray(xs, "xs", "an array of x positions");
-            const DoubleArray y = AsDoubleArray(ys, "ys", "an array of y positions");
-            if (x.ndim() != y.ndim() || !std::equal(x.shape(), x.shape() + x.ndim(), y.shape())) {
-              throw py::value_error("xs and ys must have the same shape; got " + ShapeText(x) + " and " + ShapeText(y));
-            }
-            py::array_t<double> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
-            const RangeQuery& query = self.ranges();
-            const double* px = x.data();
-            const double* py_ = y.data();
-            double* po = out.mutable_data();
-            const long long count = x.size();
-            {
-              py::gil_scoped_release release;
-              query.AtEach(px, py_, po, count);
-            }
-            return out;
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Ranges(self.ranges(), xs, ys, threads);
           },
-          "xs"_a, "ys"_a, R"(The noise-free range at each position, as the sensor measures it before its noise.
-
-The very double of the sensor: ranges(run.mx, run.my) plus each step's
-noise term (k / 32767 - 0.5) * range_noise is run.d, bit for bit. The GIL
-is released, and a large call is shared among the cores.
-
-Parameters
-----------
-xs, ys : array_like of float
-    The positions' x and y, in world units, of one shape.
-
-Returns
--------
-numpy.ndarray of float64, the shape of xs
-    The distance from each position to the nearest wall or circle, in
-    world units; +inf in a world without walls and circles.
-
-Raises
-------
-ValueError
-    When xs and ys differ in shape.)")
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kRangesDoc)
+      .def(
+          "nearest",
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Nearest(self.ranges(), xs, ys, threads);
+          },
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kNearestDoc)
+      .def(
+          "occupancy",
+          [](const PyScenario& self, py::object resolution, py::object track) {
+            return ScenarioOccupancy(self.scenario(), resolution, track);
+          },
+          "resolution"_a = 0.05, "track"_a = py::none(), kOccupancyDoc)
+      .def("bounds", [](const PyScenario& self) { return ScenarioBounds(self.scenario()); }, kBoundsDoc)
       .def(
           "__eq__",
           [](const PyScenario& self, const py::object& other) -> py::object {
@@ -733,26 +746,87 @@ Returns
 bytes
     The log: the world's header, then one line per step, with CR LF line
     ends.)")
+      .def(
+          "to_bag",
+          [](const RunRecord& r, py::object path) {
+            const std::filesystem::path file = AsPath(path, "path");
+            std::optional<std::string> error;
+#ifdef NORVO_WITH_BAG
+            {
+              py::gil_scoped_release release;
+              // The steps as the recorder hands them to the bag: what the
+              // bag keeps of a step is its k, its pose and d.
+              BagWriter bag(file, r.settings.dt);
+              bag.Start(PlanarPose{r.start.x, r.start.y, r.start.theta}, nullptr);
+              const auto& c = r.steps.columns;
+              for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                StepSample step;
+                step.k = static_cast<long long>(c[0][i]);
+                step.x = c[2][i];
+                step.y = c[3][i];
+                step.theta = c[4][i];
+                step.d = c[8][i];
+                bag.Step(step, nullptr);
+              }
+              error = bag.Finish();
+            }
+#else
+            static_cast<void>(file);
+            error = "to_bag needs the ROS bag support, which this norvo was built without "
+                    "(librosbag-storage-dev and the ROS message packages)";
+#endif
+            if (error) ThrowOSError(*error);
+          },
+          "path"_a, R"(Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range).
+
+The bag is published whole at path: written to a temporary file beside it
+and renamed, so that a failure leaves what was there.
+
+Parameters
+----------
+path : str, bytes or os.PathLike
+    The bag file to write.
+
+Returns
+-------
+None
+
+Raises
+------
+OSError
+    When the bag cannot be written, or the module was built without the
+    ROS bag support.
+ValueError
+    For an empty path or one holding a NUL byte.)")
       .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
                       [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
 
   m.def(
       "run",
-      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views) {
+      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views,
+         py::object odometry) {
         const std::uint32_t s = SeedFrom(seed);
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
+        const std::optional<OdometryAlphas> alphas = AlphasFrom(odometry);
         auto record = std::make_shared<RunRecord>();
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
                               limit, views, SignalReceived);
+          // From the recorded poses, as the program's recorder takes them.
+          if (alphas) {
+            const auto& c = record->steps.columns;
+            record->steps.odometry = std::make_shared<OdometryColumns>(
+                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
+                              c[4].data(), record->steps.size()));
+          }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
-      "The compiled run; norvo.run is the one to call, and documents it.");
+      "odometry"_a = py::none(), "The compiled run; norvo.run is the one to call, and documents it.");
 
   py::class_<PySample>(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
 
@@ -781,6 +855,10 @@ before the motion; and command, the index of the command it ran under.)")
                              "x where d was measured, before the step's motion, a float in world units.")
       .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; },
                              "y where d was measured, before the step's motion, a float in world units.")
+      .def_property_readonly("theta_before", [](const PySample& s) { return s.step.thetaBefore; },
+                             "The heading before the step's motion, a float in radians from +x towards +y.")
+      .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
+                             "With odometry=(a1, a2, a3, a4), the step's OdometryStep; else None.")
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
                              "The index of the command the step ran under, an int from 0.")
       .def(
@@ -790,7 +868,8 @@ before the motion; and command, the index of the command it ran under.)")
             std::string text = "Sample(k=" + std::to_string(p.k);
             const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
                                                              {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
-                                                             {"mx", p.xBefore}, {"my", p.yBefore}};
+                                                             {"mx", p.xBefore}, {"my", p.yBefore},
+                                                             {"theta_before", p.thetaBefore}};
             for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
             return text + ", command=" + std::to_string(p.command) + ")";
           },
@@ -816,11 +895,16 @@ seed : int, optional
     --seed (1, the program's run).
 range_noise : float, optional
     The width of the sensor's uniform noise in world units, finite and not
-    negative, as --range-noise (1e-6).)")
-      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise) {
-             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise));
+    negative, as --range-noise (1e-6).
+odometry : (a1, a2, a3, a4) of float, optional
+    The odometry noise parameters of --odometry: each Sample and Steps
+    then carries the odometry of its steps, as norvo.run's. None (the
+    default) for none.)")
+      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise, py::object odometry) {
+             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise),
+                                                   AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth,
+           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
            "Starts a run of the scenario; the class's docstring gives the parameters.")
       .def("step", &PySimulation::Step, R"(Makes one step.
 

@@ -46,6 +46,10 @@ NORVO_TEST_PACKAGES=(
   # scikit-build into a virtual environment, and the check of its stubs.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
   python3-skbuild python3-build python3-venv python3-mypy
+  # The ROS bag export (--export bag) and its test, which reads the bags
+  # back with python3-rosbag and the rosbag command (python3-rosbag).
+  librosbag-storage-dev libgeometry-msgs-dev libnav-msgs-dev libsensor-msgs-dev libtf2-msgs-dev
+  python3-rosbag python3-yaml
 )
 
 norvo_sudo() {

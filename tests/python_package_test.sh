@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Python package as pip and build make it from the source tree, offline
 # on Debian's python3: `python3 -m build --no-isolation --wheel` makes a
-# wheel of the program's version that requires numpy; `pip install
+# wheel of the program's version that requires numpy and holds the stubs;
+# `pip install
 # --no-build-isolation .` puts it into a new virtual environment (with the
 # system's packages, for numpy), where it imports from outside the tree,
 # reports the version and runs a scenario to the byte of its golden log;
@@ -51,6 +52,10 @@ assert importlib.metadata.version("norvo") == version
 assert importlib.metadata.requires("norvo") == ["numpy"], importlib.metadata.requires("norvo")
 with zipfile.ZipFile(wheel) as archive:
     metadata = archive.read(f"norvo-{version}.dist-info/METADATA").decode()
+    names = set(archive.namelist())
+assert {"norvo/__init__.py", "norvo/__init__.pyi", "norvo/_core.pyi", "norvo/py.typed"} <= names, names
+installed = pathlib.Path(norvo.__file__).parent
+assert all((installed / name).is_file() for name in ("__init__.pyi", "_core.pyi", "py.typed")), list(installed.iterdir())
 assert "\nRequires-Dist: numpy\n" in metadata, metadata[:500]
 golden = pathlib.Path(golden)
 assert norvo.run(norvo.Scenario.load(golden)).log_bytes() == (golden / "data.txt").read_bytes()

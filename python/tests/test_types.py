@@ -108,7 +108,7 @@ def signature_of(member):
         return [p for p in signature.parameters if p != "self"], str(signature.return_annotation)
     except ValueError:  # compiled: pybind11's signature line
         found = re.match(r"\w+\((.*)\) -> (.*)", inspect.getdoc(function).partition("\n")[0])
-        parameters = [p.split(":")[0] for p in found[1].split(", ") if p and not p.startswith("self")]
+        parameters = [p.split(":")[0] for p in found[1].split(", ") if p not in ("", "*", "/") and not p.startswith("self")]
         return parameters, found[2]
 
 
