@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,8 +18,10 @@
 #include "display/views.h"
 #include "python/array_input.h"
 #include "python/column_view.h"
+#include "python/constructed_caster.h"
 #include "python/occupancy_bindings.h"
 #include "python/odometry_bindings.h"
+#include "python/out_of_memory.h"
 #include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
@@ -47,7 +50,15 @@ class PyScenario {
 
   const Scenario& scenario() const { return scenario_; }
   const RangeQuery& ranges() const {
-    if (!ranges_) ranges_ = std::make_unique<RangeQuery>(scenario_.world);
+    if (!ranges_) {
+      const auv& world = scenario_.world;
+      ranges_ = NamingOutOfMemory(
+          [&] {
+            return "for the range index of " + std::to_string(world.xa.size()) + " walls and " +
+                   std::to_string(world.cx.size()) + " circles";
+          },
+          [&] { return std::make_unique<RangeQuery>(world); });
+    }
     return *ranges_;
   }
 
@@ -62,10 +73,15 @@ class PyScenario {
 }
 
 // A str, bytes or path-like as the bytes of its file name, which need not
-// be UTF-8.
-std::filesystem::path AsPath(const py::object& path) {
-  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-  return std::filesystem::path(static_cast<std::string>(name));
+// be UTF-8. A NUL would end the name that the system sees, and an empty
+// name is no folder; each is a ValueError, as the command line refuses it.
+std::filesystem::path AsPath(const py::object& path, const char* what) {
+  const std::string name = py::bytes(py::module_::import("os").attr("fsencode")(path));
+  if (name.empty()) throw py::value_error(std::string(what) + " must not be empty; '.' is the current folder");
+  if (name.find('\0') != std::string::npos) {
+    throw py::value_error(std::string(what) + " holds a NUL byte: " + std::string(py::repr(path)));
+  }
+  return std::filesystem::path(name);
 }
 
 // --- arrays out ---------------------------------------------------------
@@ -143,11 +159,22 @@ controller CommandsFrom(py::handle commands) {
     }
     const py::object kindObject = fields[0];
     if (!py::isinstance<py::str>(kindObject)) throw py::type_error(name + "[0], the kind, must be 'u' or 'g'");
-    const std::string kind = kindObject.cast<std::string>();
-    if (kind != "u" && kind != "g") {
-      throw py::value_error(name + ": unknown kind '" + kind + "'; expected " + kCommandShape);
+    // The kind is one byte of a line, as the loader gives it: one
+    // character of code point 0 to 255. One other than 'u' is a go-to, as
+    // in controller.txt, and told as --check tells it.
+    const py::str kind = py::reinterpret_borrow<py::str>(kindObject);
+    const Py_ssize_t length = PyUnicode_GetLength(kind.ptr());
+    const Py_UCS4 code = length == 1 ? PyUnicode_ReadChar(kind.ptr(), 0) : 0;
+    if (length != 1 || code > 255) {
+      throw py::value_error(name + ": the kind " + std::string(py::repr(kind)) +
+                            " is not one character of code point 0 to 255; expected " + kCommandShape);
     }
-    list.kinds.push_back(kind[0]);
+    if (code != 'u' && code != 'g') {
+      const std::string warning = name + ": kind " + std::string(py::repr(kind)) +
+                                  " is not u or g: taken as a go-to and not drawn";
+      if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+    }
+    list.kinds.push_back(static_cast<char>(code));
     list.p1.push_back(AsDouble(fields[1], name + "[1]"));
     list.p2.push_back(AsDouble(fields[2], name + "[2]"));
     list.p3.push_back(AsDouble(fields[3], name + "[3]"));
@@ -156,18 +183,27 @@ controller CommandsFrom(py::handle commands) {
   return list;
 }
 
-std::uint32_t SeedFrom(py::handle seed) {
-  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+// A whole number from `low` to `high`, both included: TypeError for what
+// is none, ValueError naming the range for one outside it. `none` is what
+// the message adds when None is allowed too.
+long long WholeNumberFrom(py::handle value, const char* name, long long low, long long high, const char* none = "") {
+  const std::string range =
+      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + none;
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
-    throw py::type_error("seed must be a whole number from 0 to 4294967295");
+    throw py::type_error(range + "; got " + std::string(py::str(py::type::handle_of(value).attr("__name__"))));
   }
   int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow != 0 || value < 0 || value > 4294967295LL) {
-    throw py::value_error("seed must be a whole number from 0 to 4294967295; got " + std::string(py::str(index)));
+  const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0 || number < low || number > high) {
+    throw py::value_error(range + "; got " + std::string(py::str(index)));
   }
-  return static_cast<std::uint32_t>(value);
+  return number;
+}
+
+std::uint32_t SeedFrom(py::handle seed) {
+  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", 0, 4294967295LL));
 }
 
 RunSettings SettingsFrom(double rangeNoise) {
@@ -179,11 +215,9 @@ RunSettings SettingsFrom(double rangeNoise) {
   return settings;
 }
 
-std::optional<long long> MaxStepsFrom(std::optional<long long> maxSteps) {
-  if (maxSteps && *maxSteps <= 0) {
-    throw py::value_error("max_steps must be 1 or more, or None; got " + std::to_string(*maxSteps));
-  }
-  return maxSteps;
+std::optional<long long> MaxStepsFrom(py::handle maxSteps) {
+  if (maxSteps.is_none()) return std::nullopt;
+  return WholeNumberFrom(maxSteps, "max_steps", 1, std::numeric_limits<long long>::max(), ", or None");
 }
 
 // --- pickling -----------------------------------------------------------
@@ -373,13 +407,18 @@ class PySimulation {
     {
       py::gil_scoped_release release;
       const std::lock_guard lock(mutex_);
+      const auto what = [&] {
+        return "after " + std::to_string(columns.size()) + " of the " + std::to_string(count) + " steps asked";
+      };
       if (odometry_) columns.odometry = std::make_shared<OdometryColumns>();
-      for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
-        const StepSample step = run_->Step();
-        columns.Append(step, run_->dt());
-        if (odometry_) columns.odometry->Append(odometry_->Record(step));
-        if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
-      }
+      NamingOutOfMemory(what, [&] {
+        for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
+          const StepSample step = run_->Step();
+          columns.Append(step, run_->dt());
+          if (odometry_) columns.odometry->Append(odometry_->Record(step));
+          if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
+        }
+      });
     }
     // The steps made stay made; the signal's exception is raised.
     if (PyErr_Occurred()) throw py::error_already_set();
@@ -403,6 +442,21 @@ class PySimulation {
 
 py::tuple StateTuple(const auv& robot) { return py::make_tuple(robot.x, robot.y, robot.theta, robot.v); }
 
+// Pickle's protocols 0 and 1 would reduce an object through copyreg,
+// which instantiates pybind11's own base class and aborts the interpreter.
+// Protocol 2 and above reduce as they would without this.
+void RefuseOldPickleProtocols(const py::object& cls) {
+  cls.attr("__reduce_ex__") = py::cpp_function(
+      [](const py::object& self, int protocol) -> py::object {
+        if (protocol < 2) {
+          throw py::type_error(std::string(py::str(self.get_type().attr("__name__"))) +
+                               " pickles with protocol 2 or higher; got protocol " + std::to_string(protocol));
+        }
+        return py::module_::import("builtins").attr("object").attr("__reduce_ex__")(self, protocol);
+      },
+      py::name("__reduce_ex__"), py::is_method(cls), "protocol"_a);
+}
+
 template <typename Class, typename Columns>
 void DefineColumns(Class& cls, Columns columnsOf) {
   for (int i = 0; i < StepColumns::kCount; ++i) {
@@ -418,6 +472,17 @@ void DefineColumns(Class& cls, Columns columnsOf) {
 
 }  // namespace
 }  // namespace norvo
+
+template <>
+class pybind11::detail::type_caster<norvo::PyScenario> : public norvo::ConstructedCaster<norvo::PyScenario> {};
+template <>
+class pybind11::detail::type_caster<norvo::RunRecord> : public norvo::ConstructedCaster<norvo::RunRecord> {};
+template <>
+class pybind11::detail::type_caster<norvo::StepColumns> : public norvo::ConstructedCaster<norvo::StepColumns> {};
+template <>
+class pybind11::detail::type_caster<norvo::PySample> : public norvo::ConstructedCaster<norvo::PySample> {};
+template <>
+class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::ConstructedCaster<norvo::PySimulation> {};
 
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
@@ -435,17 +500,20 @@ Scenario(start=(x, y, theta, v), circles=C, walls=W, commands=K): C is an
 auv.txt and controller.txt as the program does.)");
   scenario
       .def(py::init([](py::object start, py::object circles, py::object walls, py::object commands) {
-             Scenario s;
-             s.world = WorldFrom(start, circles, walls);
-             s.commands = CommandsFrom(commands);
-             return std::make_shared<PyScenario>(std::move(s));
+             return NamingOutOfMemory([] { return std::string("for the scenario's circles, walls and commands"); },
+                                      [&] {
+                                        Scenario s;
+                                        s.world = WorldFrom(start, circles, walls);
+                                        s.commands = CommandsFrom(commands);
+                                        return std::make_shared<PyScenario>(std::move(s));
+                                      });
            }),
            "start"_a = py::make_tuple(0.0, 0.0, 0.0, 0.0), "circles"_a = py::none(), "walls"_a = py::none(),
            "commands"_a = py::list())
       .def_static(
           "load",
           [](py::object folder) {
-            ScenarioLoad load = LoadScenario(AsPath(folder));
+            ScenarioLoad load = LoadScenario(AsPath(folder, "folder"));
             if (!load.scenario) ThrowOSError(load.error);
             return std::make_shared<PyScenario>(std::move(*load.scenario));
           },
@@ -454,7 +522,7 @@ auv.txt and controller.txt as the program does.)");
           "save",
           [](const PyScenario& self, py::object folder) {
             try {
-              SaveScenario(self.scenario(), AsPath(folder));
+              SaveScenario(self.scenario(), AsPath(folder, "folder"));
             } catch (const FileError& error) {
               ThrowOSError(error.what());
             } catch (const std::invalid_argument& error) {
@@ -530,7 +598,8 @@ position before the motion; t = k * dt.)");
             std::string text;
             {
               py::gil_scoped_release release;
-              text = LogText(r);
+              text = NamingOutOfMemory([&] { return "for the log of " + std::to_string(r.steps.size()) + " steps"; },
+                                       [&] { return LogText(r); });
             }
             return py::bytes(text);
           },
@@ -540,8 +609,8 @@ position before the motion; t = k * dt.)");
 
   m.def(
       "run",
-      [](const PyScenario& scenario, py::object seed, double rangeNoise, std::optional<long long> maxSteps,
-         bool views, py::object odometry) {
+      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views,
+         py::object odometry) {
         const std::uint32_t s = SeedFrom(seed);
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
@@ -554,9 +623,12 @@ position before the motion; t = k * dt.)");
           // From the recorded poses, as the program's recorder takes them.
           if (alphas) {
             const auto& c = record->steps.columns;
-            record->steps.odometry = std::make_shared<OdometryColumns>(
-                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
-                              c[4].data(), record->steps.size()));
+            const std::size_t steps = record->steps.size();
+            record->steps.odometry = NamingOutOfMemory(
+                [steps] { return "for the odometry of " + std::to_string(steps) + " steps"; }, [&] {
+                  return std::make_shared<OdometryColumns>(OdometryAlong(
+                      *alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(), c[4].data(), steps));
+                });
           }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
@@ -627,4 +699,9 @@ its steps, as norvo.run's.)")
       .def_property_readonly("command", [](PySimulation& s) {
                                return s.Read([](const SimulationRun& r) { return r.commands().current; });
                              }, "The index of the command the next step runs under.");
+
+  // Last, so that it reaches every class above.
+  for (const auto& item : m.attr("__dict__").cast<py::dict>()) {
+    if (py::isinstance<py::type>(item.second)) RefuseOldPickleProtocols(py::reinterpret_borrow<py::object>(item.second));
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "python/constructed_caster.h"
+#include "sim/occupancy_map.h"
 #include "sim/scenario.h"
 
 namespace norvo {
@@ -20,3 +22,6 @@ extern const char* const kBoundsDoc;
 void DefineOccupancy(pybind11::module_& m);
 
 }  // namespace norvo
+
+template <>
+class pybind11::detail::type_caster<norvo::OccupancyMap> : public norvo::ConstructedCaster<norvo::OccupancyMap> {};

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "python/constructed_caster.h"
 #include "python/odometry_columns.h"
 #include "sim/odometry.h"
 
@@ -23,3 +24,8 @@ std::optional<OdometryAlphas> AlphasFrom(pybind11::handle odometry);
 void DefineOdometry(pybind11::module_& m);
 
 }  // namespace norvo
+
+template <>
+class pybind11::detail::type_caster<norvo::OdometryColumns> : public norvo::ConstructedCaster<norvo::OdometryColumns> {};
+template <>
+class pybind11::detail::type_caster<norvo::OdometryRow> : public norvo::ConstructedCaster<norvo::OdometryRow> {};

@@ -63,7 +63,8 @@ inline constexpr long long kStepsBetweenStopChecks = 1 << 16;
 // `maxSteps` steps are made, drawing the four views when `withViews`.
 // `stopRequested`, when given, is asked every kStepsBetweenStopChecks
 // steps; true ends the run with the outcome "stopped". Touches nothing
-// outside itself but what `stopRequested` does: safe on any thread.
+// outside itself but what `stopRequested` does: safe on any thread. Out of
+// memory throws OutOfMemory, which names the steps made and the world.
 RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
                     std::optional<long long> maxSteps, bool withViews,
                     const std::function<bool()>& stopRequested = {});

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -316,6 +317,47 @@ TEST_F(OccupancyMapTest, LeavesOutWhatIsNotFiniteAndRefusesAHugeMap) {
   EXPECT_FALSE(huge.map);
   EXPECT_NE(huge.error.find("more than 100000000"), std::string::npos) << huge.error;
   EXPECT_NE(huge.error.find("coarser --map-resolution"), std::string::npos) << huge.error;
+}
+
+// A map too large is refused with the resolution that makes it fit, found
+// from its extent: the map is made at that resolution and refused 10 %
+// finer (one step of its two figures), for a square, a long thin world
+// (one row: the square root of the cells' excess would be far off) and one
+// of 1e200. A world wider than the largest double fits at none.
+TEST(OccupancyMapSuggestion, IsTheResolutionAtWhichTheMapFitsOrNone) {
+  const double huge = std::numeric_limits<double>::max();
+  const struct {
+    const char* name;
+    double x0, y0, x1, y1;
+    double resolution;
+    bool fits;
+  } cases[] = {
+      {"a square of 10", 0, 0, 10, 10, 1e-4, true},
+      {"a line of 1e9", 0, 0, 1e9, 0, 0.05, true},
+      {"a line of 1e200", 0, 0, 1e200, 0.5, 0.05, true},
+      {"wider than the largest double", -huge, 0, huge, 0, 1.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auv world;
+    PlaneBounds track;
+    track.Add(c.x0, c.y0);
+    track.Add(c.x1, c.y1);
+    const MapBuild refused = BuildOccupancyMap(world, track, c.resolution);
+    ASSERT_FALSE(refused.map);
+    if (!c.fits) {
+      EXPECT_TRUE(refused.error.ends_with("; the world is too large to map")) << refused.error;
+      continue;
+    }
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(refused.error, match, std::regex("coarser --map-resolution \\((\\S+) or more\\)$")))
+        << refused.error;
+    const double suggested = std::stod(match[1].str());
+    const MapBuild fitting = BuildOccupancyMap(world, track, suggested);
+    ASSERT_TRUE(fitting.map) << fitting.error;
+    EXPECT_LE(static_cast<double>(fitting.map->width) * fitting.map->height, kMaxMapCells);
+    EXPECT_FALSE(BuildOccupancyMap(world, track, suggested * 0.9).map) << suggested;
+  }
 }
 
 }  // namespace

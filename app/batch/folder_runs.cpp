@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
 #include "sim/folder_lock.h"
+#include "sim/out_of_memory.h"
 
 namespace norvo {
 namespace {
@@ -203,6 +205,10 @@ class FolderPool {
   int Run(FolderJob& job) {
     try {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
+    } catch (const std::bad_alloc& error) {
+      job.record.error = OutOfMemoryMessage(error);
+      job.output.Err(ErrorLine(job.record.error));
+      job.record.outcome = RunRecord::Outcome::kFailed;
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
       job.record.outcome = RunRecord::Outcome::kFailed;
