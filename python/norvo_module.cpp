@@ -26,11 +26,15 @@
 #include "python/range_query.h"
 #include "python/run_record.h"
 #include "python/scenario_files.h"
+#include "python/stepped_run.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -382,22 +386,38 @@ struct PySample {
   std::optional<OdometryRow> odometry;
 };
 
+// The scenario that `object` holds, shared; one never initialised is
+// refused as every use of it is. Defined after the casters.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object);
+
 class PySimulation {
  public:
-  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings,
+  PySimulation(const std::shared_ptr<PyScenario>& scenario, std::uint32_t seed, RunSettings settings,
                std::optional<OdometryAlphas> odometry)
-      : run_(std::make_unique<SimulationRun>(scenario.scenario().world, scenario.scenario().commands,
-                                             NoiseGenerator(seed), settings)) {
-    if (odometry) odometry_.emplace(*odometry, seed, scenario.scenario().world, settings.dt);
+      : scenario_(scenario), madeWith_(seed), run_(ScenarioOf(scenario), seed, settings, odometry) {}
+  PySimulation(const std::shared_ptr<PyScenario>& scenario, std::uint32_t madeWith, SteppedRun run)
+      : scenario_(scenario), madeWith_(madeWith), run_(std::move(run)) {}
+
+  // A copy that goes on as this one does.
+  std::unique_ptr<PySimulation> Copy() {
+    const std::lock_guard lock(mutex_);
+    return std::make_unique<PySimulation>(scenario_, madeWith_, run_);
   }
 
-  PySample Step() {
+  PySample Step(std::optional<double> u1, std::optional<double> u2) {
+    if (u1.has_value() != u2.has_value()) throw py::value_error("step() takes both u1 and u2, or neither");
     const std::lock_guard lock(mutex_);
-    if (run_->CommandsDone()) throw py::value_error("the command list is done: there is no step to make");
     PySample sample;
-    sample.step = run_->Step();
-    sample.t = static_cast<double>(sample.step.k) * run_->dt();
-    if (odometry_) sample.odometry = OdometryRow{odometry_->Record(sample.step)};
+    if (u1) {
+      sample.step = run_.StepWith(*u1, *u2);
+    } else {
+      if (run_.run().CommandsDone()) {
+        throw py::value_error("the command list is done: there is no step to make (steer it with step(u1, u2))");
+      }
+      sample.step = run_.Step();
+    }
+    sample.t = static_cast<double>(sample.step.k) * run_.run().dt();
+    if (run_.lastOdometry()) sample.odometry = OdometryRow{*run_.lastOdometry()};
     return sample;
   }
 
@@ -410,32 +430,90 @@ class PySimulation {
       const auto what = [&] {
         return "after " + std::to_string(columns.size()) + " of the " + std::to_string(count) + " steps asked";
       };
-      if (odometry_) columns.odometry = std::make_shared<OdometryColumns>();
-      NamingOutOfMemory(what, [&] {
-        for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
-          const StepSample step = run_->Step();
-          columns.Append(step, run_->dt());
-          if (odometry_) columns.odometry->Append(odometry_->Record(step));
-          if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
-        }
-      });
+      NamingOutOfMemory(what, [&] { run_.Steps(count, SignalReceived, columns); });
     }
     // The steps made stay made; the signal's exception is raised.
     if (PyErr_Occurred()) throw py::error_already_set();
     return columns;
   }
 
+  void Reset(const py::object& seed) {
+    const std::uint32_t s = seed.is_none() ? madeWith_ : SeedFrom(seed);
+    const std::lock_guard lock(mutex_);
+    run_.Reset(s);
+  }
+
+  std::string LogText() {
+    const py::gil_scoped_release release;
+    const std::lock_guard lock(mutex_);
+    return run_.LogText();
+  }
+
   // The run between steps, for reading under its lock.
   template <typename Reader>
   auto Read(const Reader& read) {
     const std::lock_guard lock(mutex_);
-    return read(static_cast<const SimulationRun&>(*run_));
+    return read(static_cast<const SimulationRun&>(run_.run()));
+  }
+
+  // (scenario, seed made with, this run's seed, dt, range noise, the run's
+  // state, the steered steps as (k, u1, u2), the odometry's (a1, a2, a3,
+  // a4) or None).
+  py::tuple PickleState() {
+    const std::lock_guard lock(mutex_);
+    const RunState s = run_.run().State();
+    py::list steered;
+    for (const SteppedRun::Steered& step : run_.steered()) steered.append(py::make_tuple(step.k, step.u1, step.u2));
+    return py::make_tuple(py::cast(scenario_), madeWith_, run_.seed(), run_.settings().dt, run_.settings().rangeNoise,
+                          py::make_tuple(s.x, s.y, s.theta, s.v, s.current, s.elapsed, s.noise.State(), s.steps, s.u1,
+                                         s.u2, s.d),
+                          steered, run_.odometryAlphas() ? py::cast(*run_.odometryAlphas()) : py::none());
+  }
+
+  static std::unique_ptr<PySimulation> FromPickleState(const py::tuple& state) {
+    RequireState(state.size() == 8, "Simulation: not 8 items");
+    const std::shared_ptr<PyScenario> scenario = SharedScenario(state[0]);
+    RunSettings settings;
+    settings.dt = state[3].cast<double>();
+    settings.rangeNoise = state[4].cast<double>();
+    const py::tuple r = state[5].cast<py::tuple>();
+    RequireState(r.size() == 11, "Simulation: its run's state is not 11 items");
+    RunState s;
+    s.x = r[0].cast<double>();
+    s.y = r[1].cast<double>();
+    s.theta = r[2].cast<double>();
+    s.v = r[3].cast<double>();
+    s.current = r[4].cast<int>();
+    s.elapsed = r[5].cast<double>();
+    s.noise = NoiseGenerator::FromState(r[6].cast<std::uint32_t>());
+    s.steps = r[7].cast<long long>();
+    s.u1 = r[8].cast<double>();
+    s.u2 = r[9].cast<double>();
+    s.d = r[10].cast<double>();
+    std::vector<SteppedRun::Steered> steered;
+    for (const py::handle step : state[6].cast<py::list>()) {
+      const auto [k, u1, u2] = step.cast<std::tuple<long long, double, double>>();
+      steered.push_back(SteppedRun::Steered{k, u1, u2});
+    }
+    try {
+      return std::make_unique<PySimulation>(
+          scenario, state[1].cast<std::uint32_t>(),
+          SteppedRun(ScenarioOf(scenario), state[2].cast<std::uint32_t>(), settings, s, std::move(steered),
+                     AlphasFrom(state[7])));
+    } catch (const std::invalid_argument& error) {
+      throw py::value_error(std::string("not the state of a pickled norvo.Simulation: ") + error.what());
+    }
   }
 
  private:
-  std::unique_ptr<SimulationRun> run_;
-  // The noisy odometry of the steps made, when asked for.
-  std::optional<OdometryTrack> odometry_;
+  // The scenario, kept alive by the run that shares it.
+  static std::shared_ptr<const Scenario> ScenarioOf(const std::shared_ptr<PyScenario>& scenario) {
+    return std::shared_ptr<const Scenario>(scenario, &scenario->scenario());
+  }
+
+  std::shared_ptr<PyScenario> scenario_;
+  std::uint32_t madeWith_;
+  SteppedRun run_;
   // Steps(n) runs without the GIL: another thread's step waits for it.
   std::mutex mutex_;
 };
@@ -483,6 +561,19 @@ template <>
 class pybind11::detail::type_caster<norvo::PySample> : public norvo::ConstructedCaster<norvo::PySample> {};
 template <>
 class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::ConstructedCaster<norvo::PySimulation> {};
+
+namespace norvo {
+namespace {
+
+// Cast first as a reference, through the caster that refuses an instance
+// never initialised: pybind11's cast to the holder would not ask.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object) {
+  object.cast<const PyScenario&>();
+  return object.cast<std::shared_ptr<PyScenario>>();
+}
+
+}  // namespace
+}  // namespace norvo
 
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
@@ -604,6 +695,40 @@ position before the motion; t = k * dt.)");
             return py::bytes(text);
           },
           "The data.txt that the program writes for the same run.")
+      .def(
+          "to_bag",
+          [](const RunRecord& r, py::object path) {
+            const std::filesystem::path file = AsPath(path, "path");
+            std::optional<std::string> error;
+#ifdef NORVO_WITH_BAG
+            {
+              py::gil_scoped_release release;
+              // The steps as the recorder hands them to the bag: what the
+              // bag keeps of a step is its k, its pose and d.
+              BagWriter bag(file, r.settings.dt);
+              bag.Start(PlanarPose{r.start.x, r.start.y, r.start.theta}, nullptr);
+              const auto& c = r.steps.columns;
+              for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                StepSample step;
+                step.k = static_cast<long long>(c[0][i]);
+                step.x = c[2][i];
+                step.y = c[3][i];
+                step.theta = c[4][i];
+                step.d = c[8][i];
+                bag.Step(step, nullptr);
+              }
+              error = bag.Finish();
+            }
+#else
+            static_cast<void>(file);
+            error = "to_bag needs the ROS bag support, which this norvo was built without "
+                    "(librosbag-storage-dev and the ROS message packages)";
+#endif
+            if (error) ThrowOSError(*error);
+          },
+          "path"_a,
+          "Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range), "
+          "published whole at path; OSError if it cannot be written or the module was built without ROS.")
       .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
                       [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
 
@@ -677,17 +802,33 @@ adds run.odometry as --odometry does. The GIL is released while it runs.)");
   py::class_<PySimulation>(m, "Simulation", R"(A run made one step at a time, for a filter that runs alongside the robot.
 
 Simulation(scenario, seed=1, range_noise=1e-6, odometry=None): step()
-makes one step and returns its Sample; steps(n) makes up to n and returns
-their columns; done tells whether the command list is done. With
-odometry=(a1, a2, a3, a4), each Sample and Steps carries the odometry of
-its steps, as norvo.run's.)")
-      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise, py::object odometry) {
-             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise),
+makes one step and returns its Sample; step(u1, u2) makes one with those
+inputs instead of the command list's; steps(n) makes up to n and returns
+their columns; done tells whether the command list is done; reset()
+starts again. With odometry=(a1, a2, a3, a4), each Sample and Steps
+carries the odometry of its steps, as norvo.run's. A Simulation pickles
+and copies (copy.copy, copy.deepcopy): the copy goes on to the samples,
+the odometry and the log of the original.)")
+      .def(py::init([](const py::object& scenario, py::object seed, double rangeNoise, py::object odometry) {
+             return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
                                                    AlphasFrom(odometry));
            }),
            "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none())
-      .def("step", &PySimulation::Step)
+      .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(),
+           "One step. Given u1 and u2, the step's motion applies them in place of the command list's inputs, "
+           "and the command list stays where it is (so a step given sim.inputs moves as the list's step would); "
+           "such a step may be made after the list is done.")
       .def("steps", &PySimulation::Steps, "n"_a)
+      .def("reset", &PySimulation::Reset, "seed"_a = py::none(),
+           "Starts the run again from the scenario's start, the noise from seed (None: the seed it was made with).")
+      .def(
+          "log_bytes", [](PySimulation& s) { return py::bytes(s.LogText()); },
+          "The data.txt of the steps so far, as the program writes it; made again from the start, so it costs "
+          "a run of that many steps.")
+      .def("__copy__", &PySimulation::Copy)
+      .def("__deepcopy__", [](PySimulation& s, const py::object&) { return s.Copy(); }, "memo"_a)
+      .def(py::pickle([](PySimulation& s) { return s.PickleState(); },
+                      [](const py::tuple& state) { return PySimulation::FromPickleState(state); }))
       .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })
       .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
                              "Steps made so far.")

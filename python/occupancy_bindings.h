@@ -23,5 +23,7 @@ void DefineOccupancy(pybind11::module_& m);
 
 }  // namespace norvo
 
+// Every translation unit that binds or takes an OccupancyGrid sees this
+// caster before its first use.
 template <>
 class pybind11::detail::type_caster<norvo::OccupancyMap> : public norvo::ConstructedCaster<norvo::OccupancyMap> {};

@@ -25,6 +25,8 @@ void DefineOdometry(pybind11::module_& m);
 
 }  // namespace norvo
 
+// Every translation unit that binds or takes these classes sees their
+// casters before their first use.
 template <>
 class pybind11::detail::type_caster<norvo::OdometryColumns> : public norvo::ConstructedCaster<norvo::OdometryColumns> {};
 template <>

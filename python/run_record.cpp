@@ -5,7 +5,7 @@
 #include "display/views.h"
 #include "python/out_of_memory.h"
 #include "sim/log_file.h"
-#include "sim/simulate.h"
+#include "sim/runner.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -73,16 +73,12 @@ void RecordSteps(RunRecord& record, const auv& world, const controller& commands
   }
   RunLimits limits;
   limits.maxSteps = maxSteps;
-  if (stopRequested) {
-    limits.stopRequested = [&run, &stopRequested] {
-      return run.steps() % kStepsBetweenStopChecks == 0 && stopRequested();
-    };
-  }
-  const RunEnd end = Simulate(run, limits, [&](const StepSample& step) {
-                       if (views) views->UpdateViews(run.robot(), run.commands(), step);
-                       record.steps.Append(step, settings.dt);
-                     }).end;
-  record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : end == RunEnd::kStopped ? "stopped" : "done";
+  limits.stopRequested = stopRequested;
+  limits.stopCheckEvery = kStepsBetweenStopChecks;
+  Runner runner(run, limits);
+  if (views) runner.Observe(DrawingOn(*views, run));
+  runner.Observe([&record, &settings](const StepSample& step) { record.steps.Append(step, settings.dt); });
+  record.outcome = NameOf(runner.RunToEnd().end).python;
   const auv& robot = run.robot();
   record.finalState = {robot.x, robot.y, robot.theta, robot.v};
   if (views) {

@@ -208,14 +208,14 @@ class FolderPool {
     } catch (const std::bad_alloc& error) {
       job.record.error = OutOfMemoryMessage(error);
       job.output.Err(ErrorLine(job.record.error));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = error.what();
     } catch (...) {
       job.output.Err(ErrorLine("the run failed"));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = "the run failed";
     }
     return kExitFileError;
