@@ -905,9 +905,12 @@ ValueError
           // From the recorded poses, as the program's recorder takes them.
           if (alphas) {
             const auto& c = record->steps.columns;
-            record->steps.odometry = std::make_shared<OdometryColumns>(
-                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
-                              c[4].data(), record->steps.size()));
+            const std::size_t steps = record->steps.size();
+            record->steps.odometry = NamingOutOfMemory(
+                [steps] { return "for the odometry of " + std::to_string(steps) + " steps"; }, [&] {
+                  return std::make_shared<OdometryColumns>(OdometryAlong(
+                      *alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(), c[4].data(), steps));
+                });
           }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
