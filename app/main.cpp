@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,10 +13,13 @@
 #include "app/batch/folder_runs.h"
 #include "app/batch/input_check.h"
 #include "app/batch/report_error.h"
+#include "app/batch/standard_output.h"
 #include "app/window/window_app.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
+  // A closed pipe is then a failed write, which is told, not a death.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const norvo::ParseResult parsed = norvo::ParseCommandLine(arguments);
   if (parsed.error) {
@@ -25,11 +29,10 @@ int main(int argc, char** argv) {
   const CommandLine& commandLine = parsed.commandLine;
   switch (commandLine.mode) {
     case CommandLine::Mode::kHelp:
-      std::fputs(norvo::UsageText().c_str(), stdout);
-      return norvo::kExitOk;
+      return norvo::WriteStandardOutput(norvo::UsageText()) ? norvo::kExitOk : norvo::kExitFileError;
     case CommandLine::Mode::kVersion:
-      std::printf("norvo-simu %s\n", NORVO_VERSION);
-      return norvo::kExitOk;
+      return norvo::WriteStandardOutput(std::string("norvo-simu ") + NORVO_VERSION + "\n") ? norvo::kExitOk
+                                                                                            : norvo::kExitFileError;
     case CommandLine::Mode::kBatch:
     case CommandLine::Mode::kCheck:
     case CommandLine::Mode::kWindow:

@@ -52,6 +52,9 @@ class PublishedFile {
   void Abandon();
 
   const std::optional<std::string>& error() const { return error_; }
+  // The temporary file, for a library that can only write a file by its
+  // name: Close, let it write there, then Rename (or Abandon).
+  const std::filesystem::path& temporary() const { return temporary_; }
   // The file's name without its folder, as errors give it.
   const std::string& name() const { return name_; }
 
@@ -72,8 +75,9 @@ std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std
 
 // Publishes files that belong together (a picture and its description):
 // every one is written whole first, and only when all are does any replace
-// its old file. One error per file that failed, in the order given; empty
-// when all were published.
+// its old file. When one fails, none is published, and each has its error
+// in the order given ("cannot write map.yaml: map.pgm could not be
+// written" for those that were whole); empty when all were published.
 std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files);
 
 }  // namespace norvo

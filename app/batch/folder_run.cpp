@@ -17,10 +17,15 @@
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 #include "display/views.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
 #include "sim/scenario.h"
@@ -30,7 +35,7 @@ namespace norvo {
 namespace {
 
 void AddError(RunRecord& record, const std::string& error) {
-  record.outcome = RunRecord::Outcome::kFailed;
+  record.end.reset();
   record.error += (record.error.empty() ? "" : "; ") + error;
 }
 
@@ -40,27 +45,20 @@ void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
   AddError(record, error);
 }
 
-RunRecord::Outcome OutcomeOf(RunEnd end) {
-  switch (end) {
-    case RunEnd::kCommandsDone:
-      return RunRecord::Outcome::kDone;
-    case RunEnd::kMaxSteps:
-      return RunRecord::Outcome::kMaxSteps;
-    case RunEnd::kStopped:
-      break;
-  }
-  return RunRecord::Outcome::kStopped;
-}
-
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
                 std::atomic<long long>* steps, RunRecord& record) {
   const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  ScenarioLoad load = LoadScenario(scenarioFolder);
+  std::optional<ScenarioLoad> ownLoad;
+  if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
+  const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
     Fail(output, record, load.error);
     return kExitFileError;
   }
-  Scenario& scenario = *load.scenario;
+  // A copy where the scenario is shared with the folder's other runs.
+  std::optional<Scenario> copy;
+  if (!ownLoad) copy = *load.scenario;
+  Scenario& scenario = ownLoad ? *ownLoad->scenario : *copy;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
@@ -71,12 +69,30 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     }
   }
 
+  // Held to the run's last file.
+  FolderLock lock;
+  if (!options.folderLocked) {
+    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
+                              : dir.empty()                 ? std::string(".")
+                                                            : QuotedName(dir);
+    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
+      Fail(output, record, *refused);
+      return kExitFileError;
+    }
+  }
+
   std::optional<Views> views;
   if (!options.noViews) views.emplace();
   SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator(options.seed), folder,
                     RunSettings{kTimeStep, options.rangeNoise});
   std::optional<DatasetRecorder> dataset;
-  if (options.exports.Any()) dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed);
+  if (options.exports.Any()) {
+    std::unique_ptr<DatasetSink> bag;
+#ifdef NORVO_WITH_BAG
+    if (options.exports.bag) bag = std::make_unique<BagWriter>(folder / "data.bag", run.dt());
+#endif
+    dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed, std::move(bag));
+  }
   RunLimits limits;
   limits.maxSteps = options.maxSteps;
   limits.stopRequested = [&run, steps] {
@@ -102,7 +118,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();
   record.steps = ended.run.steps;
-  record.outcome = OutcomeOf(ended.run.end);
+  record.end = ended.run.end;
   record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
@@ -126,7 +142,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
              RealText(robot.y) + " theta=" + RealText(robot.theta) + " v=" + RealText(robot.v) + "; wrote " +
              written);
-  if (ended.run.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
+  if (ended.run.end == RunEnd::kStopped) return StopStatus(StopSignals::Received());
   return kExitOk;
 }
 
@@ -137,8 +153,7 @@ void RunOutput::Out(const std::string& line) {
     out_ += line + '\n';
     return;
   }
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  WriteStandardOutput(line + '\n');
 }
 
 void RunOutput::Err(const std::string& line) {

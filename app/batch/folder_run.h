@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/batch/shared_scenario.h"
 #include "sim/dataset_recorder.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
+#include "sim/simulate.h"
 
 namespace norvo {
 
@@ -24,12 +27,21 @@ struct FolderRunOptions {
   // parents if missing; empty for the scenario folder.
   std::filesystem::path outputFolder;
   DatasetOptions exports;
+  // Whether the caller holds the lock of the folder written into (the
+  // single run with --out, which also writes OUT/runs.csv after it);
+  // otherwise the run takes it (FolderLock) and is refused when another
+  // run holds it.
+  bool folderLocked = false;
+  // The scenario, read once for all the runs of its folder; none: the run
+  // reads the folder itself.
+  std::shared_ptr<SharedScenario> scenario;
 };
 
 // How one run went, for the table of a data set's runs.
 struct RunRecord {
-  enum class Outcome { kDone, kMaxSteps, kStopped, kFailed };
-  Outcome outcome = Outcome::kFailed;
+  // How the run ended; none for a run that failed (its error says why),
+  // whether it made steps or not.
+  std::optional<RunEnd> end;
   long long steps = 0;
   // x, y, theta, v where the run ended; none for a run that never began.
   std::optional<std::array<double, 4>> finalState;

@@ -15,19 +15,26 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
+#include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
+#include "sim/folder_lock.h"
+#include "sim/out_of_memory.h"
 
 namespace norvo {
 namespace {
@@ -40,6 +47,7 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 // One run, as its thread leaves it for the printing thread.
 struct FolderJob {
   PlannedRun plan;
+  std::size_t place = 0;  // in the plan
   // Written by the run's thread as it goes; read by the printing thread.
   std::atomic<long long> steps{0};
   std::atomic<bool> started{false};
@@ -52,16 +60,19 @@ struct FolderJob {
 };
 
 // Every line of `text` after "DIR: ", a last unfinished one completed.
-void PrintPrefixed(std::FILE* stream, const std::string& dir, const std::string& text) {
+std::string Prefixed(const std::string& dir, const std::string& text) {
+  std::string lines;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::fprintf(stream, "%s: ", dir.c_str());
-    std::fwrite(text.data() + at, 1, end - at, stream);
-    std::fputc('\n', stream);
+    lines += dir;
+    lines += ": ";
+    lines.append(text, at, end - at);
+    lines += '\n';
     at = end + 1;
   }
+  return lines;
 }
 
 // The plan's runs and the hand-over between their threads and the one that
@@ -112,6 +123,12 @@ class FolderPool {
   bool Finished(std::size_t i) {
     const std::lock_guard lock(mutex_);
     return FinishedLocked(i);
+  }
+  // The places of the runs finished since the last call, in the order
+  // they finished; each is held until it is released.
+  std::vector<std::size_t> TakeFinished() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(finishedSince_, {});
   }
   // Waits until run `i` has finished or `until` has come.
   void WaitFinished(std::size_t i, Clock::time_point until) {
@@ -167,6 +184,7 @@ class FolderPool {
     try {
       auto job = std::make_unique<FolderJob>();
       job->plan = plan_.Run(next_);
+      job->place = next_;
       window_.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
       outOfMemory_.store(true);
@@ -184,9 +202,13 @@ class FolderPool {
       job.startTime = Clock::now();
       job.started.store(true);
       job.status = Run(job);
+      // The folder's scenario goes with its last run.
+      if (job.plan.options.scenario) job.plan.options.scenario->RunEnded();
+      job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
+        finishedSince_.push_back(job.place);
       }
       changed_.notify_all();
     }
@@ -196,13 +218,17 @@ class FolderPool {
   int Run(FolderJob& job) {
     try {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
+    } catch (const std::bad_alloc& error) {
+      job.record.error = OutOfMemoryMessage(error);
+      job.output.Err(ErrorLine(job.record.error));
+      job.record.end.reset();
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = error.what();
     } catch (...) {
       job.output.Err(ErrorLine("the run failed"));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = "the run failed";
     }
     return kExitFileError;
@@ -216,6 +242,7 @@ class FolderPool {
   // the steps of the released ones.
   std::deque<std::unique_ptr<FolderJob>> window_;
   std::size_t released_ = 0;
+  std::vector<std::size_t> finishedSince_;
   std::size_t next_ = 0;
   long long releasedSteps_ = 0;
   std::atomic<bool> outOfMemory_{false};
@@ -263,17 +290,21 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     return kExitUsage;
   }
   // OUT once, before the runs: what stops it would stop every one of them.
+  // OUT gets runs.csv; each run locks its own folder below it.
+  FolderLock lock;
   if (commandLine.out) {
-    if (const std::optional<std::string> error = CreateFolder(*commandLine.out)) {
-      ReportError(*error);
+    std::optional<std::string> refused = CreateFolder(*commandLine.out);
+    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
+    if (refused) {
+      ReportError(*refused);
       return kExitFileError;
     }
   }
   // The table's rows, held from the start so that a sweep too large for
   // the memory stops before its first run rather than after hours.
-  std::vector<RunRow> rows;
+  std::optional<LiveRunTable> table;
   try {
-    if (commandLine.out) rows.reserve(plan.size());
+    if (commandLine.out) table.emplace(std::filesystem::path(*commandLine.out) / "runs.csv", plan.size());
   } catch (const std::bad_alloc&) {
     ReportError("out of memory planning " + std::to_string(plan.size()) + " runs");
     return kExitFileError;
@@ -295,6 +326,15 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       ReportError("--jobs " + std::to_string(commandLine.jobs) + ": " + std::to_string(pool.threads()) +
                   " threads could be started (" + pool.threadError() + "); the runs go on with those");
     }
+    // The rows of the runs finished so far, in whatever order they finish.
+    const auto keepTable = [&pool, &table] {
+      if (!table) return;
+      for (const std::size_t place : pool.TakeFinished()) {
+        const FolderJob& job = pool.job(place);
+        table->Add(place, RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+      }
+      table->Keep(LiveRunTable::Clock::now());
+    };
     for (std::size_t i = 0; i < pool.size(); ++i) {
       while (!pool.Finished(i)) {
         // After a stop no thread takes another run; once they have all
@@ -305,25 +345,31 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
         }
         progressLine.Show(pool.Now());
         pool.WaitFinished(i, Clock::now() + kProgressInterval);
+        keepTable();
       }
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
       progressLine.Erase();
-      PrintPrefixed(stdout, job.plan.label, job.output.out());
-      std::fflush(stdout);
-      PrintPrefixed(stderr, job.plan.label, job.output.err());
+      if (!job.output.out().empty()) WriteStandardOutput(Prefixed(job.plan.label, job.output.out()));
+      const std::string errors = Prefixed(job.plan.label, job.output.err());
+      std::fwrite(errors.data(), 1, errors.size(), stderr);
       worst = std::max(worst, job.status);
-      if (commandLine.out) {
-        rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
-      }
+      // Before it is released: its row is the table's.
+      keepTable();
       pool.Release(i);
     }
     pool.Join();
+    keepTable();
     taken = pool.Taken();
     outOfMemory = pool.OutOfMemory();
   }
   progressLine.Erase();
-  if (commandLine.out) worst = std::max(worst, WriteRunTable(*commandLine.out, rows));
+  if (table) {
+    if (const std::optional<std::string> error = table->Finish()) {
+      ReportError(*error);
+      worst = std::max(worst, kExitFileError);
+    }
+  }
 
   const std::string notRun = plan.RunsFrom(taken);
   if (outOfMemory) {
@@ -336,7 +382,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     if (!notRun.empty() && !outOfMemory) {
       ReportError(std::string("stopped by ") + StopSignalName(stopSignal) + "; not run: " + notRun);
     }
-    worst = std::max(worst, ExitForSignal(stopSignal));
+    worst = std::max(worst, StopStatus(stopSignal));
   }
   return worst;
 }

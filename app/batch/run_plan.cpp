@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
@@ -12,6 +13,11 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
   RunPlan plan;
   const std::vector<std::string> dirs = commandLine.dirs.empty() ? std::vector<std::string>{""} : commandLine.dirs;
   plan.named_ = commandLine.out && (dirs.size() > 1 || commandLine.seeds);
+  const CommandLine::SeedRange seeds =
+      commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
+  // Counted in a wider type, so that a range that ends at 2^32 - 1 ends.
+  plan.firstSeed_ = seeds.first;
+  plan.seedCount_ = static_cast<unsigned long long>(seeds.last) - seeds.first + 1;
   std::map<std::string, std::string> byName;
   for (const std::string& dir : dirs) {
     const std::string name = FolderName(dir);
@@ -26,15 +32,13 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
         return plan;
       }
     }
-    plan.folders_.push_back({dir, name, label});
+    // Read once, by the first of its runs, for all of them.
+    plan.folders_.push_back({dir, name, label,
+                             std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir),
+                                                              plan.seedCount_)});
   }
   plan.commandLine_ = commandLine;
   plan.commandLine_.dirs.clear();
-  const CommandLine::SeedRange seeds =
-      commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
-  // Counted in a wider type, so that a range that ends at 2^32 - 1 ends.
-  plan.firstSeed_ = seeds.first;
-  plan.seedCount_ = static_cast<unsigned long long>(seeds.last) - seeds.first + 1;
   return plan;
 }
 
@@ -50,6 +54,7 @@ PlannedRun RunPlan::Run(std::size_t i) const {
   run.options.seed = static_cast<std::uint32_t>(seed);
   run.options.rangeNoise = commandLine_.rangeNoise;
   run.options.exports = commandLine_.exports;
+  run.options.scenario = folder.scenario;
   if (commandLine_.out) {
     std::filesystem::path out = *commandLine_.out;
     if (named_) out /= folder.name;

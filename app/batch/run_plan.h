@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
+#include "app/batch/shared_scenario.h"
 
 namespace norvo {
 
@@ -49,6 +51,7 @@ class RunPlan {
     // The folder as messages show it: "." for the current directory,
     // quoted where it holds a control character.
     std::string label;
+    std::shared_ptr<SharedScenario> scenario;
   };
   std::vector<Folder> folders_;
   CommandLine commandLine_;
