@@ -5,6 +5,7 @@
 // drawing, one range disc on view 1 and one track dot on view 4 per step.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -114,10 +115,12 @@ BENCHMARK(BM_ClearOnePicture);
 
 // A batch run of examples/default with views: both files read, the run
 // made (its data.txt created), Bind, every step drawn, then the four
-// bitmaps saved (which brings deferred views up to date).
-void RunDefault(benchmark::State& benchState, Drawing drawing) {
+// bitmaps saved (which brings deferred views up to date). With
+// `commands`, examples/default's world under that command list.
+void RunDefault(benchmark::State& benchState, Drawing drawing, const char* commands = nullptr) {
   const BenchDir dir("norvo-bench-run-views");
   dir.CopyDefault();
+  if (commands != nullptr) std::ofstream(dir.path() / "controller.txt") << commands;
   long long steps = 0;
   for (auto _ : benchState) {
     const Scenario scenario = Load(dir);
@@ -143,6 +146,14 @@ BENCHMARK(BM_DefaultRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 void BM_DefaultRunWithViewsEager(benchmark::State& benchState) { RunDefault(benchState, Drawing::kEager); }
 BENCHMARK(BM_DefaultRunWithViewsEager)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 20,000 steps of the robot driving straight out of the world: its range
+// disc grows to 13,000 pixels across, far past the views.
+constexpr const char* kDriveOff = "1\nu 0.1 0.1 2000\n";
+void BM_FarRobotRunWithViews(benchmark::State& benchState) {
+  RunDefault(benchState, Drawing::kDeferred, kDriveOff);
+}
+BENCHMARK(BM_FarRobotRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The poses and ranges of every step of a run of examples/default.
 struct Pose {

@@ -23,6 +23,18 @@ long long CeilDiv(long long n, long long d) {  // d > 0
   return n >= 0 ? (n + d - 1) / d : -((-n) / d);
 }
 
+// One of Qt's steps of the steep part, from row y to row y - 1, in its
+// doubles: the column moves on when the sum says the outline lies past it.
+void SteepStep(double a, double b, double& d, int& x, int& y) {
+  if (d < 0) {
+    d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
+    ++x;
+  } else {
+    d += a * a * (-2 * y + 3);
+  }
+  --y;
+}
+
 }  // namespace
 
 // The flat part's sum at column x of row y is b^2 (x + 1)^2 + a^2 (y - 1/2)^2
@@ -84,13 +96,7 @@ MidpointEllipse::MidpointEllipse(int width, int height)
     steepE16_ = static_cast<long long>(static_cast<Wide>(std::llround(16.0 * d)) - exact16(x, y));
     if (y <= minY_) break;
     if (static_cast<Wide>(rw2) * (y - 1) < static_cast<Wide>(rh2) * (SteepColumn(y) - 1)) break;
-    if (d < 0) {
-      d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
-      ++x;
-    } else {
-      d += a * a * (-2 * y + 3);
-    }
-    --y;
+    SteepStep(a, b, d, x, y);
     steepX_.push_back(x);
   }
 }
@@ -187,13 +193,7 @@ void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const {
   d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
   const int miny = rh & 1;
   while (y > miny) {
-    if (d < 0) {
-      d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
-      ++x;
-    } else {
-      d += a * a * (-2 * y + 3);
-    }
-    --y;
+    SteepStep(a, b, d, x, y);
     Points(x, y, 1, top, bottom, firsts, lasts);
   }
 }
