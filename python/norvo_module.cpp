@@ -17,13 +17,18 @@
 
 #include "display/views.h"
 #include "python/array_input.h"
+#include "python/column_view.h"
 #include "python/constructed_caster.h"
+#include "python/occupancy_bindings.h"
+#include "python/odometry_bindings.h"
 #include "python/out_of_memory.h"
+#include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
 #include "python/scenario_files.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
+#include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 #ifdef NORVO_WITH_BAG
@@ -97,14 +102,6 @@ py::array_t<double> Table(const std::vector<const std::vector<double>*>& columns
     for (py::ssize_t row = 0; row < rows; ++row) cells(row, column) = (*columns[column])[row];
   }
   return table;
-}
-
-// A column of `owner` that shares its memory and is read-only: the record
-// behind it also gives the log.
-py::array ColumnView(const std::vector<double>& values, const py::object& owner) {
-  py::array_t<double> view(static_cast<py::ssize_t>(values.size()), values.data(), owner);
-  view.attr("setflags")("write"_a = false);
-  return view;
 }
 
 // The kind is the line's first byte, whatever it is: a str of that one
@@ -322,8 +319,14 @@ py::tuple RecordState(const RunRecord& record) {
     views = py::tuple(pictures);
   }
   const auto& s = record.finalState;
+  py::object odometry = py::none();
+  if (record.steps.odometry) {
+    py::list odometryColumns;
+    for (const auto& column : record.steps.odometry->columns) odometryColumns.append(Column(column));
+    odometry = py::tuple(odometryColumns);
+  }
   return py::make_tuple(WorldState(record.start), record.settings.dt, record.settings.rangeNoise, py::tuple(columns),
-                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views);
+                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views, odometry);
 }
 
 RunRecord RecordFromState(const py::tuple& state) {
@@ -351,6 +354,17 @@ RunRecord RecordFromState(const py::tuple& state) {
     }
     record.views = std::move(pixels);
   }
+  if (state.size() > 7 && !state[7].is_none()) {
+    const py::tuple odometryColumns = state[7].cast<py::tuple>();
+    RequireState(odometryColumns.size() == OdometryColumns::kCount, "Run: its odometry has not its columns");
+    auto odometry = std::make_shared<OdometryColumns>();
+    for (int i = 0; i < OdometryColumns::kCount; ++i) {
+      const DoubleArray column = AsDoubleArray(odometryColumns[i], "column", "of odometry");
+      odometry->columns[i].assign(column.data(), column.data() + column.size());
+      RequireState(odometry->columns[i].size() == record.steps.size(), "Run: its odometry differs in length");
+    }
+    record.steps.odometry = std::move(odometry);
+  }
   return record;
 }
 
@@ -368,13 +382,17 @@ bool SignalReceived() {
 struct PySample {
   StepSample step;
   double t = 0.0;
+  std::optional<OdometryRow> odometry;
 };
 
 class PySimulation {
  public:
-  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings)
+  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings,
+               std::optional<OdometryAlphas> odometry)
       : run_(std::make_unique<SimulationRun>(scenario.scenario().world, scenario.scenario().commands,
-                                             NoiseGenerator(seed), settings)) {}
+                                             NoiseGenerator(seed), settings)) {
+    if (odometry) odometry_.emplace(*odometry, seed, scenario.scenario().world, settings.dt);
+  }
 
   PySample Step() {
     const std::lock_guard lock(mutex_);
@@ -382,6 +400,7 @@ class PySimulation {
     PySample sample;
     sample.step = run_->Step();
     sample.t = static_cast<double>(sample.step.k) * run_->dt();
+    if (odometry_) sample.odometry = OdometryRow{odometry_->Record(sample.step)};
     return sample;
   }
 
@@ -391,6 +410,7 @@ class PySimulation {
     {
       py::gil_scoped_release release;
       const std::lock_guard lock(mutex_);
+      if (odometry_) columns.odometry = std::make_shared<OdometryColumns>();
       const auto what = [&] {
         return "after " + std::to_string(columns.size()) + " of the " + std::to_string(count) + " steps asked";
       };
@@ -398,6 +418,7 @@ class PySimulation {
         for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
           const StepSample step = run_->Step();
           columns.Append(step, run_->dt());
+          if (odometry_) columns.odometry->Append(odometry_->Record(step));
           if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
         }
       });
@@ -416,6 +437,8 @@ class PySimulation {
 
  private:
   std::unique_ptr<SimulationRun> run_;
+  // The noisy odometry of the steps made, when asked for.
+  std::optional<OdometryTrack> odometry_;
   // Steps(n) runs without the GIL: another thread's step waits for it.
   std::mutex mutex_;
 };
@@ -444,6 +467,9 @@ void DefineColumns(Class& cls, Columns columnsOf) {
       return ColumnView(columnsOf(self).columns[i], self);
     });
   }
+  cls.def_property_readonly(
+      "odometry", [columnsOf](py::object self) { return columnsOf(self).odometry; },
+      "With odometry=(a1, a2, a3, a4), the Odometry of the same steps; else None.");
   cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); });
 }
 
@@ -464,6 +490,9 @@ class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::Constru
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
   m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
+  m.attr("RANGE_NOISE_LEVELS") = NoiseGenerator::kMax + 1;
+  DefineOdometry(m);
+  DefineOccupancy(m);
   m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
 
   py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.
@@ -526,27 +555,23 @@ auv.txt and controller.txt as the program does.)");
           "What the lenient reading supplied, dropped or changed: (file, line, message), as --check lists it.")
       .def(
           "ranges",
-          [](const PyScenario& self, py::object xs, py::object ys) {
-            const DoubleArray x = AsDoubleArray(xs, "xs", "an array of x positions");
-            const DoubleArray y = AsDoubleArray(ys, "ys", "an array of y positions");
-            if (x.ndim() != y.ndim() || !std::equal(x.shape(), x.shape() + x.ndim(), y.shape())) {
-              throw py::value_error("xs and ys must have the same shape; got " + ShapeText(x) + " and " + ShapeText(y));
-            }
-            py::array_t<double> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
-            const RangeQuery& query = self.ranges();
-            const double* px = x.data();
-            const double* py_ = y.data();
-            double* po = out.mutable_data();
-            const long long count = x.size();
-            {
-              py::gil_scoped_release release;
-              query.AtEach(px, py_, po, count);
-            }
-            return out;
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Ranges(self.ranges(), xs, ys, threads);
           },
-          "xs"_a, "ys"_a,
-          "The noise-free range at each (xs[i], ys[i]), as the sensor measures it before its noise; "
-          "+inf in a world without walls and circles.")
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kRangesDoc)
+      .def(
+          "nearest",
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Nearest(self.ranges(), xs, ys, threads);
+          },
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kNearestDoc)
+      .def(
+          "occupancy",
+          [](const PyScenario& self, py::object resolution, py::object track) {
+            return ScenarioOccupancy(self.scenario(), resolution, track);
+          },
+          "resolution"_a = 0.05, "track"_a = py::none(), kOccupancyDoc)
+      .def("bounds", [](const PyScenario& self) { return ScenarioBounds(self.scenario()); }, kBoundsDoc)
       .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
                       [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
 
@@ -621,25 +646,35 @@ position before the motion; t = k * dt.)");
 
   m.def(
       "run",
-      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views) {
+      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views,
+         py::object odometry) {
         const std::uint32_t s = SeedFrom(seed);
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
+        const std::optional<OdometryAlphas> alphas = AlphasFrom(odometry);
         auto record = std::make_shared<RunRecord>();
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
                               limit, views, SignalReceived);
+          // From the recorded poses, as the program's recorder takes them.
+          if (alphas) {
+            const auto& c = record->steps.columns;
+            record->steps.odometry = std::make_shared<OdometryColumns>(
+                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
+                              c[4].data(), record->steps.size()));
+          }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
+      "odometry"_a = py::none(),
       R"(Runs the scenario to the end of its command list, or for max_steps steps.
 
 seed starts the range noise as --seed does (1: the program's run);
-range_noise is the width of the uniform noise. The GIL is released while
-it runs.)");
+range_noise is the width of the uniform noise; odometry=(a1, a2, a3, a4)
+adds run.odometry as --odometry does. The GIL is released while it runs.)");
 
   py::class_<PySample>(m, "Sample", "One step: its k and t, the pose after it, the next inputs, d measured at (mx, my).")
       .def_property_readonly("k", [](const PySample& s) { return s.step.k; })
@@ -653,6 +688,10 @@ it runs.)");
       .def_property_readonly("d", [](const PySample& s) { return s.step.d; })
       .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; })
       .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; })
+      .def_property_readonly("theta_before", [](const PySample& s) { return s.step.thetaBefore; },
+                             "The heading before the motion, in radians.")
+      .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
+                             "With odometry=(a1, a2, a3, a4), the step's OdometryStep; else None.")
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
                              "The index of the command the step ran under.")
       .def("__repr__", [](const PySample& s) {
@@ -660,7 +699,8 @@ it runs.)");
         std::string text = "Sample(k=" + std::to_string(p.k);
         const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
                                                          {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
-                                                         {"mx", p.xBefore}, {"my", p.yBefore}};
+                                                         {"mx", p.xBefore}, {"my", p.yBefore},
+                                                         {"theta_before", p.thetaBefore}};
         for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
         return text + ", command=" + std::to_string(p.command) + ")";
       });
@@ -670,13 +710,16 @@ it runs.)");
 
   py::class_<PySimulation>(m, "Simulation", R"(A run made one step at a time, for a filter that runs alongside the robot.
 
-Simulation(scenario, seed=1, range_noise=1e-6): step() makes one step and
-returns its Sample; steps(n) makes up to n and returns their columns; done
-tells whether the command list is done.)")
-      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise) {
-             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise));
+Simulation(scenario, seed=1, range_noise=1e-6, odometry=None): step()
+makes one step and returns its Sample; steps(n) makes up to n and returns
+their columns; done tells whether the command list is done. With
+odometry=(a1, a2, a3, a4), each Sample and Steps carries the odometry of
+its steps, as norvo.run's.)")
+      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise, py::object odometry) {
+             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise),
+                                                   AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth)
+           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none())
       .def("step", &PySimulation::Step)
       .def("steps", &PySimulation::Steps, "n"_a)
       .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })

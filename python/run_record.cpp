@@ -42,7 +42,8 @@ void StepColumns::Append(const StepSample& step, double dt) {
                                              step.u2,
                                              step.d,
                                              step.xBefore,
-                                             step.yBefore};
+                                             step.yBefore,
+                                             step.thetaBefore};
   for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
 }
 
