@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,10 +13,13 @@
 #include "app/batch/folder_runs.h"
 #include "app/batch/input_check.h"
 #include "app/batch/report_error.h"
+#include "app/batch/standard_output.h"
 #include "app/window/window_app.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
+  // A closed pipe is then a failed write, which is told, not a death.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const norvo::ParseResult parsed = norvo::ParseCommandLine(arguments);
   if (parsed.error) {
@@ -23,15 +29,21 @@ int main(int argc, char** argv) {
   const CommandLine& commandLine = parsed.commandLine;
   switch (commandLine.mode) {
     case CommandLine::Mode::kHelp:
-      std::fputs(norvo::UsageText().c_str(), stdout);
-      return norvo::kExitOk;
+      return norvo::WriteStandardOutput(norvo::UsageText()) ? norvo::kExitOk : norvo::kExitFileError;
     case CommandLine::Mode::kVersion:
-      std::printf("norvo-simu %s\n", NORVO_VERSION);
-      return norvo::kExitOk;
+      return norvo::WriteStandardOutput(std::string("norvo-simu ") + NORVO_VERSION + "\n") ? norvo::kExitOk
+                                                                                            : norvo::kExitFileError;
     case CommandLine::Mode::kBatch:
     case CommandLine::Mode::kCheck:
     case CommandLine::Mode::kWindow:
       break;
+  }
+  if (commandLine.mode == CommandLine::Mode::kBatch) {
+    // Without a window no plugin is needed: the bitmaps are written by Qt's
+    // own BMP writer, and an image writer would otherwise open every image
+    // format plugin installed (and the libraries they need) to ask whether
+    // it writes BMP, which costs more than a short run's drawing.
+    QCoreApplication::setLibraryPaths(QStringList());
   }
   if (commandLine.dirs.size() > 1 || commandLine.seeds) return norvo::RunFolders(commandLine);
   // Every file the program reads or writes is in this folder; empty for

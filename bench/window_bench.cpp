@@ -48,8 +48,15 @@ enum class Drawing { kDeferred, kEager };
 enum class Plots { kShown, kHidden };
 
 // The scenario of a run in the window: examples/default, or a random world
-// of `objects` obstacles with 500 steps of turning.
+// of `objects` obstacles with 500 steps of turning; kFarRobot for 20,000
+// steps of examples/default's robot driving straight out of its world.
+constexpr int kFarRobot = -1;
 void WriteScenario(const BenchDir& dir, int objects) {
+  if (objects == kFarRobot) {
+    dir.CopyDefault();
+    std::ofstream(dir.path() / "controller.txt") << "1\nu 0.1 0.1 2000\n";
+    return;
+  }
   if (objects == 0) {
     dir.CopyDefault();
     return;
@@ -90,6 +97,12 @@ BENCHMARK(BM_WindowRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 void BM_WindowRunDefaultEager(benchmark::State& benchState) { RunInWindow(benchState, Drawing::kEager); }
 BENCHMARK(BM_WindowRunDefaultEager)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The robot's range disc grows far past the views.
+void BM_WindowRunFarRobot(benchmark::State& benchState) {
+  RunInWindow(benchState, Drawing::kDeferred, Plots::kShown, kFarRobot);
+}
+BENCHMARK(BM_WindowRunFarRobot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A run of 500 steps among 200,000 obstacles.
 void BM_WindowRunLargeWorld(benchmark::State& benchState) {

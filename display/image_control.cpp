@@ -1,10 +1,12 @@
 #include "display/image_control.h"
 
-#include <QSaveFile>
-#include <cerrno>
-#include <sys/stat.h>
+#include <QBuffer>
+#include <QByteArray>
+#include <optional>
+#include <string_view>
 
 #include "sim/file_error.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -39,32 +41,15 @@ void ImageControl::Repaint() const {
 
 bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   if (!HasGraphic()) return false;
-  const std::string name = file.filename().string();
-  // Written whole to a temporary file beside it and renamed over it, so a
-  // bitmap is either the new one or the old one, never a part. A target
-  // that is not a regular file is refused before anything is opened: a
-  // fifo would block, and renaming over a device (through a symbolic link)
-  // would replace it.
-  struct stat status {};
-  if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) ThrowFileError("cannot write", name, EISDIR);
-    throw FileError("cannot write " + name + ": not a regular file");
-  }
-  QSaveFile output(QString::fromStdString(file.string()));
-  const auto fail = [&] {
-    // The system's reason when there is one ("No space left on device"),
-    // not Qt's.
-    const int error = errno;
-    output.cancelWriting();
-    if (error != 0) ThrowFileError("cannot write", name, error);
-    throw FileError("cannot write " + name + ": " + output.errorString().toStdString());
-  };
-  errno = 0;
-  if (!output.open(QIODevice::WriteOnly)) fail();
-  errno = 0;
-  if (!picture_.save(&output, "BMP")) fail();
-  errno = 0;
-  if (!output.commit()) fail();
+  // Qt's writer makes the bytes in memory; they are published as every
+  // output is, without the sync that QSaveFile makes on commit.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture_.save(&buffer, "BMP")) throw FileError("cannot write " + file.filename().string() + ": no BMP made");
+  PublishedFile output(file, "cannot write");
+  output.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (const std::optional<std::string> error = output.Commit()) throw FileError(*error);
   return true;
 }
 

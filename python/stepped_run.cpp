@@ -9,20 +9,23 @@
 
 namespace norvo {
 
-SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings)
-    : scenario_(std::move(scenario)),
-      seed_(seed),
-      run_(std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), settings)) {}
+SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
+                       std::optional<OdometryAlphas> odometry)
+    : scenario_(std::move(scenario)), seed_(seed), alphas_(odometry) {
+  run_ = Fresh(seed, settings);
+}
 
 SteppedRun::SteppedRun(const SteppedRun& other)
     : scenario_(other.scenario_),
       seed_(other.seed_),
       run_(std::make_unique<SimulationRun>(*other.run_, other.run_->State())),
-      steered_(other.steered_) {}
+      steered_(other.steered_),
+      alphas_(other.alphas_),
+      odometry_(other.odometry_) {}
 
 SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
-                       const RunState& state, std::vector<Steered> steered)
-    : SteppedRun(std::move(scenario), seed, settings) {
+                       std::optional<OdometryAlphas> odometry, const RunState& state, std::vector<Steered> steered)
+    : SteppedRun(std::move(scenario), seed, settings, odometry) {
   const controller& commands = scenario_->commands;
   if (state.steps < 0 || state.current < commands.current || state.current > std::max(commands.count, commands.current)) {
     throw std::invalid_argument("its step count or command does not belong to the scenario");
@@ -32,32 +35,62 @@ SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t s
     if (step.k <= last || step.k > state.steps) throw std::invalid_argument("its steered steps are out of order");
     last = step.k;
   }
-  run_->Restore(state);
   steered_ = std::move(steered);
+  if (odometry_) {
+    // The odometry's noise follows the steps from the start.
+    MakeAgain(*run_, state.steps, [this](const StepSample& step) { odometry_->Record(step); });
+  }
+  run_->Restore(state);
 }
 
-StepSample SteppedRun::Step() { return run_->Step(); }
-
-StepSample SteppedRun::StepWith(double u1, double u2) {
-  const StepSample step = run_->StepWith(u1, u2);
-  steered_.push_back(Steered{step.k, u1, u2});
-  return step;
+std::unique_ptr<SimulationRun> SteppedRun::Fresh(std::uint32_t seed, const RunSettings& settings) {
+  if (alphas_) odometry_.emplace(*alphas_, seed, scenario_->world, settings.dt);
+  return std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), settings);
 }
 
-StepColumns SteppedRun::Steps(long long count, const std::function<bool()>& stopRequested) {
-  StepColumns columns;
+template <typename Each>
+void SteppedRun::MakeAgain(SimulationRun& again, long long steps, Each&& each) const {
+  auto next = steered_.begin();
+  while (again.steps() < steps) {
+    const bool steered = next != steered_.end() && next->k == again.steps() + 1;
+    // Only a state that no run of the scenario reaches (a pickle made up)
+    // asks for more of the list than it has.
+    if (!steered && again.CommandsDone()) throw std::invalid_argument("the steps cannot be made again from the start");
+    const StepSample step = steered ? again.StepWith(next->u1, next->u2) : again.Step();
+    if (steered) ++next;
+    each(step);
+  }
+}
+
+SteppedRun::Made SteppedRun::Step() {
+  Made made{run_->Step(), std::nullopt};
+  if (odometry_) made.odometry = odometry_->Record(made.step);
+  return made;
+}
+
+SteppedRun::Made SteppedRun::StepWith(double u1, double u2) {
+  Made made{run_->StepWith(u1, u2), std::nullopt};
+  steered_.push_back(Steered{made.step.k, u1, u2});
+  if (odometry_) made.odometry = odometry_->Record(made.step);
+  return made;
+}
+
+void SteppedRun::Steps(long long count, const std::function<bool()>& stopRequested, StepColumns& columns) {
   RunLimits limits;
   limits.stopRequested = stopRequested;
   limits.stopCheckEvery = kStepsBetweenStopChecks;
   Runner runner(*run_, limits);
   const double dt = run_->dt();
   runner.Observe([&columns, dt](const StepSample& step) { columns.Append(step, dt); });
+  if (odometry_) {
+    if (!columns.odometry) columns.odometry = std::make_shared<OdometryColumns>();
+    runner.Observe([this, &columns](const StepSample& step) { columns.odometry->Append(odometry_->Record(step)); });
+  }
   runner.RunFor(RunBudget{count, std::nullopt});
-  return columns;
 }
 
 void SteppedRun::Reset(std::uint32_t seed) {
-  run_ = std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), run_->settings());
+  run_ = Fresh(seed, run_->settings());
   seed_ = seed;
   steered_.clear();
 }
@@ -67,16 +100,8 @@ std::string SteppedRun::LogText() const {
   LogFile log;
   log.OpenInMemory();
   log.WriteHeader(scenario_->world);
-  auto next = steered_.begin();
-  while (again.steps() < run_->steps()) {
-    const bool steered = next != steered_.end() && next->k == again.steps() + 1;
-    // Only a state that no run of the scenario reaches (a pickle made up)
-    // asks for more of the list than it has.
-    if (!steered && again.CommandsDone()) throw std::invalid_argument("the steps cannot be made again from the start");
-    const StepSample step = steered ? again.StepWith(next->u1, next->u2) : again.Step();
-    if (steered) ++next;
-    log.WriteStep(step.k, again.robot(), step.u1, step.u2, step.d);
-  }
+  MakeAgain(again, run_->steps(),
+            [&log, &again](const StepSample& step) { log.WriteStep(step.k, again.robot(), step.u1, step.u2, step.d); });
   return log.Text();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,8 +8,10 @@
 #include <vector>
 
 #include "sim/auv.h"
+#include "sim/dataset_sink.h"
 #include "sim/occupancy_map.h"
 #include "sim/odometry.h"
+#include "sim/output_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -22,36 +23,42 @@ struct DatasetOptions {
   bool kitti = false;  // groundtruth.kitti
   bool csv = false;    // data.csv
   bool map = false;    // map.pgm and map.yaml
-  // odometry.tum and odometry.csv, with these noise parameters.
+  bool bag = false;    // data.bag, written by a DatasetSink of its own
+  // odometry.tum and odometry.csv (and odometry.kitti with kitti), with
+  // these noise parameters.
   std::optional<OdometryAlphas> odometry;
   // The map's cell size, in world units.
   double mapResolution = 0.05;
 
-  bool Any() const { return tum || kitti || csv || map || odometry.has_value(); }
+  bool Any() const { return tum || kitti || csv || map || bag || odometry.has_value(); }
 };
 
 // What the files came to.
 struct DatasetEnd {
   // The files written, in a fixed order.
   std::vector<std::string> written;
-  // Remarks that are no failure: the map's left-out entries.
+  // Remarks that are no failure: the map's left-out entries, odometry that
+  // is not finite.
   std::vector<std::string> notes;
-  // The first file that could not be made or written ("cannot write
-  // map.pgm: No space left on device"), or the map's error.
-  std::optional<std::string> error;
+  // Every file that could not be made or written, one error each ("cannot
+  // write map.pgm: No space left on device"), and the map's error.
+  std::vector<std::string> errors;
 };
 
 // Writes the chosen files of one run as its steps come. Trajectory lines
-// stream to their files, so that a long run holds none of them in memory;
-// the map is drawn at the end, over the track's extent. A file that cannot
-// be created or written is not thrown: the run goes on, the file is
-// dropped, and Finish tells.
+// stream to temporary files, so that a long run holds none of them in
+// memory, and Finish publishes each one whole (PublishedFile); the map is
+// drawn at the end, over the track's extent. A file that cannot be created
+// or written is not thrown: the run goes on, the file is dropped with its
+// old one left as it was, and Finish tells.
 class DatasetRecorder {
  public:
   // `start` is the robot's pose before the first step, pose 0; `seed` the
-  // run's seed, from which the odometry's noise starts.
+  // run's seed, from which the odometry's noise starts. `sink`, when
+  // given, is handed the poses, the odometry and the map too, and
+  // finished last.
   DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options, const auv& start, double dt,
-                  std::uint32_t seed);
+                  std::uint32_t seed, std::unique_ptr<DatasetSink> sink = nullptr);
   ~DatasetRecorder();
   DatasetRecorder(const DatasetRecorder&) = delete;
   DatasetRecorder& operator=(const DatasetRecorder&) = delete;
@@ -66,20 +73,19 @@ class DatasetRecorder {
   class Output {
    public:
     Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end);
-    ~Output();
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
     void Write(const std::string& text);
+    // Publishes the file, or keeps its error.
     void Close();
 
    private:
-    void Fail(const char* action, int errorNumber);
-    std::string name_;
-    std::FILE* file_ = nullptr;
+    PublishedFile file_;
     DatasetEnd& end_;
   };
 
   std::unique_ptr<Output> Open(bool wanted, const char* name);
+  // Draws the map, hands it to the sink and writes map.pgm and map.yaml;
+  // false when there is no map to draw (its error kept).
+  bool WriteMap(const auv& world);
 
   std::filesystem::path folder_;
   DatasetOptions options_;
@@ -89,11 +95,15 @@ class DatasetRecorder {
   PlanarPose last_;
   PlaneBounds track_;
   std::optional<NoisyOdometry> odometry_;
+  // The first step whose odometry row holds a number that is not finite.
+  std::optional<long long> odometryNotFiniteFrom_;
   std::unique_ptr<Output> tum_;
   std::unique_ptr<Output> kitti_;
   std::unique_ptr<Output> csv_;
   std::unique_ptr<Output> odometryTum_;
   std::unique_ptr<Output> odometryCsv_;
+  std::unique_ptr<Output> odometryKitti_;
+  std::unique_ptr<DatasetSink> sink_;
 };
 
 }  // namespace norvo

@@ -1,7 +1,14 @@
 #include "sim/occupancy_map.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "sim/full_precision.h"
@@ -79,6 +86,52 @@ class Raster {
   OccupancyMap& map_;
 };
 
+// The cells a map of `extent` has each way at `resolution`, as
+// BuildOccupancyMap counts them.
+struct Grid {
+  double columns = 0.0;
+  double rows = 0.0;
+
+  bool Fits() const { return columns * rows <= kMaxMapCells; }
+};
+
+Grid GridOf(const PlaneBounds& extent, double resolution) {
+  const double originX = extent.minX - kMargin;
+  const double originY = extent.minY - kMargin;
+  return {std::max(1.0, std::ceil((extent.maxX + kMargin - originX) / resolution)),
+          std::max(1.0, std::ceil((extent.maxY + kMargin - originY) / resolution))};
+}
+
+// A resolution of two significant figures at which a map of `extent` has
+// at most kMaxMapCells cells, the smallest such; none where no finite one
+// does (an extent wider than the largest double).
+std::optional<double> CoarsestNeeded(const PlaneBounds& extent) {
+  const double largest = std::numeric_limits<double>::max();
+  if (!GridOf(extent, largest).Fits()) return std::nullopt;
+  // The cells fall as the resolution grows, and positive doubles are
+  // ordered as their bits: halving the bits between one that fails and
+  // one that fits finds the smallest that fits.
+  std::uint64_t fails = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::denorm_min());
+  std::uint64_t fits = std::bit_cast<std::uint64_t>(largest);
+  while (fits - fails > 1) {
+    const std::uint64_t middle = fails + (fits - fails) / 2;
+    (GridOf(extent, std::bit_cast<double>(middle)).Fits() ? fits : fails) = middle;
+  }
+  const double least = std::bit_cast<double>(fits);
+  // Rounded up to two figures, read from their text so that it prints as
+  // two figures; log10's rounding may land a figure low or high, hence the
+  // checks.
+  const int exponent = static_cast<int>(std::floor(std::log10(least)));
+  for (int figures = 9; figures <= 100; ++figures) {
+    const std::string text = std::to_string(figures / 10) + "." + std::to_string(figures % 10) + "e" +
+                             std::to_string(exponent);
+    double shown = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    if (std::isfinite(shown) && shown >= least && GridOf(extent, shown).Fits()) return shown;
+  }
+  return least;
+}
+
 }  // namespace
 
 void PlaneBounds::Add(double x, double y) {
@@ -95,14 +148,14 @@ void PlaneBounds::Add(double x, double y) {
   maxY = std::max(maxY, y);
 }
 
-MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double resolution) {
-  MapBuild build;
-  OccupancyMap map;
-  map.resolution = resolution;
-  PlaneBounds extent = track;
+PlaneBounds ItemBounds(const auv& world, std::vector<std::string>* leftOut) {
+  PlaneBounds extent;
+  const auto leave = [leftOut](const char* kind, std::size_t i) {
+    if (leftOut != nullptr) leftOut->push_back(kind + std::to_string(i + 1));
+  };
   for (std::size_t i = 0; i < world.xa.size(); ++i) {
     if (!Finite({world.xa[i], world.ya[i], world.xb[i], world.yb[i]})) {
-      map.leftOut.push_back("wall " + std::to_string(i + 1));
+      leave("wall ", i);
       continue;
     }
     extent.Add(world.xa[i], world.ya[i]);
@@ -112,26 +165,47 @@ MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double re
     const double reach = std::fabs(world.r[i]);
     if (!Finite({world.cx[i], world.cy[i], world.r[i]}) || !Finite({world.cx[i] - reach, world.cx[i] + reach,
                                                                     world.cy[i] - reach, world.cy[i] + reach})) {
-      map.leftOut.push_back("circle " + std::to_string(i + 1));
+      leave("circle ", i);
       continue;
     }
     extent.Add(world.cx[i] - reach, world.cy[i] - reach);
     extent.Add(world.cx[i] + reach, world.cy[i] + reach);
   }
+  return extent;
+}
+
+MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double resolution) {
+  MapBuild build;
+  OccupancyMap map;
+  map.resolution = resolution;
+  PlaneBounds extent = track;
+  // Minima and maxima are exact: the order of the additions changes nothing.
+  const PlaneBounds items = ItemBounds(world, &map.leftOut);
+  if (!items.empty) {
+    extent.Add(items.minX, items.minY);
+    extent.Add(items.maxX, items.maxY);
+  }
   if (extent.empty) extent.Add(0.0, 0.0);
   map.originX = extent.minX - kMargin;
   map.originY = extent.minY - kMargin;
-  const double columns = std::max(1.0, std::ceil((extent.maxX + kMargin - map.originX) / resolution));
-  const double rows = std::max(1.0, std::ceil((extent.maxY + kMargin - map.originY) / resolution));
-  if (!(columns * rows <= kMaxMapCells)) {
-    build.error = "the map would have " + FullPrecision(columns) + " x " + FullPrecision(rows) +
-                  " cells, more than 100000000; choose a coarser --map-resolution (above " +
-                  FullPrecision(resolution * std::sqrt(columns * rows / kMaxMapCells)) + ")";
+  const Grid grid = GridOf(extent, resolution);
+  if (!grid.Fits()) {
+    build.error = "the map would have " + FullPrecision(grid.columns) + " x " + FullPrecision(grid.rows) +
+                  " cells, more than 100000000; ";
+    const std::optional<double> coarser = CoarsestNeeded(extent);
+    build.error += coarser ? "choose a coarser --map-resolution (" + FullPrecision(*coarser) + " or more)"
+                           : "the world is too large to map";
     return build;
   }
-  map.width = static_cast<int>(columns);
-  map.height = static_cast<int>(rows);
-  map.occupied.assign(static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height), 0);
+  map.width = static_cast<int>(grid.columns);
+  map.height = static_cast<int>(grid.rows);
+  const std::size_t cells = static_cast<std::size_t>(map.width) * static_cast<std::size_t>(map.height);
+  try {
+    map.occupied.assign(cells, 0);
+  } catch (const std::bad_alloc&) {
+    build.error = "out of memory for " + std::to_string(cells) + " cells";
+    return build;
+  }
 
   Raster raster(map);
   for (std::size_t i = 0; i < world.xa.size(); ++i) {

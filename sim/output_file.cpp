@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 
 #include "sim/file_error.h"
 
@@ -41,6 +44,36 @@ std::FILE* Create(const std::filesystem::path& path, bool& notRegular) {
   return file;
 }
 
+// The file a chain of symbolic links at `path` ends at (which may not
+// exist yet), or `path` itself when it is no link. ELOOP after as many
+// links as the system follows.
+std::filesystem::path Resolved(std::filesystem::path path, int& error) {
+  error = 0;
+  constexpr int kMaxLinks = 40;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    std::error_code notALink;
+    const std::filesystem::path next = std::filesystem::read_symlink(path, notALink);
+    if (notALink) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  error = ELOOP;
+  return path;
+}
+
+// Temporary names differ between the threads and processes that publish
+// into one folder at once. A dot first keeps them out of a plain `ls`.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  static std::atomic<unsigned long> counter{0};
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(getpid());
+  name += '-';
+  name += std::to_string(counter.fetch_add(1));
+  name += ".part";
+  return target.parent_path() / name;
+}
+
 }  // namespace
 
 std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& error) {
@@ -54,15 +87,112 @@ std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& erro
   return created;
 }
 
-std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, const std::string& text) {
-  std::string error;
-  std::FILE* stream = CreateOutputFile(file, error);
-  if (stream == nullptr) return error;
-  const std::string name = file.filename().string();
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
-  const int writeError = errno;
-  if (std::fclose(stream) != 0 || !written) return FileErrorMessage("cannot write", name, written ? errno : writeError);
+PublishedFile::PublishedFile(const std::filesystem::path& target, const char* openAction)
+    : name_(target.filename().string()) {
+  int linkError = 0;
+  target_ = Resolved(target, linkError);
+  if (linkError != 0) {
+    error_ = FileErrorMessage(openAction, name_, linkError);
+    return;
+  }
+  struct stat status {};
+  const bool exists = stat(target_.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    error_ = FileErrorMessage(openAction, name_, EISDIR);
+    return;
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    error_ = std::string(openAction) + " " + name_ + ": not a regular file";
+    return;
+  }
+  int fd = -1;
+  do {
+    temporary_ = TemporaryBeside(target_);
+    fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EEXIST);
+  if (fd < 0) {
+    error_ = FileErrorMessage(openAction, name_, errno);
+    return;
+  }
+  temporaryExists_ = true;
+  // The old file's permissions; a failure leaves the default ones.
+  if (exists) fchmod(fd, status.st_mode & 07777);
+  stream_ = fdopen(fd, "wb");
+  if (stream_ == nullptr) {
+    const int error = errno;
+    close(fd);
+    Fail(openAction, error);
+  }
+}
+
+PublishedFile::~PublishedFile() { Abandon(); }
+
+void PublishedFile::Write(std::string_view text) {
+  if (stream_ == nullptr || error_) return;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail("cannot write", errno);
+}
+
+std::optional<std::string> PublishedFile::Close() {
+  if (stream_ == nullptr || error_) return error_;
+  const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  const int flushError = errno;
+  const bool closed = std::fclose(stream_) == 0;
+  const int closeError = errno;
+  stream_ = nullptr;
+  if (!flushed || !closed) Fail("cannot write", flushed ? closeError : flushError);
+  return error_;
+}
+
+std::optional<std::string> PublishedFile::Rename() {
+  if (error_ || !temporaryExists_) return error_;
+  if (stream_ != nullptr) {
+    Fail("cannot write", EBADF);
+    return error_;
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Fail("cannot write", errno);
+    return error_;
+  }
+  temporaryExists_ = false;
   return std::nullopt;
+}
+
+std::optional<std::string> PublishedFile::Commit() {
+  if (Close()) return error_;
+  return Rename();
+}
+
+void PublishedFile::Abandon() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  if (temporaryExists_) unlink(temporary_.c_str());
+  temporaryExists_ = false;
+}
+
+void PublishedFile::Fail(const char* action, int errorNumber) {
+  if (!error_) error_ = FileErrorMessage(action, name_, errorNumber);
+  Abandon();
+}
+
+std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std::string_view text) {
+  PublishedFile published(file);
+  published.Write(text);
+  return published.Commit();
+}
+
+std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
+  std::vector<std::string> errors;
+  std::vector<std::unique_ptr<PublishedFile>> parts;
+  for (const auto& [file, text] : files) {
+    parts.push_back(std::make_unique<PublishedFile>(file));
+    parts.back()->Write(text);
+    if (const auto error = parts.back()->Close()) errors.push_back(*error);
+  }
+  if (!errors.empty()) return errors;  // each part's destructor drops its temporary
+  for (const auto& part : parts) {
+    if (const auto error = part->Rename()) errors.push_back(*error);
+  }
+  return errors;
 }
 
 }  // namespace norvo

@@ -121,8 +121,12 @@ TEST(DatasetCommandLine, RefusesBadOptionsWithStatusTwo) {
       {{"--batch", "--range-noise", "nan", "other"}, "not 'nan'"},
       {{"--batch", "--range-noise", "1e400", "other"}, "not '1e400'"},
       {{"--batch", "--range-noise", "0.1x", "other"}, "not '0.1x'"},
-      {{"--batch", "--export", "tum,ply", "other"}, "--export needs a comma list of tum, kitti, csv and map, not"},
+      {{"--batch", "--export", "tum,ply", "other"}, "--export needs a comma list of tum, kitti, csv, map and bag, not"},
       {{"--batch", "--export", "", "other"}, "--export needs a comma list"},
+#ifndef NORVO_WITH_BAG
+      {{"--batch", "--export", "tum,bag", "other"}, "--export bag needs the ROS bag support, which this norvo-simu was "
+                                                    "built without (librosbag-storage-dev"},
+#endif
       {{"--batch", "--export", "tum,", "other"}, "--export needs a comma list"},
       {{"--batch", "--odometry", "0.1,0.1,0.1", "other"}, "--odometry needs four finite numbers of 0 or more"},
       {{"--batch", "--odometry", "0.1,0.1,0.1,-1", "other"}, "not '0.1,0.1,0.1,-1'"},
@@ -276,7 +280,7 @@ TEST(DatasetSweep, StopSignalEndsTheRunningRunsAndTheTableSaysSo) {
   kill(program.pid(), SIGTERM);
   const auto result = program.Wait();
   EXPECT_EQ(result.status, 143) << result.err;
-  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seed 3, . seed 4\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("norvo-simu: stopped by SIGTERM; not run: . seeds 3-4\n")) << result.err;
   const std::vector<std::string> rows = Lines(ReadFile(dir / "o/runs.csv"));
   ASSERT_EQ(rows.size(), 3u);
   for (int seed = 1; seed <= 2; ++seed) {
@@ -410,10 +414,12 @@ TEST(DatasetExports, MapNotesWhatItLeavesOut) {
       RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--export", "map", "--odometry", "0.01,0.01,0.01,0.01"});
   EXPECT_EQ(result.status, 0) << result.err;
   // After the note on the lenient reading of "inf" and "nan".
-  EXPECT_TRUE(result.err.ends_with("\nmap.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nnorvo-simu: map.pgm leaves out what is not finite: wall 2, circle 1\n")) << result.err;
   EXPECT_TRUE(fs::exists(dir / "map.pgm"));
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.tum")).size(), 12u);
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.csv")).size(), 12u);
+  // Only with kitti asked for too.
+  EXPECT_FALSE(fs::exists(dir / "odometry.kitti"));
 
   const auto huge = RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--export", "map", "--map-resolution", "1e-4"});
   EXPECT_EQ(huge.status, 1);

@@ -99,10 +99,10 @@ std::vector<Case> Cases() {
   for (const char* name : {"basic", "edge", "readers"}) {
     const std::filesystem::path folder = FixturesDir() / "golden" / name;
     cases.push_back({name, Load(folder), NoiseGenerator::kProgramStartSeed, kRangeNoiseWidth,
-                     ReadFile(folder / "data.txt")});
+                     ReadFile(folder / "data.txt"), std::nullopt});
   }
   const std::filesystem::path seeded = FixturesDir() / "golden/seeded";
-  cases.push_back({"seeded", Load(seeded), 4242, 0.05, ReadFile(seeded / "data.txt")});
+  cases.push_back({"seeded", Load(seeded), 4242, 0.05, ReadFile(seeded / "data.txt"), std::nullopt});
   // Circles alone leave the pen 2 pixels wide, which the track's dots of a
   // world without walls and circles take on.
   Scenario circles = RandomScenario(5);
@@ -121,7 +121,7 @@ std::vector<Case> Cases() {
   cases.push_back({"an empty world after one of circles", empty, 7, 0.0, std::nullopt, circles});
   for (std::uint64_t seed = 1; seed <= 12; ++seed) {
     cases.push_back({"random " + std::to_string(seed), RandomScenario(seed), static_cast<std::uint32_t>(seed * 977),
-                     seed % 3 == 0 ? 0.0 : 0.01 * static_cast<double>(seed), std::nullopt});
+                     seed % 3 == 0 ? 0.0 : 0.01 * static_cast<double>(seed), std::nullopt, std::nullopt});
   }
   return cases;
 }

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,7 @@
 #include "app/window/timeline.h"
 #include "app/window/window_app.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
 #include "sim/scenario.h"
@@ -339,6 +342,31 @@ TEST(Window, FailedRunShowsTheErrorSavesNothingAndKeepsStartHidden) {
   EXPECT_FALSE(form.Button1->isVisible());
   ClickAt(Surface(form), kBackground);
   EXPECT_TRUE(form.Button1->isVisible());
+}
+
+// A folder another run writes into (here a lock held as a batch run holds
+// it) refuses Start with a box before anything is written; once it is
+// free, Start runs.
+TEST(Window, StartIntoAFolderAnotherRunWritesIsRefusedWithABox) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  FolderLock other;
+  ASSERT_FALSE(other.Take(dir.path(), "other"));
+  const ErrorBoxes boxes;
+  form.Button1Click();
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_TRUE(std::regex_match(boxes.texts()[0], std::regex(".* is being written by another run \\(process " +
+                                                            std::to_string(getpid()) + "\\)")))
+      << boxes.texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+  other.Release();
+  ClickAt(Surface(form), kBackground);
+  form.Button1Click();
+  WaitForTheRun(form);
+  EXPECT_EQ(form.State(), WindowState::kDone);
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
+  EXPECT_EQ(boxes.texts().size(), 1u);
 }
 
 TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {

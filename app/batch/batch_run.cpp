@@ -1,14 +1,19 @@
 #include "app/batch/batch_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch/folder_run.h"
 #include "app/batch/folder_runs.h"
+#include "app/batch/quoted_name.h"
+#include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
+#include "sim/folder_lock.h"
 
 namespace norvo {
 
@@ -16,9 +21,22 @@ int RunBatch(const CommandLine& commandLine) {
   const StopSignals stopSignals;
   RunOutput output(RunOutput::Mode::kDirect);
   // One folder and no sweep: one run, whose folder's name cannot clash.
-  const PlannedRun run = PlanRuns(commandLine).runs.front();
+  PlannedRun run = PlanRuns(commandLine).Run(0);
+  // OUT once, before the run: the run would fail on it, and runs.csv again.
+  // OUT is the run's folder and gets runs.csv after it: locked for both.
+  FolderLock lock;
+  if (commandLine.out) {
+    std::optional<std::string> refused = CreateFolder(*commandLine.out);
+    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
+    if (refused) {
+      ReportError(*refused);
+      return kExitFileError;
+    }
+    run.options.folderLocked = true;
+  }
   RunRecord record;
   int status = RunFolder(run.dir, run.options, output, nullptr, &record);
+  if (StandardOutputFailed()) status = std::max(status, kExitFileError);
   if (commandLine.out) {
     const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, record}};
     status = std::max(status, WriteRunTable(*commandLine.out, rows));

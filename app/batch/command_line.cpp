@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/batch/quoted_name.h"
+
 namespace norvo {
 
 std::optional<std::uint32_t> ParseSeed(const std::string& text) {
@@ -25,6 +27,13 @@ std::optional<double> ParseWidth(const std::string& text) {
 
 namespace {
 
+// An argument as a message shows it: in single quotes, or in the $'...'
+// form where it holds a control character, so that it makes no line of
+// its own.
+std::string Shown(const std::string& argument) {
+  return HasControlCharacter(argument) ? QuotedName(argument) : "'" + argument + "'";
+}
+
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
   std::size_t at = 0;
@@ -45,7 +54,9 @@ std::optional<CommandLine::SeedRange> ParseSeedRange(const std::string& text) {
   return CommandLine::SeedRange{*first, *last};
 }
 
-bool ParseExports(const std::string& text, DatasetOptions& exports) {
+// False, with `error` set where a name is known but not built, for a list
+// that is not usable.
+bool ParseExports(const std::string& text, DatasetOptions& exports, [[maybe_unused]] std::optional<std::string>& error) {
   for (const std::string& name : SplitCommas(text)) {
     if (name == "tum") {
       exports.tum = true;
@@ -55,6 +66,13 @@ bool ParseExports(const std::string& text, DatasetOptions& exports) {
       exports.csv = true;
     } else if (name == "map") {
       exports.map = true;
+    } else if (name == "bag") {
+#ifndef NORVO_WITH_BAG
+      error = "--export bag needs the ROS bag support, which this norvo-simu was built without "
+              "(librosbag-storage-dev and the ROS message packages)";
+      return false;
+#endif
+      exports.bag = true;
     } else {
       return false;
     }
@@ -105,7 +123,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return &arguments[++i];
   };
   const auto refuse = [&](const std::string& option, const char* what, const std::string& text) {
-    result.error = option + " needs " + what + ", not '" + text + "'";
+    result.error = option + " needs " + what + ", not " + Shown(text);
     return result;
   };
   // The number after the option at `i`, advancing i past it.
@@ -118,8 +136,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& text = arguments[++i];
     const std::optional<long long> value = ParseCount(text);
     if (!value || *value < least) {
-      result.error = std::string(option) + " needs " + what + " of " + std::to_string(least) + " or more, not '" +
-                     text + "'";
+      result.error = std::string(option) + " needs " + what + " of " + std::to_string(least) + " or more, not " +
+                     Shown(text);
       return std::nullopt;
     }
     return value;
@@ -129,7 +147,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const bool isOption = argument.size() > 1 && argument[0] == '-';
     if (!line.dirs.empty() && (isOption || !batch)) {
       result.error = (isOption ? "options go before the folders: " : "unexpected argument after the folder: ") +
-                     argument;
+                     QuotedName(argument);
       return result;
     }
     if (argument == "--help" || argument == "-h") {
@@ -154,8 +172,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--jobs") {
       const std::optional<long long> jobs = count(i, "--jobs", "a whole number of folders", 1);
       if (!jobs) return result;
-      // More processes than this would only wait for one another.
-      line.jobs = static_cast<int>(std::min(*jobs, 4096LL));
+      // More threads than this would only wait for one another, each with
+      // its stack.
+      if (*jobs > kMaxJobs) {
+        result.error = "--jobs needs a whole number of folders from 1 to " + std::to_string(kMaxJobs) + ", not " +
+                       Shown(arguments[i]);
+        return result;
+      }
+      line.jobs = static_cast<int>(*jobs);
       batchOnlyOptionsSeen = true;
     } else if (argument == "--speed") {
       if (i + 1 == arguments.size()) {
@@ -165,7 +189,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::string& speed = arguments[++i];
       line.speed = Pace::Parse(speed);
       if (!line.speed) {
-        result.error = "--speed needs a whole number of steps per second from 1 to 1000000 or max, not '" + speed + "'";
+        result.error = "--speed needs a whole number of steps per second from 1 to 1000000 or max, not " + Shown(speed);
         return result;
       }
       windowOnlyOptionsSeen = true;
@@ -176,7 +200,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                          : argument == "--seeds"       ? "a range A-B of seeds from 0 to 4294967295 with A <= B"
                          : argument == "--range-noise" ? "a finite width of 0 or more"
                          : argument == "--out"         ? "a folder"
-                         : argument == "--export"      ? "a comma list of tum, kitti, csv and map"
+                         : argument == "--export"      ? "a comma list of tum, kitti, csv, map and bag"
                          : argument == "--odometry"    ? "four finite numbers of 0 or more, separated by commas"
                                                        : "a finite cell size above 0";
       const std::string* text = value(i, argument.c_str(), what);
@@ -196,7 +220,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.seeds = ParseSeedRange(*text);
         if (!line.seeds) return refuse(argument, what, *text);
         if (static_cast<long long>(line.seeds->last) - line.seeds->first + 1 > kMaxSeedRuns) {
-          result.error = "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not '" + *text + "'";
+          result.error = "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not " + Shown(*text);
           return result;
         }
         datasetOptionsSeen = true;
@@ -205,7 +229,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.out = *text;
         datasetOptionsSeen = true;
       } else if (argument == "--export") {
-        if (!ParseExports(*text, line.exports)) return refuse(argument, what, *text);
+        if (!ParseExports(*text, line.exports, result.error)) {
+          if (result.error) return result;
+          return refuse(argument, what, *text);
+        }
         datasetOptionsSeen = true;
       } else if (argument == "--odometry") {
         line.exports.odometry = ParseAlphas(*text);
@@ -219,7 +246,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         datasetOptionsSeen = true;
       }
     } else if (isOption) {
-      result.error = "unknown option " + argument;
+      result.error = "unknown option " + QuotedName(argument);
       return result;
     } else {
       line.dirs.push_back(argument);
@@ -294,10 +321,12 @@ std::string UsageText() {
          "                   from A to B into DIR/<folder name>/seed-N/\n"
          "  --export LIST    with --batch: also write, beside data.txt, a comma\n"
          "                   list of tum (groundtruth.tum), kitti (groundtruth.kitti),\n"
-         "                   csv (data.csv) and map (map.pgm, map.yaml)\n"
+         "                   csv (data.csv), map (map.pgm, map.yaml) and bag\n"
+         "                   (data.bag, a ROS 1 bag; where built with ROS)\n"
          "  --odometry A1,A2,A3,A4\n"
-         "                   with --batch: write odometry.tum and odometry.csv,\n"
-         "                   noisy odometry with these motion-model parameters\n"
+         "                   with --batch: write odometry.tum and odometry.csv\n"
+         "                   (and odometry.kitti with kitti), noisy odometry\n"
+         "                   with these motion-model parameters\n"
          "  --map-resolution R\n"
          "                   with --export map: the cell size (default 0.05)\n"
          "  --check          list what the lenient reading of auv.txt and\n"

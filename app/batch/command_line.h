@@ -61,6 +61,9 @@ std::optional<std::uint32_t> ParseSeed(const std::string& text);
 // real of 0 or more.
 std::optional<double> ParseWidth(const std::string& text);
 
+// The most runs made at once, --jobs.
+inline constexpr long long kMaxJobs = 1024;
+
 // The most runs one --seeds range makes.
 inline constexpr long long kMaxSeedRuns = 1000000;
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "app/batch/exit_status.h"
@@ -16,11 +17,17 @@
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 #include "display/views.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/number_format.h"
+#include "sim/out_of_memory.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 
@@ -41,12 +48,17 @@ void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
                 std::atomic<long long>* steps, RunRecord& record) {
   const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  ScenarioLoad load = LoadScenario(scenarioFolder);
+  std::optional<ScenarioLoad> ownLoad;
+  if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
+  const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
     Fail(output, record, load.error);
     return kExitFileError;
   }
-  Scenario& scenario = *load.scenario;
+  // A copy where the scenario is shared with the folder's other runs.
+  std::optional<Scenario> copy;
+  if (!ownLoad) copy = *load.scenario;
+  Scenario& scenario = ownLoad ? *ownLoad->scenario : *copy;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
@@ -57,12 +69,30 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     }
   }
 
+  // Held to the run's last file.
+  FolderLock lock;
+  if (!options.folderLocked) {
+    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
+                              : dir.empty()                 ? std::string(".")
+                                                            : QuotedName(dir);
+    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
+      Fail(output, record, *refused);
+      return kExitFileError;
+    }
+  }
+
   std::optional<Views> views;
   if (!options.noViews) views.emplace();
   SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator(options.seed), folder,
                     RunSettings{kTimeStep, options.rangeNoise});
   std::optional<DatasetRecorder> dataset;
-  if (options.exports.Any()) dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed);
+  if (options.exports.Any()) {
+    std::unique_ptr<DatasetSink> bag;
+#ifdef NORVO_WITH_BAG
+    if (options.exports.bag) bag = std::make_unique<BagWriter>(folder / "data.bag", run.dt());
+#endif
+    dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed, std::move(bag));
+  }
   RunLimits limits;
   limits.maxSteps = options.maxSteps;
   limits.stopRequested = [&run, steps] {
@@ -78,6 +108,9 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
     ended.saveError = outcome.saveError;
+  } catch (const std::bad_alloc& error) {
+    ended.run = run.Finish(RunEnd::kStopped);
+    ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
   } catch (const std::exception& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = error.what();
@@ -94,8 +127,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   DatasetEnd datasetEnd;
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
-    for (const std::string& note : datasetEnd.notes) output.Err(note);
-    if (datasetEnd.error) messages.push_back(RunMessage{*datasetEnd.error, *datasetEnd.error, true});
+    for (const std::string& note : datasetEnd.notes) output.Err(ErrorLine(note));
+    for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));
@@ -109,7 +142,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
              RealText(robot.y) + " theta=" + RealText(robot.theta) + " v=" + RealText(robot.v) + "; wrote " +
              written);
-  if (ended.run.end == RunEnd::kStopped) return ExitForSignal(StopSignals::Received());
+  if (ended.run.end == RunEnd::kStopped) return StopStatus(StopSignals::Received());
   return kExitOk;
 }
 
@@ -120,8 +153,7 @@ void RunOutput::Out(const std::string& line) {
     out_ += line + '\n';
     return;
   }
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  WriteStandardOutput(line + '\n');
 }
 
 void RunOutput::Err(const std::string& line) {
@@ -139,6 +171,8 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   kept = RunRecord{};
   try {
     return RunScenario(dir, options, output, steps, kept);
+  } catch (const std::bad_alloc& error) {
+    Fail(output, kept, OutOfMemoryMessage(error, " setting up the run"));
   } catch (const std::exception& error) {
     Fail(output, kept, error.what());
   } catch (...) {
@@ -151,7 +185,7 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
-  return "cannot create folder " + folder.string() + ": " + error.message();
+  return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
 }
 
 std::optional<std::string> CannotEnter(const std::string& dir) {

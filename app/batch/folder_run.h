@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/batch/shared_scenario.h"
 #include "sim/dataset_recorder.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
@@ -25,6 +27,14 @@ struct FolderRunOptions {
   // parents if missing; empty for the scenario folder.
   std::filesystem::path outputFolder;
   DatasetOptions exports;
+  // Whether the caller holds the lock of the folder written into (the
+  // single run with --out, which also writes OUT/runs.csv after it);
+  // otherwise the run takes it (FolderLock) and is refused when another
+  // run holds it.
+  bool folderLocked = false;
+  // The scenario, read once for all the runs of its folder; none: the run
+  // reads the folder itself.
+  std::shared_ptr<SharedScenario> scenario;
 };
 
 // How one run went, for the table of a data set's runs.

@@ -11,10 +11,13 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +28,10 @@
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
+#include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
+#include "sim/folder_lock.h"
+#include "sim/out_of_memory.h"
 
 namespace norvo {
 namespace {
@@ -50,65 +56,143 @@ struct FolderJob {
 };
 
 // Every line of `text` after "DIR: ", a last unfinished one completed.
-void PrintPrefixed(std::FILE* stream, const std::string& dir, const std::string& text) {
+std::string Prefixed(const std::string& dir, const std::string& text) {
+  std::string lines;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::fprintf(stream, "%s: ", dir.c_str());
-    std::fwrite(text.data() + at, 1, end - at, stream);
-    std::fputc('\n', stream);
+    lines += dir;
+    lines += ": ";
+    lines.append(text, at, end - at);
+    lines += '\n';
     at = end + 1;
   }
+  return lines;
 }
 
-// The folders' runs and the hand-over between their threads and the one
-// that prints.
+// The plan's runs and the hand-over between their threads and the one that
+// prints. A run's job is made when a thread takes it and dropped once it is
+// printed, so that only the runs between the printed and the taken ones
+// are held.
 class FolderPool {
  public:
-  FolderPool(const CommandLine& commandLine, std::vector<PlannedRun> runs, const FolderRunner& runner)
-      : runner_(runner) {
-    jobs_.reserve(runs.size());
-    for (PlannedRun& run : runs) {
-      jobs_.push_back(std::make_unique<FolderJob>());
-      jobs_.back()->plan = std::move(run);
+  FolderPool(const CommandLine& commandLine, const RunPlan& plan, const FolderRunner& runner)
+      : plan_(plan), runner_(runner) {
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(commandLine.jobs), plan.size());
+    // A thread that cannot be had (a memory limit, a limit on processes)
+    // leaves the runs to those started before it.
+    try {
+      threads_.reserve(wanted);
+      while (threads_.size() < wanted) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error& error) {
+      threadError_ = error.code().message();
+    } catch (const std::bad_alloc&) {
+      threadError_ = "out of memory";
     }
-    const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(commandLine.jobs), jobs_.size());
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   }
   FolderPool(const FolderPool&) = delete;
   FolderPool& operator=(const FolderPool&) = delete;
 
   // Waits for every thread to end: a run goes on to its end (or its stop)
-  // first. Every folder taken is then finished.
+  // first. Every run taken is then finished.
   void Join() {
     for (std::jthread& thread : threads_) {
       if (thread.joinable()) thread.join();
     }
   }
 
-  std::size_t size() const { return jobs_.size(); }
-  FolderJob& job(std::size_t i) { return *jobs_[i]; }
-  // Folders taken by a thread so far; none is taken after a stop signal.
-  std::size_t Taken() const { return std::min(next_.load(), jobs_.size()); }
+  std::size_t threads() const { return threads_.size(); }
+  // Why fewer threads than wanted were started; empty when all were.
+  const std::string& threadError() const { return threadError_; }
 
-  bool Finished(std::size_t i) const { return jobs_[i]->finished.load(); }
-  // Waits until folder `i` has finished or `until` has come.
+  std::size_t size() const { return plan_.size(); }
+  // Runs taken by a thread so far; none is taken after a stop signal or
+  // once a job could not be made.
+  std::size_t Taken() {
+    const std::lock_guard lock(mutex_);
+    return next_;
+  }
+  // Whether a run's job could not be made for want of memory.
+  bool OutOfMemory() const { return outOfMemory_.load(); }
+
+  bool Finished(std::size_t i) {
+    const std::lock_guard lock(mutex_);
+    return FinishedLocked(i);
+  }
+  // Waits until run `i` has finished or `until` has come.
   void WaitFinished(std::size_t i, Clock::time_point until) {
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, until, [&] { return Finished(i); });
+    changed_.wait_until(lock, until, [&] { return FinishedLocked(i); });
+  }
+  // Precondition: Finished(i) and every run before `i` released.
+  FolderJob& job(std::size_t i) {
+    const std::lock_guard lock(mutex_);
+    return *window_[i - released_];
+  }
+  // Drops the first job held, run `i`, once it is printed.
+  void Release(std::size_t i) {
+    const std::lock_guard lock(mutex_);
+    if (window_.empty() || i != released_) return;
+    releasedSteps_ += window_.front()->steps.load(std::memory_order_relaxed);
+    window_.pop_front();
+    ++released_;
+  }
+
+  Progress Now() {
+    const std::lock_guard lock(mutex_);
+    Progress progress;
+    progress.total = static_cast<int>(size());
+    progress.done = static_cast<int>(released_);
+    // Finished runs keep their steps in the sum.
+    progress.steps = releasedSteps_;
+    const auto now = Clock::now();
+    for (const std::unique_ptr<FolderJob>& job : window_) {
+      const long long steps = job->steps.load(std::memory_order_relaxed);
+      progress.steps += steps;
+      if (job->finished.load()) {
+        ++progress.done;
+      } else if (job->started.load()) {
+        ++progress.running;
+        const double seconds = std::chrono::duration<double>(now - job->startTime).count();
+        if (seconds > 0.0) progress.stepsPerSecond += static_cast<double>(steps) / seconds;
+      }
+    }
+    return progress;
   }
 
  private:
+  bool FinishedLocked(std::size_t i) const {
+    return i >= released_ && i < next_ && window_[i - released_]->finished.load();
+  }
+
+  // The next run's job, or none when every run is taken or the job could
+  // not be made.
+  FolderJob* Take() {
+    const std::lock_guard lock(mutex_);
+    if (next_ >= size() || outOfMemory_.load()) return nullptr;
+    try {
+      auto job = std::make_unique<FolderJob>();
+      job->plan = plan_.Run(next_);
+      window_.push_back(std::move(job));
+    } catch (const std::bad_alloc&) {
+      outOfMemory_.store(true);
+      return nullptr;
+    }
+    ++next_;
+    return window_.back().get();
+  }
+
   void Work() {
     while (StopSignals::Received() == 0) {
-      const std::size_t i = next_.fetch_add(1);
-      if (i >= jobs_.size()) return;
-      FolderJob& job = *jobs_[i];
+      FolderJob* taken = Take();
+      if (taken == nullptr) return;
+      FolderJob& job = *taken;
       job.startTime = Clock::now();
       job.started.store(true);
       job.status = Run(job);
+      // The folder's scenario goes with its last run.
+      job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
@@ -121,6 +205,10 @@ class FolderPool {
   int Run(FolderJob& job) {
     try {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
+    } catch (const std::bad_alloc& error) {
+      job.record.error = OutOfMemoryMessage(error);
+      job.output.Err(ErrorLine(job.record.error));
+      job.record.end.reset();
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
       job.record.end.reset();
@@ -133,11 +221,18 @@ class FolderPool {
     return kExitFileError;
   }
 
+  const RunPlan& plan_;
   const FolderRunner& runner_;
-  std::vector<std::unique_ptr<FolderJob>> jobs_;
-  std::atomic<std::size_t> next_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
+  // Under mutex_: the jobs of runs released_ to next_ - 1, in order, and
+  // the steps of the released ones.
+  std::deque<std::unique_ptr<FolderJob>> window_;
+  std::size_t released_ = 0;
+  std::size_t next_ = 0;
+  long long releasedSteps_ = 0;
+  std::atomic<bool> outOfMemory_{false};
+  std::string threadError_;
   // Last: they go first, joined, before what they work on.
   std::vector<std::jthread> threads_;
 };
@@ -150,26 +245,6 @@ class FolderPool {
 void ShareOneArenaUnderAMemoryLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
-}
-
-Progress ProgressOf(FolderPool& pool) {
-  Progress progress;
-  progress.total = static_cast<int>(pool.size());
-  const auto now = Clock::now();
-  for (std::size_t i = 0; i < pool.size(); ++i) {
-    FolderJob& job = pool.job(i);
-    const long long steps = job.steps.load(std::memory_order_relaxed);
-    // Finished folders keep their steps in the sum.
-    progress.steps += steps;
-    if (job.finished.load()) {
-      ++progress.done;
-    } else if (job.started.load()) {
-      ++progress.running;
-      const double seconds = std::chrono::duration<double>(now - job.startTime).count();
-      if (seconds > 0.0) progress.stepsPerSecond += static_cast<double>(steps) / seconds;
-    }
-  }
-  return progress;
 }
 
 }  // namespace
@@ -195,56 +270,90 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
     }
   }
   if (!enterable) return kExitUsage;
-  RunPlan plan = PlanRuns(commandLine);
+  const RunPlan plan = PlanRuns(commandLine);
   if (plan.error) {
     ReportError(*plan.error);
     return kExitUsage;
   }
+  // OUT once, before the runs: what stops it would stop every one of them.
+  // OUT gets runs.csv; each run locks its own folder below it.
+  FolderLock lock;
+  if (commandLine.out) {
+    std::optional<std::string> refused = CreateFolder(*commandLine.out);
+    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
+    if (refused) {
+      ReportError(*refused);
+      return kExitFileError;
+    }
+  }
+  // The table's rows, held from the start so that a sweep too large for
+  // the memory stops before its first run rather than after hours.
   std::vector<RunRow> rows;
+  try {
+    if (commandLine.out) rows.reserve(plan.size());
+  } catch (const std::bad_alloc&) {
+    ReportError("out of memory planning " + std::to_string(plan.size()) + " runs");
+    return kExitFileError;
+  }
 
   ShareOneArenaUnderAMemoryLimit();
   const StopSignals stopSignals;
   ProgressLine progressLine(STDERR_FILENO);
   int worst = kExitOk;
   std::size_t taken = 0;
-  std::vector<std::string> notRunLabels;
+  bool outOfMemory = false;
   {
-    FolderPool pool(commandLine, std::move(plan.runs), runner);
+    FolderPool pool(commandLine, plan, runner);
+    if (pool.threads() == 0) {
+      ReportError("cannot start a thread for the runs: " + pool.threadError());
+      return kExitFileError;
+    }
+    if (!pool.threadError().empty()) {
+      ReportError("--jobs " + std::to_string(commandLine.jobs) + ": " + std::to_string(pool.threads()) +
+                  " threads could be started (" + pool.threadError() + "); the runs go on with those");
+    }
     for (std::size_t i = 0; i < pool.size(); ++i) {
       while (!pool.Finished(i)) {
-        // After a stop no thread takes another folder; once they have all
-        // ended, a folder not finished was never taken, nor any after it.
-        if (StopSignals::Received() != 0 && i >= pool.Taken()) {
+        // After a stop no thread takes another run; once they have all
+        // ended, a run not finished was never taken, nor any after it.
+        if ((StopSignals::Received() != 0 || pool.OutOfMemory()) && i >= pool.Taken()) {
           pool.Join();
           break;
         }
-        progressLine.Show(ProgressOf(pool));
+        progressLine.Show(pool.Now());
         pool.WaitFinished(i, Clock::now() + kProgressInterval);
       }
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
       progressLine.Erase();
-      PrintPrefixed(stdout, job.plan.label, job.output.out());
-      std::fflush(stdout);
-      PrintPrefixed(stderr, job.plan.label, job.output.err());
+      if (!job.output.out().empty()) WriteStandardOutput(Prefixed(job.plan.label, job.output.out()));
+      const std::string errors = Prefixed(job.plan.label, job.output.err());
+      std::fwrite(errors.data(), 1, errors.size(), stderr);
       worst = std::max(worst, job.status);
-      rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+      if (commandLine.out) {
+        rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+      }
+      pool.Release(i);
     }
     pool.Join();
     taken = pool.Taken();
-    for (std::size_t i = taken; i < pool.size(); ++i) notRunLabels.push_back(pool.job(i).plan.label);
+    outOfMemory = pool.OutOfMemory();
   }
   progressLine.Erase();
   if (commandLine.out) worst = std::max(worst, WriteRunTable(*commandLine.out, rows));
 
+  const std::string notRun = plan.RunsFrom(taken);
+  if (outOfMemory) {
+    ReportError("out of memory starting run " + std::to_string(taken + 1) + " of " + std::to_string(plan.size()) +
+                "; not run: " + notRun);
+    worst = std::max(worst, kExitFileError);
+  }
   const int stopSignal = StopSignals::Received();
   if (stopSignal != 0) {
-    std::string notRun;
-    for (const std::string& label : notRunLabels) notRun += (notRun.empty() ? "" : ", ") + label;
-    if (!notRun.empty()) {
+    if (!notRun.empty() && !outOfMemory) {
       ReportError(std::string("stopped by ") + StopSignalName(stopSignal) + "; not run: " + notRun);
     }
-    worst = std::max(worst, ExitForSignal(stopSignal));
+    worst = std::max(worst, StopStatus(stopSignal));
   }
   return worst;
 }

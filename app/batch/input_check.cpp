@@ -8,6 +8,7 @@
 #include "app/batch/exit_status.h"
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
+#include "app/batch/standard_output.h"
 #include "sim/file_error.h"
 #include "sim/scenario.h"
 
@@ -67,7 +68,7 @@ int RunCheck(const std::string& dir) {
   long long found = 0;
   const FindingSink print = [&found](const InputFinding& finding) {
     ++found;
-    std::printf("%s\n", FindingText(finding).c_str());
+    WriteStandardOutput(FindingText(finding) + '\n', false);
   };
   if (const std::optional<std::string> error = InputFilesError(folder)) {
     ReportError(*error);
@@ -78,14 +79,14 @@ int RunCheck(const std::string& dir) {
     CheckAuvFile(folder / "auv.txt", print);
     CheckControllerFile(folder / "controller.txt", print);
   } catch (const FileError& error) {
-    std::fflush(stdout);
+    WriteStandardOutput({});
     ReportError(error.what());
     return kExitFileError;
   }
+  if (!WriteStandardOutput({})) return kExitFileError;
   if (found == 0) return kExitOk;
   // The count after the list, on standard error so that the list stays
   // one finding a line.
-  std::fflush(stdout);
   std::fprintf(stderr, "norvo-simu: %lld %s\n", found, found == 1 ? "finding" : "findings");
   return kExitFindings;
 }

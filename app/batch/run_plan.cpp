@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
@@ -11,50 +12,71 @@ namespace norvo {
 RunPlan PlanRuns(const CommandLine& commandLine) {
   RunPlan plan;
   const std::vector<std::string> dirs = commandLine.dirs.empty() ? std::vector<std::string>{""} : commandLine.dirs;
-  const bool named = commandLine.out && (dirs.size() > 1 || commandLine.seeds);
-  if (named) {
-    std::map<std::string, std::string> byName;
-    for (const std::string& dir : dirs) {
-      const std::string name = FolderName(dir);
-      const auto [at, added] = byName.emplace(name, dir);
+  plan.named_ = commandLine.out && (dirs.size() > 1 || commandLine.seeds);
+  std::map<std::string, std::string> byName;
+  for (const std::string& dir : dirs) {
+    const std::string name = FolderName(dir);
+    // Quoted where it holds a control character, so that no line it
+    // begins is split.
+    const std::string label = dir.empty() ? "." : QuotedName(dir);
+    if (plan.named_) {
+      const auto [at, added] = byName.emplace(name, label);
       if (!added) {
-        plan.error = "two folders named " + name + " would write into one: " + (at->second.empty() ? "." : at->second) +
-                     " and " + (dir.empty() ? "." : dir);
+        plan.error = "two folders named " + QuotedName(name) + " would write into one: " + at->second + " and " + label;
+        plan.folders_.clear();
         return plan;
       }
     }
+    // Read once, by the first of its runs, for all of them.
+    plan.folders_.push_back(
+        {dir, name, label, std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir))});
   }
+  plan.commandLine_ = commandLine;
+  plan.commandLine_.dirs.clear();
   const CommandLine::SeedRange seeds =
       commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
-  for (const std::string& dir : dirs) {
-    const std::string name = FolderName(dir);
-    // The seed counts up in a wider type, so that a range that ends at
-    // 2^32 - 1 ends.
-    for (unsigned long long seed = seeds.first; seed <= seeds.last; ++seed) {
-      PlannedRun run;
-      run.dir = dir;
-      run.folderName = name;
-      // Quoted where it holds a control character, so that no line it
-      // begins is split.
-      run.label = dir.empty() ? "." : QuotedName(dir);
-      run.options.maxSteps = commandLine.maxSteps;
-      run.options.noViews = commandLine.noViews;
-      run.options.seed = static_cast<std::uint32_t>(seed);
-      run.options.rangeNoise = commandLine.rangeNoise;
-      run.options.exports = commandLine.exports;
-      if (commandLine.out) {
-        std::filesystem::path folder = *commandLine.out;
-        if (named) folder /= name;
-        if (commandLine.seeds) {
-          folder /= "seed-" + std::to_string(seed);
-          run.label += " seed " + std::to_string(seed);
-        }
-        run.options.outputFolder = folder;
-      }
-      plan.runs.push_back(std::move(run));
-    }
-  }
+  // Counted in a wider type, so that a range that ends at 2^32 - 1 ends.
+  plan.firstSeed_ = seeds.first;
+  plan.seedCount_ = static_cast<unsigned long long>(seeds.last) - seeds.first + 1;
   return plan;
+}
+
+PlannedRun RunPlan::Run(std::size_t i) const {
+  const Folder& folder = folders_[i / seedCount_];
+  const unsigned long long seed = firstSeed_ + i % seedCount_;
+  PlannedRun run;
+  run.dir = folder.dir;
+  run.folderName = folder.name;
+  run.label = folder.label;
+  run.options.maxSteps = commandLine_.maxSteps;
+  run.options.noViews = commandLine_.noViews;
+  run.options.seed = static_cast<std::uint32_t>(seed);
+  run.options.rangeNoise = commandLine_.rangeNoise;
+  run.options.exports = commandLine_.exports;
+  run.options.scenario = folder.scenario;
+  if (commandLine_.out) {
+    std::filesystem::path out = *commandLine_.out;
+    if (named_) out /= folder.name;
+    if (commandLine_.seeds) {
+      out /= "seed-" + std::to_string(seed);
+      run.label += " seed " + std::to_string(seed);
+    }
+    run.options.outputFolder = out;
+  }
+  return run;
+}
+
+std::string RunPlan::RunsFrom(std::size_t first) const {
+  std::string list;
+  for (std::size_t i = first; i < size(); i = (i / seedCount_ + 1) * seedCount_) {
+    const Folder& folder = folders_[i / seedCount_];
+    list += (list.empty() ? "" : ", ") + folder.label;
+    if (!commandLine_.seeds) continue;
+    const unsigned long long from = firstSeed_ + i % seedCount_;
+    const unsigned long long to = firstSeed_ + seedCount_ - 1;
+    list += from == to ? " seed " + std::to_string(from) : " seeds " + std::to_string(from) + "-" + std::to_string(to);
+  }
+  return list;
 }
 
 }  // namespace norvo

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "app/batch/exit_status.h"
+
 namespace norvo {
 namespace {
 
@@ -18,6 +20,9 @@ std::atomic<int> notifyWriteFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[std::size(kStopSignals)] {};
+// Whether our handler is installed for the signal: not for one that was
+// ignored at start (nohup, trap '' HUP), which stays ignored.
+bool installed[std::size(kStopSignals)] = {};
 
 extern "C" void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -40,19 +45,41 @@ StopSignals::StopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous[i]);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    installed[i] = false;
+    if (sigaction(kStopSignals[i], nullptr, &previous[i]) != 0) continue;
+    if ((previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_IGN) continue;
+    installed[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
+  }
 }
 
 StopSignals::~StopSignals() {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (installed[i]) sigaction(kStopSignals[i], &previous[i], nullptr);
+  }
   notifyWriteFd.store(-1);
   for (const int fd : pipe_) {
     if (fd >= 0) close(fd);
   }
 }
 
+void StopSignals::StopForFailedOutput() {
+  int none = 0;
+  // A signal that came first keeps its name and status.
+  received.compare_exchange_strong(none, kFailedOutputStop);
+  const int fd = notifyWriteFd.load();
+  if (fd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+  }
+}
+
+int StopStatus(int stop) { return stop == kFailedOutputStop ? kExitFileError : ExitForSignal(stop); }
+
 const char* StopSignalName(int signalNumber) {
   switch (signalNumber) {
+    case kFailedOutputStop:
+      return "a failed write to standard output";
     case SIGINT:
       return "SIGINT";
     case SIGHUP:

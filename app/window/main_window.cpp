@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QLineEdit>
 #include <QFormLayout>
 #include <QDialogButtonBox>
@@ -31,6 +33,7 @@
 #include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/input_check.h"
+#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_messages.h"
 #include "app/window/image_widget.h"
@@ -39,6 +42,7 @@
 #include "app/window/run_plot.h"
 #include "app/window/timeline.h"
 #include "app/window/window_run.h"
+#include "sim/folder_lock.h"
 #include "sim/output_file.h"
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
@@ -320,15 +324,25 @@ void TForm1::StartRun() {
   lastRunFailed_ = false;
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
-  // Every Start reads auv.txt again; controller.txt stays as loaded.
-  WorldLoad world = LoadWorld(folder_);
-  if (!world.world) {
+  const auto fail = [this](const std::string& error) {
     control_.Apply(RunAction::kRunFailed);
     lastRunFailed_ = true;
     UpdateControls();
     Refresh();
-    ReportAndShowError(world.error, QString::fromStdString(world.error));
+    ReportAndShowError(error, QString::fromStdString(error));
     if (closeRequested_) close();
+  };
+  // The folder is this run's until it has saved its views; another run
+  // writing into it (a batch run, another window) refuses this Start.
+  if (const std::optional<std::string> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+    fail(*refused);
+    return;
+  }
+  // Every Start reads auv.txt again; controller.txt stays as loaded.
+  WorldLoad world = LoadWorld(folder_);
+  if (!world.world) {
+    folderLock_.Release();
+    fail(world.error);
     return;
   }
   scenario_.world = std::move(*world.world);
@@ -381,6 +395,8 @@ void TForm1::OnRunEnded() {
   ended.current = commands().current;
   ended.count = commands().count;
   const std::vector<RunMessage> messages = RunMessages(ended);
+  // The log is closed and the views are saved.
+  folderLock_.Release();
   lastRunFailed_ = AnyFailure(messages);
   if (lastRunFailed_) {
     control_.Apply(RunAction::kRunFailed);
@@ -513,7 +529,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + Shown(absolute) + ")");
+  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
@@ -751,10 +767,11 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
 }
 
 std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
-  if (!plot->grab().save(QString::fromStdString(file.string()), "PNG")) {
-    return "cannot write " + file.filename().string();
-  }
-  return std::nullopt;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!plot->grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
+  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {

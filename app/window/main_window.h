@@ -17,6 +17,7 @@
 #include "app/window/run_control.h"
 #include "app/window/run_history.h"
 #include "display/views.h"
+#include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 #include "sim/scenario.h"
@@ -284,6 +285,8 @@ class TForm1 : private TForm1Contents, public QWidget {
   std::string startNote_;
   Pace pace_;
   std::unique_ptr<WindowRun> run_;
+  // Held from Start until the run has written its last file.
+  FolderLock folderLock_;
   std::unique_ptr<InputDeferral> heldInput_;
   RunControl control_;
   std::vector<std::string> notes_;

@@ -169,7 +169,7 @@ int RunMainWindow(const WindowOptions& options) {
     if (StopSignals::Received() == 0) return status;
     // As in batch mode: a run that failed says so even when a signal then
     // ended the program.
-    return window.LastRunFailed() ? kExitFileError : ExitForSignal(StopSignals::Received());
+    return window.LastRunFailed() ? kExitFileError : StopStatus(StopSignals::Received());
   } catch (const std::exception& error) {
     ReportError(error.what());
     ShowFatalError(error.what(), options.folder);
