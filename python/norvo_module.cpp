@@ -386,12 +386,9 @@ struct PySample {
   std::optional<OdometryRow> odometry;
 };
 
-// The scenario that `object` is, refused as every argument of the class is
-// when it was never initialised, and shared.
-std::shared_ptr<PyScenario> SharedScenario(const py::handle& object) {
-  object.cast<const PyScenario&>();
-  return object.cast<std::shared_ptr<PyScenario>>();
-}
+// The scenario that `object` holds, shared; one never initialised is
+// refused as every use of it is. Defined after the casters.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object);
 
 class PySimulation {
  public:
@@ -411,18 +408,16 @@ class PySimulation {
     if (u1.has_value() != u2.has_value()) throw py::value_error("step() takes both u1 and u2, or neither");
     const std::lock_guard lock(mutex_);
     PySample sample;
-    SteppedRun::Made made;
     if (u1) {
-      made = run_.StepWith(*u1, *u2);
+      sample.step = run_.StepWith(*u1, *u2);
     } else {
       if (run_.run().CommandsDone()) {
         throw py::value_error("the command list is done: there is no step to make (steer it with step(u1, u2))");
       }
-      made = run_.Step();
+      sample.step = run_.Step();
     }
-    sample.step = made.step;
     sample.t = static_cast<double>(sample.step.k) * run_.run().dt();
-    if (made.odometry) sample.odometry = OdometryRow{*made.odometry};
+    if (run_.lastOdometry()) sample.odometry = OdometryRow{*run_.lastOdometry()};
     return sample;
   }
 
@@ -503,8 +498,8 @@ class PySimulation {
     try {
       return std::make_unique<PySimulation>(
           scenario, state[1].cast<std::uint32_t>(),
-          SteppedRun(ScenarioOf(scenario), state[2].cast<std::uint32_t>(), settings, AlphasFrom(state[7]), s,
-                     std::move(steered)));
+          SteppedRun(ScenarioOf(scenario), state[2].cast<std::uint32_t>(), settings, s, std::move(steered),
+                     AlphasFrom(state[7])));
     } catch (const std::invalid_argument& error) {
       throw py::value_error(std::string("not the state of a pickled norvo.Simulation: ") + error.what());
     }
@@ -566,6 +561,19 @@ template <>
 class pybind11::detail::type_caster<norvo::PySample> : public norvo::ConstructedCaster<norvo::PySample> {};
 template <>
 class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::ConstructedCaster<norvo::PySimulation> {};
+
+namespace norvo {
+namespace {
+
+// Cast first as a reference, through the caster that refuses an instance
+// never initialised: pybind11's cast to the holder would not ask.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object) {
+  object.cast<const PyScenario&>();
+  return object.cast<std::shared_ptr<PyScenario>>();
+}
+
+}  // namespace
+}  // namespace norvo
 
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
@@ -793,11 +801,11 @@ adds run.odometry as --odometry does. The GIL is released while it runs.)");
 Simulation(scenario, seed=1, range_noise=1e-6, odometry=None): step()
 makes one step and returns its Sample; step(u1, u2) makes one with those
 inputs instead of the command list's; steps(n) makes up to n and returns
-their columns; done tells whether the command list is done; reset() starts
-again. With odometry=(a1, a2, a3, a4), each Sample and Steps carries the
-odometry of its steps, as norvo.run's. A Simulation pickles and copies
-(copy.copy, copy.deepcopy): the copy goes on to the samples, the odometry
-and the log of the original.)")
+their columns; done tells whether the command list is done; reset()
+starts again. With odometry=(a1, a2, a3, a4), each Sample and Steps
+carries the odometry of its steps, as norvo.run's. A Simulation pickles
+and copies (copy.copy, copy.deepcopy): the copy goes on to the samples,
+the odometry and the log of the original.)")
       .def(py::init([](const py::object& scenario, py::object seed, double rangeNoise, py::object odometry) {
              return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
                                                    AlphasFrom(odometry));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "sim/file_error.h"
 #include "sim/output_file.h"
@@ -15,10 +16,6 @@ namespace {
 void Append(std::string& text, double value) {
   if (!text.empty() && text.back() != '\n') text += ' ';
   AppendFullPrecision(text, value);
-}
-
-void WriteWhole(const std::filesystem::path& file, const std::string& text) {
-  if (const std::optional<std::string> error = WriteWholeFile(file, text)) throw FileError(*error);
 }
 
 std::string AuvText(const auv& world) {
@@ -71,8 +68,14 @@ void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder)
   // Both texts first, so that a kind that cannot be written leaves no file.
   const std::string auvText = AuvText(scenario.world);
   const std::string controllerText = ControllerText(scenario.commands);
-  WriteWhole(folder / "auv.txt", auvText);
-  WriteWhole(folder / "controller.txt", controllerText);
+  // Both published or neither: a new auv.txt never goes with an old
+  // controller.txt.
+  const std::vector<std::string> errors =
+      WriteWholeFiles({{folder / "auv.txt", auvText}, {folder / "controller.txt", controllerText}});
+  if (errors.empty()) return;
+  std::string message;
+  for (const std::string& error : errors) message += (message.empty() ? "" : "; ") + error;
+  throw FileError(message);
 }
 
 }  // namespace norvo

@@ -11,8 +11,11 @@ namespace norvo {
 
 SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
                        std::optional<OdometryAlphas> odometry)
-    : scenario_(std::move(scenario)), seed_(seed), alphas_(odometry) {
-  run_ = Fresh(seed, settings);
+    : scenario_(std::move(scenario)),
+      seed_(seed),
+      run_(std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), settings)),
+      alphas_(odometry) {
+  if (alphas_) odometry_.emplace(*alphas_, seed, scenario_->world, settings.dt);
 }
 
 SteppedRun::SteppedRun(const SteppedRun& other)
@@ -21,10 +24,12 @@ SteppedRun::SteppedRun(const SteppedRun& other)
       run_(std::make_unique<SimulationRun>(*other.run_, other.run_->State())),
       steered_(other.steered_),
       alphas_(other.alphas_),
-      odometry_(other.odometry_) {}
+      odometry_(other.odometry_),
+      lastOdometry_(other.lastOdometry_) {}
 
 SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
-                       std::optional<OdometryAlphas> odometry, const RunState& state, std::vector<Steered> steered)
+                       const RunState& state, std::vector<Steered> steered,
+                       std::optional<OdometryAlphas> odometry)
     : SteppedRun(std::move(scenario), seed, settings, odometry) {
   const controller& commands = scenario_->commands;
   if (state.steps < 0 || state.current < commands.current || state.current > std::max(commands.count, commands.current)) {
@@ -35,44 +40,26 @@ SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t s
     if (step.k <= last || step.k > state.steps) throw std::invalid_argument("its steered steps are out of order");
     last = step.k;
   }
-  steered_ = std::move(steered);
-  if (odometry_) {
-    // The odometry's noise follows the steps from the start.
-    MakeAgain(*run_, state.steps, [this](const StepSample& step) { odometry_->Record(step); });
-  }
   run_->Restore(state);
+  steered_ = std::move(steered);
+  if (odometry_) Replay([this](const StepSample& step, const SimulationRun&) { Recorded(step); });
 }
 
-std::unique_ptr<SimulationRun> SteppedRun::Fresh(std::uint32_t seed, const RunSettings& settings) {
-  if (alphas_) odometry_.emplace(*alphas_, seed, scenario_->world, settings.dt);
-  return std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), settings);
+void SteppedRun::Recorded(const StepSample& step) {
+  if (odometry_) lastOdometry_ = odometry_->Record(step);
 }
 
-template <typename Each>
-void SteppedRun::MakeAgain(SimulationRun& again, long long steps, Each&& each) const {
-  auto next = steered_.begin();
-  while (again.steps() < steps) {
-    const bool steered = next != steered_.end() && next->k == again.steps() + 1;
-    // Only a state that no run of the scenario reaches (a pickle made up)
-    // asks for more of the list than it has.
-    if (!steered && again.CommandsDone()) throw std::invalid_argument("the steps cannot be made again from the start");
-    const StepSample step = steered ? again.StepWith(next->u1, next->u2) : again.Step();
-    if (steered) ++next;
-    each(step);
-  }
+StepSample SteppedRun::Step() {
+  const StepSample step = run_->Step();
+  Recorded(step);
+  return step;
 }
 
-SteppedRun::Made SteppedRun::Step() {
-  Made made{run_->Step(), std::nullopt};
-  if (odometry_) made.odometry = odometry_->Record(made.step);
-  return made;
-}
-
-SteppedRun::Made SteppedRun::StepWith(double u1, double u2) {
-  Made made{run_->StepWith(u1, u2), std::nullopt};
-  steered_.push_back(Steered{made.step.k, u1, u2});
-  if (odometry_) made.odometry = odometry_->Record(made.step);
-  return made;
+StepSample SteppedRun::StepWith(double u1, double u2) {
+  const StepSample step = run_->StepWith(u1, u2);
+  steered_.push_back(Steered{step.k, u1, u2});
+  Recorded(step);
+  return step;
 }
 
 void SteppedRun::Steps(long long count, const std::function<bool()>& stopRequested, StepColumns& columns) {
@@ -84,25 +71,44 @@ void SteppedRun::Steps(long long count, const std::function<bool()>& stopRequest
   runner.Observe([&columns, dt](const StepSample& step) { columns.Append(step, dt); });
   if (odometry_) {
     if (!columns.odometry) columns.odometry = std::make_shared<OdometryColumns>();
-    runner.Observe([this, &columns](const StepSample& step) { columns.odometry->Append(odometry_->Record(step)); });
+    runner.Observe([this, &columns](const StepSample& step) {
+      Recorded(step);
+      columns.odometry->Append(*lastOdometry_);
+    });
   }
   runner.RunFor(RunBudget{count, std::nullopt});
 }
 
 void SteppedRun::Reset(std::uint32_t seed) {
-  run_ = Fresh(seed, run_->settings());
+  run_ = std::make_unique<SimulationRun>(scenario_->world, scenario_->commands, NoiseGenerator(seed), run_->settings());
   seed_ = seed;
   steered_.clear();
+  lastOdometry_.reset();
+  if (alphas_) odometry_.emplace(*alphas_, seed, scenario_->world, run_->dt());
 }
 
 std::string SteppedRun::LogText() const {
-  SimulationRun again(scenario_->world, scenario_->commands, NoiseGenerator(seed_), run_->settings());
   LogFile log;
   log.OpenInMemory();
   log.WriteHeader(scenario_->world);
-  MakeAgain(again, run_->steps(),
-            [&log, &again](const StepSample& step) { log.WriteStep(step.k, again.robot(), step.u1, step.u2, step.d); });
+  Replay([&log](const StepSample& step, const SimulationRun& again) {
+    log.WriteStep(step.k, again.robot(), step.u1, step.u2, step.d);
+  });
   return log.Text();
+}
+
+void SteppedRun::Replay(const std::function<void(const StepSample&, const SimulationRun&)>& each) const {
+  SimulationRun again(scenario_->world, scenario_->commands, NoiseGenerator(seed_), run_->settings());
+  auto next = steered_.begin();
+  while (again.steps() < run_->steps()) {
+    const bool steered = next != steered_.end() && next->k == again.steps() + 1;
+    // Only a state that no run of the scenario reaches (a pickle made up)
+    // asks for more of the list than it has.
+    if (!steered && again.CommandsDone()) throw std::invalid_argument("the steps cannot be made again from the start");
+    const StepSample step = steered ? again.StepWith(next->u1, next->u2) : again.Step();
+    if (steered) ++next;
+    each(step, again);
+  }
 }
 
 }  // namespace norvo

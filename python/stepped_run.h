@@ -17,9 +17,10 @@ namespace norvo {
 
 // A run made one step at a time, as Python's Simulation makes it, with
 // what makes it again from its start: the scenario, the seed, and the
-// inputs of the steps that were steered; and, when asked for, the noisy
-// odometry of its steps. A copy goes on as the original does, and so does
-// one put together from the parts (a pickled one).
+// inputs of the steps that were steered. A copy goes on as the original
+// does, and so does one put together from the parts (a pickled one). With
+// odometry asked for, every step is recorded by the noisy odometry of the
+// same seed, as the program's --odometry records it.
 class SteppedRun {
  public:
   // A step made with the caller's inputs in place of the command list's.
@@ -30,34 +31,25 @@ class SteppedRun {
     bool operator==(const Steered&) const = default;
   };
 
-  // One step and its odometry, when the run keeps one.
-  struct Made {
-    StepSample step;
-    std::optional<OdometryColumns::Row> odometry;
-  };
-
-  // `scenario` is never changed and is shared by the copies. The odometry,
-  // with `odometry`, starts from the same seed as the range noise.
+  // `scenario` is never changed and is shared by the copies.
   SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
              std::optional<OdometryAlphas> odometry = std::nullopt);
   SteppedRun(const SteppedRun& other);
   SteppedRun& operator=(const SteppedRun&) = delete;
   // `scenario`'s run from `seed` put back at `state`, with `steered` the
-  // steps of it that were steered, in order. With odometry, the steps are
-  // made again from the start for it. Throws
-  // std::invalid_argument when they cannot belong to a run of that
-  // scenario.
+  // steps of it that were steered, in order. Throws std::invalid_argument
+  // when they cannot belong to a run of that scenario. The odometry's
+  // state is made again from the start, along the same steps.
   SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t seed, RunSettings settings,
-             std::optional<OdometryAlphas> odometry, const RunState& state, std::vector<Steered> steered);
+             const RunState& state, std::vector<Steered> steered, std::optional<OdometryAlphas> odometry);
 
   // The command list's step; precondition: not run().CommandsDone().
-  Made Step();
+  StepSample Step();
   // A step with these inputs (SimulationRun::StepWith), done list or not.
-  Made StepWith(double u1, double u2);
+  StepSample StepWith(double u1, double u2);
   // Up to `count` of the command list's steps, asking `stopRequested`
   // every kStepsBetweenStopChecks steps; their columns, with their
-  // odometry when the run keeps one. `columns` holds the steps made when
-  // a step throws.
+  // odometry when it is asked for, appended to `columns` as they come.
   void Steps(long long count, const std::function<bool()>& stopRequested, StepColumns& columns);
   // Back to the start, with the noise from `seed`.
   void Reset(std::uint32_t seed);
@@ -72,13 +64,15 @@ class SteppedRun {
   const RunSettings& settings() const { return run_->settings(); }
   const std::vector<Steered>& steered() const { return steered_; }
   const std::optional<OdometryAlphas>& odometryAlphas() const { return alphas_; }
+  // The odometry of the last step that Step or StepWith made, with
+  // odometry asked for.
+  const std::optional<OdometryColumns::Row>& lastOdometry() const { return lastOdometry_; }
 
  private:
-  // A run of the scenario from the seed, at its start; and its odometry.
-  std::unique_ptr<SimulationRun> Fresh(std::uint32_t seed, const RunSettings& settings);
-  // The step the next one of the steps from the start is: steered or not.
-  template <typename Each>
-  void MakeAgain(SimulationRun& again, long long steps, Each&& each) const;
+  // Makes the steps so far again from the start, in a run of their own,
+  // and hands each to `each`.
+  void Replay(const std::function<void(const StepSample&, const SimulationRun&)>& each) const;
+  void Recorded(const StepSample& step);
 
   std::shared_ptr<const Scenario> scenario_;
   std::uint32_t seed_;
@@ -86,6 +80,7 @@ class SteppedRun {
   std::vector<Steered> steered_;
   std::optional<OdometryAlphas> alphas_;
   std::optional<OdometryTrack> odometry_;
+  std::optional<OdometryColumns::Row> lastOdometry_;
 };
 
 }  // namespace norvo

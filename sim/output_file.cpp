@@ -183,12 +183,21 @@ std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std
 std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
   std::vector<std::string> errors;
   std::vector<std::unique_ptr<PublishedFile>> parts;
+  std::string firstFailed;
   for (const auto& [file, text] : files) {
     parts.push_back(std::make_unique<PublishedFile>(file));
     parts.back()->Write(text);
-    if (const auto error = parts.back()->Close()) errors.push_back(*error);
+    parts.back()->Close();
+    if (parts.back()->error() && firstFailed.empty()) firstFailed = parts.back()->name();
   }
-  if (!errors.empty()) return errors;  // each part's destructor drops its temporary
+  if (!firstFailed.empty()) {
+    // Each part's destructor drops its temporary file.
+    for (const auto& part : parts) {
+      errors.push_back(part->error() ? *part->error()
+                                     : "cannot write " + part->name() + ": " + firstFailed + " could not be written");
+    }
+    return errors;
+  }
   for (const auto& part : parts) {
     if (const auto error = part->Rename()) errors.push_back(*error);
   }

@@ -75,8 +75,9 @@ std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std
 
 // Publishes files that belong together (a picture and its description):
 // every one is written whole first, and only when all are does any replace
-// its old file. One error per file that failed, in the order given; empty
-// when all were published.
+// its old file. When one fails, none is published, and each has its error
+// in the order given ("cannot write map.yaml: map.pgm could not be
+// written" for those that were whole); empty when all were published.
 std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files);
 
 }  // namespace norvo

@@ -7,12 +7,17 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -81,6 +86,9 @@ void WriteRepeated(const fs::path& file, const std::string& head, const std::str
   for (int i = 0; i < times; ++i) out << line;
   ASSERT_TRUE(out.good()) << file;
 }
+
+// The name a sweep gives the runs of `folder` under --out: its own.
+std::string FolderNameOf(const fs::path& folder) { return folder.filename().string(); }
 
 // The names in a folder, for checks that a save left no temporary file.
 std::set<std::string> NamesIn(const fs::path& folder) {
@@ -247,6 +255,281 @@ TEST(HostileOutputs, LogReachesTheFileWhileARunGoesAndSurvivesSigkillInWholeLine
   const std::string log = ReadFile(dir / "data.txt");
   ExpectWholeLines(log);
   EXPECT_NE(log.find("\r\n  1  "), std::string::npos);
+}
+
+// Whether a publication left a temporary file anywhere under `folder`.
+bool HoldsATemporaryFile(const fs::path& folder) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") && name.ends_with(".part")) return true;
+  }
+  return false;
+}
+
+// The data rows of a runs.csv, each a whole line.
+std::vector<std::string> TableRows(const std::string& table) {
+  EXPECT_TRUE(table.starts_with("folder,seed,")) << table.substr(0, 80);
+  EXPECT_TRUE(table.ends_with("\n")) << "a row cut short";
+  std::vector<std::string> rows;
+  std::size_t at = table.find('\n') + 1;
+  for (std::size_t end; at < table.size() && (end = table.find('\n', at)) != std::string::npos; at = end + 1) {
+    rows.push_back(table.substr(at, end - at));
+  }
+  return rows;
+}
+
+// A data set written on a disk that fills up: every file is the new one,
+// whole, or is named in a line of its own and is the old one, and no
+// temporary file is left. Before, exports were left empty or cut at a 4 KiB
+// boundary with no message, and a failed map had already replaced the old
+// map.pgm by a cut one and map.yaml by one that describes the new map.
+TEST(HostileOutputs, AFullDiskLeavesEachFileNewAndWholeOrOldAndNamed) {
+  const std::vector<std::string> exports = {"groundtruth.tum", "groundtruth.kitti", "data.csv", "odometry.tum",
+                                            "odometry.csv",    "map.pgm",           "map.yaml", "runs.csv"};
+  const struct {
+    const char* name;
+    const char* commands;
+    // Run first, into the same folder, for the old files.
+    std::vector<std::string> before;
+    std::vector<std::string> arguments;
+    // Must be named, and must be old; the others may be too.
+    std::vector<std::string> failing;
+  } cases[] = {
+      {"every export streams onto the full disk", kEndless, {},
+       {"--batch", "--no-views", "--max-steps", "40000", "--export", "tum,kitti,csv,map", "--odometry", "0,0,0,0"},
+       {}},
+      {"a map too big for the disk after a good one", kCommands,
+       {"--batch", "--no-views", "--export", "map", "--map-resolution", "0.5"},
+       {"--batch", "--no-views", "--export", "map", "--map-resolution", "0.01"}, {"map.pgm", "map.yaml"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    const fs::path folder = disk.path();
+    WriteFile(folder / "auv.txt", kWorld);
+    WriteFile(folder / "controller.txt", c.commands);
+    const auto run = [&folder](std::vector<std::string> arguments) {
+      arguments.insert(arguments.end(), {"--out", "z", "."});
+      testing::Launch launch{arguments};
+      launch.workingDir = folder;
+      launch.deadline = std::chrono::seconds(120);
+      return RunSimulator(launch);
+    };
+    fs::create_directory(folder / "z");
+    std::map<std::string, std::string> old;
+    if (!c.before.empty()) {
+      ASSERT_EQ(run(c.before).status, 0);
+      for (const std::string& name : exports) {
+        if (fs::exists(folder / "z" / name)) old[name] = ReadFile(folder / "z" / name);
+      }
+    } else {
+      for (const std::string& name : exports) WriteFile(folder / "z" / name, old[name] = "old " + name);
+    }
+    const auto result = run(c.arguments);
+    EXPECT_EQ(result.status, 1) << result.err;
+    int named = 0;
+    for (const std::string& name : exports) {
+      SCOPED_TRACE(name);
+      const bool failed = std::regex_search(
+          result.err, std::regex("(^|\n)norvo-simu: cannot (create|write) " +
+                                 std::regex_replace(name, std::regex("\\."), "\\.") +
+                                 ": (No space left on device|map\\.pgm could not be written)\n"));
+      named += failed ? 1 : 0;
+      if (std::find(c.failing.begin(), c.failing.end(), name) != c.failing.end()) {
+        EXPECT_TRUE(failed) << result.err;
+      }
+      if (!fs::exists(folder / "z" / name)) {
+        EXPECT_FALSE(old.count(name)) << "the old file is gone";
+        continue;
+      }
+      const std::string now = ReadFile(folder / "z" / name);
+      if (failed || (old.count(name) && now == old[name])) {
+        EXPECT_TRUE(failed) << "kept the old file without a word";
+        EXPECT_EQ(now, old[name]);
+      } else if (name != "map.pgm") {
+        EXPECT_TRUE(now.ends_with("\n")) << "cut short: " << now.size() << " bytes";
+      }
+    }
+    EXPECT_GT(named, 0) << "the disk never filled: " << result.err;
+    // A map and its description agree: both new or both old.
+    if (old.count("map.pgm") && old.count("map.yaml")) {
+      EXPECT_EQ(ReadFile(folder / "z/map.pgm") == old["map.pgm"], ReadFile(folder / "z/map.yaml") == old["map.yaml"]);
+    }
+    EXPECT_FALSE(HoldsATemporaryFile(folder / "z"));
+    ExpectWholeLines(ReadFile(folder / "z/data.txt"));
+  }
+}
+
+// A sweep killed outright (SIGKILL, the OOM killer) leaves a runs.csv of
+// whole rows with every run that had finished more than a second before;
+// a run has finished once its groundtruth.tum is in place. Before, the
+// table was written only at the end and there was none.
+TEST(HostileOutputs, SigkillMidSweepLeavesTheRowsOfTheFinishedRuns) {
+  ScratchDir dir;
+  WriteFile(dir / "auv.txt", kOpenWorld);
+  WriteFile(dir / "controller.txt", kEndless);
+  testing::Launch launch{{"--batch", "--no-views", "--max-steps", "3000", "--jobs", "3", "--seeds", "1-100000",
+                          "--export", "tum", "--out", "o", "."}};
+  launch.workingDir = dir.path();
+  launch.deadline = std::chrono::seconds(60);
+  testing::RunningProgram program(launch);
+  const fs::path runs = dir / "o" / FolderNameOf(dir.path());
+  const auto finishedRuns = [&runs] {
+    std::set<std::string> seeds;
+    std::error_code notYet;
+    for (const auto& entry : fs::directory_iterator(runs, notYet)) {
+      if (fs::exists(entry.path() / "groundtruth.tum")) seeds.insert(entry.path().filename().string().substr(5));
+    }
+    return seeds;
+  };
+  const auto ready = Clock::now() + std::chrono::seconds(30);
+  while (finishedRuns().size() < 5 && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::set<std::string> finished = finishedRuns();
+  ASSERT_GE(finished.size(), 5u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(program.pid(), SIGKILL);
+  EXPECT_EQ(program.Wait().status, 128 + SIGKILL);
+  std::set<std::string> listed;
+  for (const std::string& row : TableRows(ReadFile(dir / "o/runs.csv"))) {
+    EXPECT_TRUE(std::regex_match(row, std::regex("[^,]+,\\d+,1e-06,3000,max-steps(,[^,]+){4},"))) << row;
+    listed.insert(row.substr(row.find(',') + 1, row.find(',', row.find(',') + 1) - row.find(',') - 1));
+  }
+  for (const std::string& seed : finished) EXPECT_TRUE(listed.count(seed)) << "seed " << seed << " is missing";
+}
+
+// Two processes that would write into one folder: the second is refused
+// before it writes anything, naming the first, whether it wants the --out
+// folder or a run's folder below it. Before, both went on and their files
+// were mixed (fused numbers, one run's tail in the other's log).
+TEST(HostileOutputs, ASecondProcessOnAFolderInUseIsRefusedBeforeWritingAnything) {
+  ScratchDir dir;
+  WriteFile(dir / "auv.txt", kOpenWorld);
+  WriteFile(dir / "controller.txt", kEndless);
+  testing::Launch first{{"--batch", "--no-views", "--seeds", "1-2", "--out", "o", "."}};
+  first.workingDir = dir.path();
+  first.deadline = std::chrono::seconds(60);
+  testing::RunningProgram program(first);
+  const std::string name = FolderNameOf(dir.path());
+  const auto ready = Clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(dir / "o" / name / "seed-1/data.txt") && Clock::now() < ready) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(dir / "o" / name / "seed-1/data.txt"));
+  const std::string holder = " is being written by another run \\(process " + std::to_string(program.pid()) + "\\)\n";
+  const struct {
+    std::string out;
+    std::string shown;
+  } cases[] = {{"o", "o"}, {"o/" + name + "/seed-1", "o/" + name + "/seed-1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::set<std::string> before = NamesIn(dir / c.out);
+    testing::Launch second{{"--batch", "--no-views", "--max-steps", "5", "--export", "csv", "--out", c.out, "."}};
+    second.workingDir = dir.path();
+    second.deadline = std::chrono::seconds(20);
+    const auto result = RunSimulator(second);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("norvo-simu: " + c.shown + holder))) << result.err;
+    EXPECT_EQ(NamesIn(dir / c.out), before);
+  }
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.Wait().status, 143);
+  testing::Launch after{{"--batch", "--no-views", "--max-steps", "5", "--out", "o", "."}};
+  after.workingDir = dir.path();
+  EXPECT_EQ(RunSimulator(after).status, 0);
+}
+
+// auv.txt replaced again and again while a sweep runs: every seed runs the
+// world its folder's first run read. Before, each run read the folder
+// again and one data set mixed three worlds.
+TEST(HostileOutputs, ASweepRunsTheWorldItReadFirstWhateverReplacesIt) {
+  ScratchDir dir;
+  const std::string worlds[] = {"0 0 0 0\n1\n0 5 1\n-9 -9 9 -9\n", "0 0 0 0\n2\n0 5 1\n3 3 1\n-9 -9 9 -9\n"};
+  WriteFile(dir / "auv.txt", worlds[0]);
+  WriteFile(dir / "controller.txt", kEndless);
+  testing::Launch launch{{"--batch", "--no-views", "--max-steps", "200", "--jobs", "2", "--seeds", "1-150", "--out",
+                          "o", "."}};
+  launch.workingDir = dir.path();
+  launch.deadline = std::chrono::seconds(120);
+  testing::RunningProgram program(launch);
+  std::atomic<bool> done{false};
+  std::thread replacer([&] {
+    for (int i = 1; !done.load(); ++i) {
+      WriteFile(dir / "next.txt", worlds[i % 2]);
+      fs::rename(dir / "next.txt", dir / "auv.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  const auto result = program.Wait();
+  done.store(true);
+  replacer.join();
+  ASSERT_EQ(result.status, 0) << result.err;
+  const fs::path runs = dir / "o" / FolderNameOf(dir.path());
+  const auto header = [](const std::string& log) { return log.substr(0, log.find("%  k")); };
+  const std::string first = header(ReadFile(runs / "seed-1/data.txt"));
+  for (int seed = 2; seed <= 150; ++seed) {
+    ASSERT_EQ(header(ReadFile(runs / ("seed-" + std::to_string(seed)) / "data.txt")), first) << "seed " << seed;
+  }
+}
+
+// Standard output that cannot be written, and signals ignored at start,
+// through a shell as a user meets them. A closed pipe used to kill the
+// program (status 141) with runs.csv missing and files cut; a full one
+// lost every line with status 0; nohup could not keep a sweep going.
+TEST(HostileOutputs, StandardOutputThatFailsAndSignalsIgnoredAtStart) {
+  const struct {
+    const char* name;
+    const char* script;  // $0 is the program, in a folder holding the scenario
+    int status;
+    const char* errorPattern;  // after the notes and stopped runs' lines
+    bool sweep;                // a sweep into o: its table and files are checked
+  } cases[] = {
+      {"a sweep into | head -1",
+       "\"$0\" --batch --no-views --max-steps 2000 --jobs 3 --seeds 1-300 --export tum --out o . 2>err | head -1 "
+       ">/dev/null; exit ${PIPESTATUS[0]}",
+       1, "norvo-simu: cannot write standard output: Broken pipe\n", true},
+      {"a run into > /dev/full", "\"$0\" --batch --no-views --max-steps 20 . >/dev/full 2>err", 1,
+       "norvo-simu: cannot write standard output: No space left on device\n", false},
+      {"--help into > /dev/full", "\"$0\" --help >/dev/full 2>err", 1,
+       "norvo-simu: cannot write standard output: No space left on device\n", false},
+      {"--version into a closed pipe", "exec 1>&-; \"$0\" --version 2>err", 1,
+       "norvo-simu: cannot write standard output: Bad file descriptor\n", false},
+      {"SIGHUP ignored at start, then SIGTERM",
+       "trap '' HUP; \"$0\" --batch --no-views . >/dev/null 2>err & p=$!; sleep 0.5; kill -HUP $p; sleep 0.5; "
+       "kill -TERM $p; wait $p",
+       143, "norvo-simu: run stopped by SIGTERM after \\d+ steps, at command 1 of 1\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteFile(dir / "auv.txt", kOpenWorld);
+    WriteFile(dir / "controller.txt", kEndless);
+    testing::Launch launch{{}};
+    const std::string command = "cd '" + dir.path().string() + "' && bash -c '" +
+                                std::regex_replace(c.script, std::regex("'"), "'\\''") + "' '" +
+                                testing::SimulatorBinary().string() + "'";
+    const int wait = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), c.status);
+    const std::string err = ReadFile(dir / "err");
+    const std::string stops = "(.*: norvo-simu: run (cut short|stopped) .*\n|.*read leniently.*\n)*";
+    EXPECT_TRUE(std::regex_search(err, std::regex(c.errorPattern))) << err;
+    EXPECT_EQ(std::regex_replace(err, std::regex(c.errorPattern), "").find("cannot write standard output"),
+              std::string::npos)
+        << "told more than once: " << err;
+    if (!c.sweep) continue;
+    const fs::path runs = dir / "o" / FolderNameOf(dir.path());
+    std::size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(runs)) {
+      ++folders;
+      const std::string log = ReadFile(entry.path() / "data.txt");
+      EXPECT_TRUE(log.starts_with("% number of circles")) << entry.path();
+      ExpectWholeLines(log);
+      EXPECT_TRUE(ReadFile(entry.path() / "groundtruth.tum").ends_with("\n")) << entry.path();
+    }
+    EXPECT_EQ(TableRows(ReadFile(dir / "o/runs.csv")).size(), folders);
+    EXPECT_LT(folders, 300u) << "the sweep did not stop";
+  }
 }
 
 // A multi-folder run stopped by a signal: to the process (HUP, a closed

@@ -16,13 +16,16 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
+#include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
 #include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
@@ -44,6 +47,7 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 // One run, as its thread leaves it for the printing thread.
 struct FolderJob {
   PlannedRun plan;
+  std::size_t place = 0;  // in the plan
   // Written by the run's thread as it goes; read by the printing thread.
   std::atomic<long long> steps{0};
   std::atomic<bool> started{false};
@@ -120,6 +124,12 @@ class FolderPool {
     const std::lock_guard lock(mutex_);
     return FinishedLocked(i);
   }
+  // The places of the runs finished since the last call, in the order
+  // they finished; each is held until it is released.
+  std::vector<std::size_t> TakeFinished() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(finishedSince_, {});
+  }
   // Waits until run `i` has finished or `until` has come.
   void WaitFinished(std::size_t i, Clock::time_point until) {
     std::unique_lock lock(mutex_);
@@ -174,6 +184,7 @@ class FolderPool {
     try {
       auto job = std::make_unique<FolderJob>();
       job->plan = plan_.Run(next_);
+      job->place = next_;
       window_.push_back(std::move(job));
     } catch (const std::bad_alloc&) {
       outOfMemory_.store(true);
@@ -192,10 +203,12 @@ class FolderPool {
       job.started.store(true);
       job.status = Run(job);
       // The folder's scenario goes with its last run.
+      if (job.plan.options.scenario) job.plan.options.scenario->RunEnded();
       job.plan.options.scenario.reset();
       {
         const std::lock_guard lock(mutex_);
         job.finished.store(true);
+        finishedSince_.push_back(job.place);
       }
       changed_.notify_all();
     }
@@ -229,6 +242,7 @@ class FolderPool {
   // the steps of the released ones.
   std::deque<std::unique_ptr<FolderJob>> window_;
   std::size_t released_ = 0;
+  std::vector<std::size_t> finishedSince_;
   std::size_t next_ = 0;
   long long releasedSteps_ = 0;
   std::atomic<bool> outOfMemory_{false};
@@ -288,9 +302,9 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   }
   // The table's rows, held from the start so that a sweep too large for
   // the memory stops before its first run rather than after hours.
-  std::vector<RunRow> rows;
+  std::optional<LiveRunTable> table;
   try {
-    if (commandLine.out) rows.reserve(plan.size());
+    if (commandLine.out) table.emplace(std::filesystem::path(*commandLine.out) / "runs.csv", plan.size());
   } catch (const std::bad_alloc&) {
     ReportError("out of memory planning " + std::to_string(plan.size()) + " runs");
     return kExitFileError;
@@ -312,6 +326,15 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       ReportError("--jobs " + std::to_string(commandLine.jobs) + ": " + std::to_string(pool.threads()) +
                   " threads could be started (" + pool.threadError() + "); the runs go on with those");
     }
+    // The rows of the runs finished so far, in whatever order they finish.
+    const auto keepTable = [&pool, &table] {
+      if (!table) return;
+      for (const std::size_t place : pool.TakeFinished()) {
+        const FolderJob& job = pool.job(place);
+        table->Add(place, RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+      }
+      table->Keep(LiveRunTable::Clock::now());
+    };
     for (std::size_t i = 0; i < pool.size(); ++i) {
       while (!pool.Finished(i)) {
         // After a stop no thread takes another run; once they have all
@@ -322,6 +345,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
         }
         progressLine.Show(pool.Now());
         pool.WaitFinished(i, Clock::now() + kProgressInterval);
+        keepTable();
       }
       if (!pool.Finished(i)) break;
       FolderJob& job = pool.job(i);
@@ -330,17 +354,22 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       const std::string errors = Prefixed(job.plan.label, job.output.err());
       std::fwrite(errors.data(), 1, errors.size(), stderr);
       worst = std::max(worst, job.status);
-      if (commandLine.out) {
-        rows.push_back(RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
-      }
+      // Before it is released: its row is the table's.
+      keepTable();
       pool.Release(i);
     }
     pool.Join();
+    keepTable();
     taken = pool.Taken();
     outOfMemory = pool.OutOfMemory();
   }
   progressLine.Erase();
-  if (commandLine.out) worst = std::max(worst, WriteRunTable(*commandLine.out, rows));
+  if (table) {
+    if (const std::optional<std::string> error = table->Finish()) {
+      ReportError(*error);
+      worst = std::max(worst, kExitFileError);
+    }
+  }
 
   const std::string notRun = plan.RunsFrom(taken);
   if (outOfMemory) {

@@ -13,6 +13,11 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
   RunPlan plan;
   const std::vector<std::string> dirs = commandLine.dirs.empty() ? std::vector<std::string>{""} : commandLine.dirs;
   plan.named_ = commandLine.out && (dirs.size() > 1 || commandLine.seeds);
+  const CommandLine::SeedRange seeds =
+      commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
+  // Counted in a wider type, so that a range that ends at 2^32 - 1 ends.
+  plan.firstSeed_ = seeds.first;
+  plan.seedCount_ = static_cast<unsigned long long>(seeds.last) - seeds.first + 1;
   std::map<std::string, std::string> byName;
   for (const std::string& dir : dirs) {
     const std::string name = FolderName(dir);
@@ -28,16 +33,12 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
       }
     }
     // Read once, by the first of its runs, for all of them.
-    plan.folders_.push_back(
-        {dir, name, label, std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir))});
+    plan.folders_.push_back({dir, name, label,
+                             std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir),
+                                                              plan.seedCount_)});
   }
   plan.commandLine_ = commandLine;
   plan.commandLine_.dirs.clear();
-  const CommandLine::SeedRange seeds =
-      commandLine.seeds.value_or(CommandLine::SeedRange{commandLine.seed, commandLine.seed});
-  // Counted in a wider type, so that a range that ends at 2^32 - 1 ends.
-  plan.firstSeed_ = seeds.first;
-  plan.seedCount_ = static_cast<unsigned long long>(seeds.last) - seeds.first + 1;
   return plan;
 }
 

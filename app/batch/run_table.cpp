@@ -24,18 +24,20 @@ const char* OutcomeName(const RunRecord& record) { return record.end ? NameOf(*r
 
 }  // namespace
 
-std::string RunsCsv(const std::vector<RunRow>& rows) {
-  std::string text = "folder,seed,range_noise,steps,outcome,x,y,theta,v,error\n";
-  for (const RunRow& row : rows) {
-    text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
-    AppendFullPrecision(text, row.rangeNoise);
-    text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
-    for (int i = 0; i < 4; ++i) {
-      text += ',';
-      if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);
-    }
-    text += ',' + CsvField(row.record.error) + '\n';
+void AppendRunsCsvLine(std::string& text, const RunRow& row) {
+  text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
+  AppendFullPrecision(text, row.rangeNoise);
+  text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
+  for (int i = 0; i < 4; ++i) {
+    text += ',';
+    if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);
   }
+  text += ',' + CsvField(row.record.error) + '\n';
+}
+
+std::string RunsCsv(const std::vector<RunRow>& rows) {
+  std::string text = kRunsCsvHeader;
+  for (const RunRow& row : rows) AppendRunsCsvLine(text, row);
   return text;
 }
 

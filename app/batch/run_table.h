@@ -25,6 +25,9 @@ struct RunRow {
 // final state empty for a run that never began, and a field that holds a
 // comma, a quote or a line end quoted as CSV quotes it.
 std::string RunsCsv(const std::vector<RunRow>& rows);
+// Its header line and one row's line, each ended by '\n'.
+inline constexpr char kRunsCsvHeader[] = "folder,seed,range_noise,steps,outcome,x,y,theta,v,error\n";
+void AppendRunsCsvLine(std::string& text, const RunRow& row);
 
 // Writes RunsCsv(rows) to `file`; the error ("cannot write runs.csv: ...")
 // when it cannot.

@@ -8,4 +8,8 @@ const ScenarioLoad& SharedScenario::Get() {
   return load_;
 }
 
+void SharedScenario::RunEnded() {
+  if (runsLeft_.fetch_sub(1) == 1) load_ = ScenarioLoad{};
+}
+
 }  // namespace norvo

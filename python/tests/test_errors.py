@@ -1,6 +1,7 @@
 """What wrong arguments raise, with the expected shape in the message; no
 input, however odd, brings the interpreter down."""
 import os
+import subprocess
 
 import numpy as np
 import pytest
@@ -152,3 +153,23 @@ def test_a_state_that_breaks_a_scenario_or_run_is_refused():
     short_view = state[:6] + ((b"\0" * 9,) + state[6][1:],)
     with pytest.raises(ValueError, match="a view is not 353 x 353 x 3"):
         norvo.Run.__new__(norvo.Run).__setstate__(short_view)
+
+
+def test_save_on_a_full_disk_keeps_the_old_files(tmp_path):
+    # Before, the old auv.txt was replaced by its first 4096 bytes, which
+    # then loaded without an error.
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(disk)], capture_output=True).returncode:
+        pytest.skip("cannot mount a tmpfs here (not root?)")
+    try:
+        GOOD.save(disk)
+        old = {name: (disk / name).read_bytes() for name in ("auv.txt", "controller.txt")}
+        big = norvo.Scenario(start=(0, 0, 0, 0.1), walls=np.full((20000, 4), 1.0 / 3), commands=[("g", 1, 2, 0)])
+        with pytest.raises(OSError, match=r"cannot write auv\.txt: No space left on device; "
+                                          r"cannot write controller\.txt: auv\.txt could not be written"):
+            big.save(disk)
+        assert {name: (disk / name).read_bytes() for name in old} == old
+        assert sorted(p.name for p in disk.iterdir()) == ["auv.txt", "controller.txt"]
+    finally:
+        subprocess.run(["umount", "-l", str(disk)])

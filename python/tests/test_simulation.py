@@ -12,8 +12,6 @@ from conftest import EXAMPLE, GOLDEN_FOLDERS, random_scenario
 from test_runs import options_of
 
 COLUMNS = norvo.STEP_COLUMNS
-ODOMETRY_COLUMNS = ("k", "t", "rot1", "trans", "rot2", "rot1_noisy", "trans_noisy", "rot2_noisy", "x_noisy",
-                    "y_noisy", "theta_noisy")
 
 
 def same_columns(a, b):
@@ -58,7 +56,6 @@ RESTORES = {"pickle": lambda s: pickle.loads(pickle.dumps(s)), "copy": copy.copy
 # The scenarios, their keywords and the golden log, if any.
 CHECKPOINTED = ([pytest.param(folder, options_of(folder)[1], id=folder.name) for folder in GOLDEN_FOLDERS]
                 + [pytest.param(EXAMPLE, {"seed": 3, "range_noise": 0.2}, id="default")]
-                + [pytest.param(EXAMPLE, {"seed": 4, "odometry": (0.01, 0.002, 0.03, 0.004)}, id="odometry")]
                 + [pytest.param(seed, {"seed": seed * 7, "range_noise": 0.01 * seed}, id=f"random{seed}")
                    for seed in range(4)])
 
@@ -85,18 +82,7 @@ def test_a_saved_simulation_goes_on_as_one_never_interrupted(where, keywords, ho
     assert (saved.k, saved.state, saved.inputs, saved.command, saved.done) == (
         simulation.k, simulation.state, simulation.inputs, simulation.command, simulation.done)
     # Both go on, in turn, to the end of the uninterrupted run.
-    rest = whole.steps - saved.k
-    if "odometry" in keywords:
-        a, b = simulation.steps(rest), saved.steps(rest)
-        for name in norvo.STEP_COLUMNS:
-            np.testing.assert_array_equal(getattr(a, name), getattr(b, name))
-        for steps in (a, b):
-            for name in ODOMETRY_COLUMNS:
-                np.testing.assert_array_equal(getattr(steps.odometry, name),
-                                              getattr(whole.odometry, name)[whole.steps // 3:], err_msg=name)
-        tail = np.column_stack([getattr(b, n) for n in COLUMNS])
-    else:
-        tail = go_on_together(simulation, saved, rest)
+    tail = go_on_together(simulation, saved, whole.steps - saved.k)
     np.testing.assert_array_equal(tail, np.column_stack([getattr(whole, n) for n in COLUMNS])[whole.steps // 3:])
     assert saved.log_bytes() == simulation.log_bytes() == whole.log_bytes()
 
@@ -121,6 +107,32 @@ def test_a_saved_steered_simulation_keeps_its_steering(how):
     lines = saved.log_bytes().split(b"\r\n")
     expected = norvo.run(scenario, seed=5, range_noise=0.1, max_steps=6).log_bytes().split(b"\r\n")
     assert lines[:len(expected) - 1] == expected[:-1] and len(lines) == len(expected) + 601 - 6
+
+
+@pytest.mark.parametrize("how", RESTORES)
+def test_a_saved_simulation_goes_on_with_the_odometry_of_one_never_interrupted(how):
+    scenario = norvo.Scenario.load(EXAMPLE)
+    alphas = (0.05, 0.01, 0.02, 0.01)
+    whole = norvo.run(scenario, seed=9, odometry=alphas).odometry
+    simulation = norvo.Simulation(scenario, seed=9, odometry=alphas)
+    first = simulation.steps(len(whole) // 3).odometry
+    saved = RESTORES[how](simulation)
+    rows = {id(s): [] for s in (simulation, saved)}
+    for _ in range(len(whole) - len(first)):
+        for s in (simulation, saved):
+            odometry = s.step().odometry
+            rows[id(s)].append([getattr(odometry, n) for n in norvo.ODOMETRY_COLUMNS])
+    assert rows[id(simulation)] == rows[id(saved)]
+    made = np.vstack([np.column_stack([getattr(first, n) for n in norvo.ODOMETRY_COLUMNS]), rows[id(saved)]])
+    np.testing.assert_array_equal(made, np.column_stack([getattr(whole, n) for n in norvo.ODOMETRY_COLUMNS]))
+    # A steered step is recorded as any other; a reset starts the noise again.
+    steered = RESTORES[how](saved)
+    steered_odometry, saved_odometry = steered.step(0.1, 0.1).odometry, saved.step(0.1, 0.1).odometry
+    assert [getattr(steered_odometry, n) for n in norvo.ODOMETRY_COLUMNS] == [
+        getattr(saved_odometry, n) for n in norvo.ODOMETRY_COLUMNS]
+    steered.reset()
+    odometry = steered.step().odometry
+    assert [getattr(odometry, n) for n in norvo.ODOMETRY_COLUMNS] == [getattr(first, n)[0] for n in norvo.ODOMETRY_COLUMNS]
 
 
 def test_an_unsteered_simulation_logs_what_the_program_logs():
@@ -178,7 +190,6 @@ def test_reset_starts_again_from_the_seed_it_was_made_with_or_another():
     lambda s: s[:5] + ((s[5][:7] + (-1,) + s[5][8:]),) + s[6:],    # a negative step count
     lambda s: s[:6] + ([(3, 0.0, 0.0), (2, 0.0, 0.0)],) + s[7:],   # steered steps out of order
     lambda s: s[:6] + ([(10**6, 0.0, 0.0)],) + s[7:],              # a steered step not yet made
-    lambda s: s[:5] + ((s[5][:7] + (10**7,) + s[5][8:]),) + s[6:7] + ((0.1, 0.1, 0.1, 0.1),),  # odometry beyond the list
     lambda s: s[:4],
 ])
 def test_a_made_up_pickled_simulation_is_refused(change):
