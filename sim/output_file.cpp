@@ -105,6 +105,11 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
     error_ = std::string(openAction) + " " + name_ + ": not a regular file";
     return;
   }
+  // A file that could not be opened for writing is not replaced either.
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    error_ = FileErrorMessage(openAction, name_, errno);
+    return;
+  }
   int fd = -1;
   do {
     temporary_ = TemporaryBeside(target_);
