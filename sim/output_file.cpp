@@ -133,7 +133,7 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
 PublishedFile::~PublishedFile() { Abandon(); }
 
 void PublishedFile::Write(std::string_view text) {
-  if (stream_ == nullptr || error_) return;
+  if (stream_ == nullptr || error_ || text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail("cannot write", errno);
 }
 

@@ -19,7 +19,8 @@ std::atomic<bool> failed{false};
 bool WriteStandardOutput(std::string_view text, bool flush) {
   if (failed.load()) return false;
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && (!flush || std::fflush(stdout) == 0);
+  const bool written = (text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) &&
+                       (!flush || std::fflush(stdout) == 0);
   if (written) return true;
   const int error = errno != 0 ? errno : EIO;
   if (!failed.exchange(true)) {
