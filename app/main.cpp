@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kCheck:
     case CommandLine::Mode::kWindow:
       break;
+  }
+  if (commandLine.mode == CommandLine::Mode::kBatch) {
+    // Without a window no plugin is needed: the bitmaps are written by Qt's
+    // own BMP writer, and an image writer would otherwise open every image
+    // format plugin installed (and the libraries they need) to ask whether
+    // it writes BMP, which costs more than a short run's drawing.
+    QCoreApplication::setLibraryPaths(QStringList());
   }
   if (commandLine.dirs.size() > 1 || commandLine.seeds) return norvo::RunFolders(commandLine);
   // Every file the program reads or writes is in this folder; empty for

@@ -2,7 +2,7 @@
 # Runs two builds of the program on copies of the same scenario folders and
 # compares what they write, byte for byte, and how long they take.
 #
-# usage: compare_builds.sh OLD_BINARY NEW_BINARY [--no-views] DIR...
+# usage: compare_builds.sh OLD_BINARY NEW_BINARY [--no-views] [--max-steps N] DIR...
 #
 # Prints, per folder, the wall-clock seconds of each --batch run and
 # "same" or the files that differ; exits 1 when any file differs.
@@ -11,6 +11,7 @@ old=$1 new=$2
 shift 2
 views=()
 if [ "${1:-}" = --no-views ]; then views=(--no-views); shift; fi
+if [ "${1:-}" = --max-steps ]; then views+=(--max-steps "$2"); shift 2; fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0

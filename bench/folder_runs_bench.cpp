@@ -119,7 +119,7 @@ void BM_RunTable(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-table");
   const auto rows = static_cast<std::size_t>(benchState.range(0));
   RunRow row{"default", 0, 1e-6, RunRecord{}};
-  row.record.outcome = RunRecord::Outcome::kMaxSteps;
+  row.record.end = RunEnd::kMaxSteps;
   row.record.steps = 2272;
   row.record.finalState = std::array<double, 4>{-3.5714146718297336, -7.997802356431357, -3.160000000000016, 0.2};
   for (auto _ : benchState) {

@@ -8,7 +8,11 @@
   steps    steps per second of sim.steps(n)
   ranges   scenario.ranges points per second, in the default world and in
            worlds of 100 and 1,000 walls and circles, 1,000,000 points a call
-           (shared among the cores), and 1,000 points a call
+           (shared among the cores) and on one thread (threads=1), 1,000
+           points a call, and a row of xs against one y (broadcast)
+  nearest  scenario.nearest points per second, as ranges
+  motion   motion_split and motion_apply poses per second, 1,000,000 a call
+  odometry norvo.run with odometry, steps per second
 
 Usage: PYTHONPATH=build/python bench/python_bench.py [--repeats N]
 """
@@ -81,13 +85,32 @@ def main():
     points = 1_000_000
     xs = generator.uniform(-10, 10, points)
     ys = generator.uniform(-10, 10, points)
-    for name, scenario in [("default", default), ("100 items", world_of(100)), ("1000 items", world_of(1000))]:
-        seconds = best(lambda: scenario.ranges(xs, ys), repeats)
-        print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  ({name}: {len(scenario.circles)} circles, "
-              f"{len(scenario.walls)} walls; {points} points a call)")
+    worlds = [("default", default), ("100 items", world_of(100)), ("1000 items", world_of(1000))]
+    has_threads = hasattr(default, "nearest")  # a build before the thread setting has neither
+    for method in ["ranges", "nearest"] if has_threads else ["ranges"]:
+        for name, scenario in worlds:
+            call = getattr(scenario, method)
+            seconds = best(lambda: call(xs, ys), repeats)
+            print(f"{method:10s} {points / seconds / 1e6:8.2f} M points/s  ({name}: {len(scenario.circles)} circles, "
+                  f"{len(scenario.walls)} walls; {points} points a call)")
+            if has_threads:
+                seconds = best(lambda: call(xs, ys, threads=1), repeats)
+                print(f"{method:10s} {points / seconds / 1e6:8.2f} M points/s  ({name}, threads=1)")
     small = 1000
     seconds = best(lambda: [default.ranges(xs[i:i + small], ys[i:i + small]) for i in range(0, points, small)], repeats)
     print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  (default, {small} points a call, one thread)")
+    if not has_threads:
+        return 0
+    seconds = best(lambda: default.ranges(xs, 0.0), repeats)
+    print(f"ranges     {points / seconds / 1e6:8.2f} M points/s  (default, ranges(xs, 0.0), broadcast)")
+
+    x0, y0, t0, x1, y1, t1 = generator.uniform(-10, 10, (6, points))
+    seconds = best(lambda: norvo.motion_split(x0, y0, t0, x1, y1, t1), repeats)
+    print(f"motion     {points / seconds / 1e6:8.2f} M poses/s   (motion_split, {points} a call)")
+    seconds = best(lambda: norvo.motion_apply(x0, y0, t0, x1, y1, t1), repeats)
+    print(f"motion     {points / seconds / 1e6:8.2f} M poses/s   (motion_apply, {points} a call)")
+    seconds = best(lambda: norvo.run(long_run, max_steps=steps, odometry=(0.01, 0.01, 0.01, 0.01)), repeats)
+    print(f"odometry   {steps / seconds / 1e6:8.2f} M steps/s   (norvo.run with odometry, {steps} steps, no views)")
     return 0
 
 

@@ -2,8 +2,8 @@
 // Start over examples/default, as fast as possible, with the four views
 // shown and repainted as the window paces its frames, the views drawn as a
 // step leaves them (deferred) and in full (eager), with the plots shown and
-// hidden. And the timeline: the views of a step of a 50,000-step run drawn
-// again from its samples.
+// hidden. And the timeline: the views of a step of a long run drawn again
+// from its checkpoints.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QObject>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/window/image_widget.h"
@@ -47,8 +48,15 @@ enum class Drawing { kDeferred, kEager };
 enum class Plots { kShown, kHidden };
 
 // The scenario of a run in the window: examples/default, or a random world
-// of `objects` obstacles with 500 steps of turning.
+// of `objects` obstacles with 500 steps of turning; kFarRobot for 20,000
+// steps of examples/default's robot driving straight out of its world.
+constexpr int kFarRobot = -1;
 void WriteScenario(const BenchDir& dir, int objects) {
+  if (objects == kFarRobot) {
+    dir.CopyDefault();
+    std::ofstream(dir.path() / "controller.txt") << "1\nu 0.1 0.1 2000\n";
+    return;
+  }
   if (objects == 0) {
     dir.CopyDefault();
     return;
@@ -89,6 +97,12 @@ BENCHMARK(BM_WindowRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 
 void BM_WindowRunDefaultEager(benchmark::State& benchState) { RunInWindow(benchState, Drawing::kEager); }
 BENCHMARK(BM_WindowRunDefaultEager)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The robot's range disc grows far past the views.
+void BM_WindowRunFarRobot(benchmark::State& benchState) {
+  RunInWindow(benchState, Drawing::kDeferred, Plots::kShown, kFarRobot);
+}
+BENCHMARK(BM_WindowRunFarRobot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A run of 500 steps among 200,000 obstacles.
 void BM_WindowRunLargeWorld(benchmark::State& benchState) {
@@ -133,57 +147,65 @@ void BM_WindowRunDefaultNoPlots(benchmark::State& benchState) {
 }
 BENCHMARK(BM_WindowRunDefaultNoPlots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The samples of a 50,000-step run of a robot circling a target it never
-// reaches among examples/default's obstacles.
-const RunHistory& LongRun() {
-  static const RunHistory history = [] {
-    const BenchDir dir("norvo-bench-replay");
-    dir.CopyDefault();
-    std::ofstream(dir.path() / "controller.txt") << "1\ng 5 5 0\n";
-    ScenarioLoad load = LoadScenario(dir.path());
-    RunHistory kept;
-    kept.BeginRun(load.scenario->world, load.scenario->commands);
-    SimulationRun run(load.scenario->world, load.scenario->commands, NoiseGenerator{}, dir.path());
-    for (int i = 0; i < 50000 && !run.CommandsDone(); ++i) kept.Add(run.Step());
-    run.Finish(RunEnd::kStopped);
-    return kept;
-  }();
-  return history;
+// The window's timeline over a run of a robot circling a target it never
+// reaches among examples/default's obstacles, paused after `steps` steps
+// as fast as possible: a Left from the end, a step in the middle, ten quick
+// Lefts merged into one drawing, and the window's memory and what the
+// checkpoints take.
+long long ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
 }
 
-// Step k of the long run from fresh views (a step back), or one step on
-// from step k - 1 (a step forward).
-void ReplayTo(benchmark::State& benchState, long long k, bool fromTheStepBefore) {
-  RunHistory history = LongRun();
-  Views views;
+void Timeline(benchmark::State& benchState, const std::function<void(TForm1&, long long)>& move) {
+  const long long steps = benchState.range(0);
+  const BenchDir dir("norvo-bench-timeline");
+  dir.CopyDefault();
+  std::ofstream(dir.path() / "controller.txt") << "1\ng 5 5 0\n";
+  TForm1 form(dir.path());
+  form.SetPace(Pace(), false);
+  form.show();
+  form.Button1Click();
+  while (form.RunSteps() < steps) QApplication::processEvents();
+  form.PauseOrResume();
+  const long long made = form.RunSteps();
   for (auto _ : benchState) {
     benchState.PauseTiming();
-    history.DrawUpTo(views, 0);
-    if (fromTheStepBefore) history.DrawUpTo(views, k - 1);
+    form.ShowStep(made);
     benchState.ResumeTiming();
-    history.DrawUpTo(views, k);
+    move(form, made);
+    while (form.TimelineDrawing()) QApplication::processEvents();
   }
-  benchState.counters["steps"] = static_cast<double>(history.Steps());
+  benchState.counters["steps"] = static_cast<double>(made);
+  benchState.counters["MB"] = static_cast<double>(ResidentBytes()) / 1e6;
+  benchState.counters["checkpoint MB"] = static_cast<double>(form.History().CheckpointBytes()) / 1e6;
+  benchState.counters["spacing"] = static_cast<double>(form.History().Spacing());
+  form.StopRun();
 }
 
-void BM_ReplayMiddleOf50kFromFresh(benchmark::State& benchState) { ReplayTo(benchState, 25000, false); }
-BENCHMARK(BM_ReplayMiddleOf50kFromFresh)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_ReplayEndOf50kFromFresh(benchmark::State& benchState) { ReplayTo(benchState, 50000, false); }
-BENCHMARK(BM_ReplayEndOf50kFromFresh)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_ReplayOneStepOn(benchmark::State& benchState) { ReplayTo(benchState, 25000, true); }
-BENCHMARK(BM_ReplayOneStepOn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// The plots' decimation of the long run to 300 columns, one quantity: the
-// work of one band of one paint.
-void BM_DecimateLongRun(benchmark::State& benchState) {
-  const RunHistory& history = LongRun();
-  for (auto _ : benchState) {
-    benchmark::DoNotOptimize(RunPlot::Decimate(history.Samples(), history.Samples().size(), RunPlot::kRange, 300));
-  }
+void BM_TimelineLeftFromTheEnd(benchmark::State& benchState) {
+  Timeline(benchState, [](TForm1& form, long long made) { form.RequestStep(made - 1); });
 }
-BENCHMARK(BM_DecimateLongRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineLeftFromTheEnd)->Arg(50000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)
+    ->Iterations(10)->UseRealTime();
+
+void BM_TimelineMiddle(benchmark::State& benchState) {
+  Timeline(benchState, [](TForm1& form, long long made) { form.RequestStep(made / 2 + 12345); });
+}
+BENCHMARK(BM_TimelineMiddle)->Arg(50000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_TimelineTenQuickLefts(benchmark::State& benchState) {
+  Timeline(benchState, [](TForm1& form, long long made) {
+    for (int i = 1; i <= 10; ++i) {
+      form.RequestStep(made - i);
+      QApplication::processEvents();
+    }
+  });
+}
+BENCHMARK(BM_TimelineTenQuickLefts)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 }  // namespace norvo

@@ -6,6 +6,7 @@
 
 #include "display/canvas.h"
 #include "display/image_control.h"
+#include "display/midpoint_ellipse.h"
 
 namespace norvo {
 namespace {
@@ -16,84 +17,7 @@ constexpr int kMargin = 4;
 // The largest box side, in pixels, that ClippedEllipse lays down; beyond
 // it the shape is left to Qt. Its spans have been compared with Qt's up to
 // this size.
-constexpr long long kMaxClippedSide = 16384;
-
-// The rows of the ellipse that Qt's aliased rasteriser draws, with a
-// one-pixel pen and a brush of the same colour, for the box of `width` by
-// `height` pixels whose top-left corner is (0, 0): for each row it calls
-// row(y, first, last) with the first and last column it covers, the
-// columns between being covered too. A row may be reported more than once;
-// what it covers is the union. Qt draws an integer rectangle one pixel
-// narrower and lower than the box by the midpoint method, in doubles, and
-// mirrors each quarter's points about the centre; this is the same
-// arithmetic in the same order, so that the decisions, and hence the
-// pixels, are Qt's.
-template <typename Row>
-void MidpointEllipseRows(int width, int height, const Row& row) {
-  const int rw = width - 1;
-  const int rh = height - 1;
-  const int midx = (rw + 1) / 2;
-  const int midy = (rh + 1) / 2;
-  // One quarter's run of `length` pixels from (x, y), from the middle, and
-  // its mirror images; the run and its mirror on a row are joined by the
-  // fill when they do not meet.
-  const auto points = [&](int x, int y, int length) {
-    if (length == 0) return;
-    const int right = x + midx;
-    const int bottom = y + midy - (rh & 1);
-    const int left = midx + (midx - right) - (length - 1) - (rw & 1);
-    const int leftLength = std::min(length, right - left);
-    const int top = midy + (midy - bottom) - (rh & 1);
-    const bool filled = left + leftLength < right;
-    const auto span = [&](int rowY) {
-      int first = right;
-      int last = right + length - 1;
-      if (leftLength > 0) {
-        first = std::min(first, left);
-        last = std::max(last, left + leftLength - 1);
-      }
-      if (filled) {
-        // From the left run's last pixel up to the right run.
-        first = std::min(first, left + leftLength - 1);
-      }
-      row(rowY, first, last);
-    };
-    span(top);
-    if (top < bottom) span(bottom);
-  };
-  const double a = static_cast<double>(rw) / 2;
-  const double b = static_cast<double>(rh) / 2;
-  double d = b * b - (a * a * b) + 0.25 * a * a;
-  int x = 0;
-  int y = (rh + 1) / 2;
-  int startx = x;
-  // Where the slope is below one: a run per row.
-  while (a * a * (2 * y - 1) > 2 * b * b * (x + 1)) {
-    if (d < 0) {
-      d += b * b * (2 * x + 3);
-      ++x;
-    } else {
-      d += b * b * (2 * x + 3) + a * a * (-2 * y + 2);
-      points(startx, y, x - startx + 1);
-      startx = ++x;
-      --y;
-    }
-  }
-  points(startx, y, x - startx + 1);
-  // Where it is steeper: a pixel per row.
-  d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
-  const int miny = rh & 1;
-  while (y > miny) {
-    if (d < 0) {
-      d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
-      ++x;
-    } else {
-      d += a * a * (-2 * y + 3);
-    }
-    --y;
-    points(x, y, 1);
-  }
-}
+constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 
 std::uint64_t Key(int width, int height, Colour colour, int penWidth) {
   return (static_cast<std::uint64_t>(width) << 48) ^ (static_cast<std::uint64_t>(height) << 32) ^
@@ -214,16 +138,17 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
-  // Each row's reach, as the union of what is reported for it.
-  rowFirst_.assign(static_cast<std::size_t>(rows), std::numeric_limits<long long>::max());
-  rowLast_.assign(static_cast<std::size_t>(rows), std::numeric_limits<long long>::min());
-  MidpointEllipseRows(static_cast<int>(width), static_cast<int>(height), [&](int y, int first, int last) {
-    const long long rowY = y0 + y;
-    if (rowY < 0 || rowY >= rows) return;
-    const auto at = static_cast<std::size_t>(rowY);
-    rowFirst_[at] = std::min(rowFirst_[at], x0 + first);
-    rowLast_[at] = std::max(rowLast_[at], x0 + last);
-  });
+  // Each row's reach: only the picture's rows are worked out, whatever the
+  // size of the box.
+  const long long firstRow = std::clamp(-y0, 0LL, height);
+  const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
+  const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
+  rowFirst_.assign(window, std::numeric_limits<int>::max());
+  rowLast_.assign(window, std::numeric_limits<int>::min());
+  if (window > 0) {
+    MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
+        .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+  }
 
   // What earlier discs of this colour left on this very bitmap, untouched
   // since (any write through QImage changes its cache key), need not be
@@ -248,10 +173,12 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
     std::fill(row + first, row + last + 1, pixel);
   };
-  for (long long y = 0; y < rows; ++y) {
+  for (std::size_t i = 0; i < window; ++i) {
+    if (rowFirst_[i] > rowLast_[i]) continue;
+    const long long y = y0 + firstRow + static_cast<long long>(i);
     const auto at = static_cast<std::size_t>(y);
-    const long long first = std::max(rowFirst_[at], 0LL);
-    const long long last = std::min(rowLast_[at], columns - 1);
+    const long long first = std::max(x0 + rowFirst_[i], 0LL);
+    const long long last = std::min(x0 + rowLast_[i], columns - 1);
     if (first > last) continue;
     long long& knownFirst = known->first[at];
     long long& knownLast = known->last[at];

@@ -67,9 +67,10 @@ class EllipseStamps {
   static constexpr std::size_t kMaxStamps = 4096;
   std::unordered_map<std::uint64_t, Stamp> stamps_;
   std::unique_ptr<ImageControl> scratch_;
-  // Per row of the bitmap, the first and last column of a clipped ellipse.
-  std::vector<long long> rowFirst_;
-  std::vector<long long> rowLast_;
+  // Per row of a clipped ellipse's box within the bitmap, its first and
+  // last column from the box's left.
+  std::vector<int> rowFirst_;
+  std::vector<int> rowLast_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
   // clipped ellipses left it; valid while its cache key is `key`.
   struct Coverage {

@@ -41,6 +41,13 @@ class ImageControl {
   }
   // Null until the first drawing.
   const QImage& Picture() const { return picture_; }
+  // The picture and the canvas state of another control as they stood
+  // (Picture(), canvas().SavedState()), to draw on from there; the image
+  // is shared until drawn on. A null picture is no graphic.
+  void Restore(const QImage& picture, const Canvas::State& state) {
+    picture_ = picture;
+    canvas_.RestoreState(state);
+  }
   // The bitmap, created white on first use; for the canvas.
   QImage& Bitmap();
 

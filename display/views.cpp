@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/simulation_run.h"
+
 namespace norvo {
 namespace {
 
@@ -76,6 +78,35 @@ void Views::Reset() {
     frames[i] = repere();
     worlds_[i].Invalidate();
   }
+}
+
+Views::Snapshot Views::Save() {
+  BringUpToDate();
+  Snapshot snapshot;
+  for (int i = 0; i < kCount; ++i) {
+    snapshot.pictures[i] = images[i].Picture();
+    snapshot.canvases[i] = images[i].canvas().SavedState();
+  }
+  snapshot.bound = frames[0].image != nullptr;
+  return snapshot;
+}
+
+void Views::Restore(const Snapshot& snapshot) {
+  for (int i = 0; i < kCount; ++i) {
+    pending_[i] = Pending{};
+    images[i].Restore(snapshot.pictures[i], snapshot.canvases[i]);
+    frames[i] = snapshot.bound ? repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax) : repere();
+    // The recordings depend on the canvas a view enters with, which the
+    // snapshot may have changed; they are made again, to the same pixels.
+    worlds_[i].Invalidate();
+  }
+}
+
+std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run, bool inFull) {
+  if (inFull) {
+    return [&views, &run](const StepSample& step) { views.UpdateViewsEagerly(run.robot(), run.commands(), step); };
+  }
+  return [&views, &run](const StepSample& step) { views.UpdateViews(run.robot(), run.commands(), step); };
 }
 
 std::vector<std::string> Views::SaveBitmaps(const std::filesystem::path& folder) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "sim/step_sample.h"
 
 namespace norvo {
+
+class SimulationRun;
 
 // The four views of a run. Index i holds view i + 1: its image control
 // (the window's Image1 to Image4) and the plot frame bound to it at Start.
@@ -55,6 +58,19 @@ class Views {
   // Fresh views, as new ones: no graphic, frames unbound, nothing left
   // for later.
   void Reset();
+
+  // The views as a value: every picture (shared until drawn on, so a
+  // snapshot costs little until the views draw again), its canvas state,
+  // and whether the frames are bound. Views restored from it draw every
+  // later step to the pixels that the views it was taken from draw.
+  struct Snapshot {
+    std::array<QImage, kCount> pictures;
+    std::array<Canvas::State, kCount> canvases;
+    bool bound = false;
+  };
+  // Brings the pictures up to date first.
+  Snapshot Save();
+  void Restore(const Snapshot& snapshot);
 
   // One step of a run in `world` under `commands`, drawn at the pose before
   // the step's motion and the range measured there, with the targets
@@ -116,6 +132,11 @@ class Views {
   std::array<Pending, kCount> pending_;
   EllipseStamps stamps_;
 };
+
+// A run's observer (Runner::Observe) that draws each of its steps on
+// `views` in `run`'s world under its command list: UpdateViews, or with
+// `inFull` UpdateViewsEagerly. Both must outlive it.
+std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run, bool inFull = false);
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,
 // with withTargets, the targets of the 'g' commands coloured against the

@@ -9,9 +9,10 @@
 namespace norvo {
 
 // Python input as doubles, for the module's arguments. Any array-like of
-// numbers is taken: float32, integers and non-contiguous arrays are
-// converted. Errors name the argument and the shape it must have:
-// TypeError for what is no array of numbers, ValueError for a wrong shape.
+// real numbers is taken: float32, integers, booleans and non-contiguous
+// arrays are converted. Errors name the argument and the shape it must
+// have: TypeError for what is no array of real numbers (complex, strings,
+// datetimes, None among objects), ValueError for a wrong shape.
 using DoubleArray = pybind11::array_t<double, pybind11::array::c_style | pybind11::array::forcecast>;
 
 DoubleArray AsDoubleArray(pybind11::handle value, const std::string& name, const std::string& expected);
@@ -24,7 +25,8 @@ std::vector<std::vector<double>> TableColumns(pybind11::handle value, const std:
 // "(3,)", "(2, 4)".
 std::string ShapeText(const pybind11::array& array);
 
-// A Python number as a double; TypeError naming `name` otherwise.
+// A real Python or numpy number as a double; TypeError naming `name`
+// otherwise (a complex number, a string, a datetime).
 double AsDouble(pybind11::handle value, const std::string& name);
 
 }  // namespace norvo

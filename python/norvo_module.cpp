@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,13 +17,24 @@
 
 #include "display/views.h"
 #include "python/array_input.h"
+#include "python/column_view.h"
+#include "python/constructed_caster.h"
+#include "python/occupancy_bindings.h"
+#include "python/odometry_bindings.h"
+#include "python/out_of_memory.h"
+#include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
 #include "python/scenario_files.h"
+#include "python/stepped_run.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
+#include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -42,7 +54,15 @@ class PyScenario {
 
   const Scenario& scenario() const { return scenario_; }
   const RangeQuery& ranges() const {
-    if (!ranges_) ranges_ = std::make_unique<RangeQuery>(scenario_.world);
+    if (!ranges_) {
+      const auv& world = scenario_.world;
+      ranges_ = NamingOutOfMemory(
+          [&] {
+            return "for the range index of " + std::to_string(world.xa.size()) + " walls and " +
+                   std::to_string(world.cx.size()) + " circles";
+          },
+          [&] { return std::make_unique<RangeQuery>(world); });
+    }
     return *ranges_;
   }
 
@@ -57,10 +77,15 @@ class PyScenario {
 }
 
 // A str, bytes or path-like as the bytes of its file name, which need not
-// be UTF-8.
-std::filesystem::path AsPath(const py::object& path) {
-  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-  return std::filesystem::path(static_cast<std::string>(name));
+// be UTF-8. A NUL would end the name that the system sees, and an empty
+// name is no folder; each is a ValueError, as the command line refuses it.
+std::filesystem::path AsPath(const py::object& path, const char* what) {
+  const std::string name = py::bytes(py::module_::import("os").attr("fsencode")(path));
+  if (name.empty()) throw py::value_error(std::string(what) + " must not be empty; '.' is the current folder");
+  if (name.find('\0') != std::string::npos) {
+    throw py::value_error(std::string(what) + " holds a NUL byte: " + std::string(py::repr(path)));
+  }
+  return std::filesystem::path(name);
 }
 
 // --- arrays out ---------------------------------------------------------
@@ -78,14 +103,6 @@ py::array_t<double> Table(const std::vector<const std::vector<double>*>& columns
     for (py::ssize_t row = 0; row < rows; ++row) cells(row, column) = (*columns[column])[row];
   }
   return table;
-}
-
-// A column of `owner` that shares its memory and is read-only: the record
-// behind it also gives the log.
-py::array ColumnView(const std::vector<double>& values, const py::object& owner) {
-  py::array_t<double> view(static_cast<py::ssize_t>(values.size()), values.data(), owner);
-  view.attr("setflags")("write"_a = false);
-  return view;
 }
 
 // The kind is the line's first byte, whatever it is: a str of that one
@@ -146,11 +163,22 @@ controller CommandsFrom(py::handle commands) {
     }
     const py::object kindObject = fields[0];
     if (!py::isinstance<py::str>(kindObject)) throw py::type_error(name + "[0], the kind, must be 'u' or 'g'");
-    const std::string kind = kindObject.cast<std::string>();
-    if (kind != "u" && kind != "g") {
-      throw py::value_error(name + ": unknown kind '" + kind + "'; expected " + kCommandShape);
+    // The kind is one byte of a line, as the loader gives it: one
+    // character of code point 0 to 255. One other than 'u' is a go-to, as
+    // in controller.txt, and told as --check tells it.
+    const py::str kind = py::reinterpret_borrow<py::str>(kindObject);
+    const Py_ssize_t length = PyUnicode_GetLength(kind.ptr());
+    const Py_UCS4 code = length == 1 ? PyUnicode_ReadChar(kind.ptr(), 0) : 0;
+    if (length != 1 || code > 255) {
+      throw py::value_error(name + ": the kind " + std::string(py::repr(kind)) +
+                            " is not one character of code point 0 to 255; expected " + kCommandShape);
     }
-    list.kinds.push_back(kind[0]);
+    if (code != 'u' && code != 'g') {
+      const std::string warning = name + ": kind " + std::string(py::repr(kind)) +
+                                  " is not u or g: taken as a go-to and not drawn";
+      if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+    }
+    list.kinds.push_back(static_cast<char>(code));
     list.p1.push_back(AsDouble(fields[1], name + "[1]"));
     list.p2.push_back(AsDouble(fields[2], name + "[2]"));
     list.p3.push_back(AsDouble(fields[3], name + "[3]"));
@@ -159,18 +187,27 @@ controller CommandsFrom(py::handle commands) {
   return list;
 }
 
-std::uint32_t SeedFrom(py::handle seed) {
-  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+// A whole number from `low` to `high`, both included: TypeError for what
+// is none, ValueError naming the range for one outside it. `none` is what
+// the message adds when None is allowed too.
+long long WholeNumberFrom(py::handle value, const char* name, long long low, long long high, const char* none = "") {
+  const std::string range =
+      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + none;
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
-    throw py::type_error("seed must be a whole number from 0 to 4294967295");
+    throw py::type_error(range + "; got " + std::string(py::str(py::type::handle_of(value).attr("__name__"))));
   }
   int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow != 0 || value < 0 || value > 4294967295LL) {
-    throw py::value_error("seed must be a whole number from 0 to 4294967295; got " + std::string(py::str(index)));
+  const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (overflow != 0 || number < low || number > high) {
+    throw py::value_error(range + "; got " + std::string(py::str(index)));
   }
-  return static_cast<std::uint32_t>(value);
+  return number;
+}
+
+std::uint32_t SeedFrom(py::handle seed) {
+  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", 0, 4294967295LL));
 }
 
 RunSettings SettingsFrom(double rangeNoise) {
@@ -182,11 +219,9 @@ RunSettings SettingsFrom(double rangeNoise) {
   return settings;
 }
 
-std::optional<long long> MaxStepsFrom(std::optional<long long> maxSteps) {
-  if (maxSteps && *maxSteps <= 0) {
-    throw py::value_error("max_steps must be 1 or more, or None; got " + std::to_string(*maxSteps));
-  }
-  return maxSteps;
+std::optional<long long> MaxStepsFrom(py::handle maxSteps) {
+  if (maxSteps.is_none()) return std::nullopt;
+  return WholeNumberFrom(maxSteps, "max_steps", 1, std::numeric_limits<long long>::max(), ", or None");
 }
 
 // --- pickling -----------------------------------------------------------
@@ -285,8 +320,14 @@ py::tuple RecordState(const RunRecord& record) {
     views = py::tuple(pictures);
   }
   const auto& s = record.finalState;
+  py::object odometry = py::none();
+  if (record.steps.odometry) {
+    py::list odometryColumns;
+    for (const auto& column : record.steps.odometry->columns) odometryColumns.append(Column(column));
+    odometry = py::tuple(odometryColumns);
+  }
   return py::make_tuple(WorldState(record.start), record.settings.dt, record.settings.rangeNoise, py::tuple(columns),
-                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views);
+                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views, odometry);
 }
 
 RunRecord RecordFromState(const py::tuple& state) {
@@ -314,6 +355,17 @@ RunRecord RecordFromState(const py::tuple& state) {
     }
     record.views = std::move(pixels);
   }
+  if (state.size() > 7 && !state[7].is_none()) {
+    const py::tuple odometryColumns = state[7].cast<py::tuple>();
+    RequireState(odometryColumns.size() == OdometryColumns::kCount, "Run: its odometry has not its columns");
+    auto odometry = std::make_shared<OdometryColumns>();
+    for (int i = 0; i < OdometryColumns::kCount; ++i) {
+      const DoubleArray column = AsDoubleArray(odometryColumns[i], "column", "of odometry");
+      odometry->columns[i].assign(column.data(), column.data() + column.size());
+      RequireState(odometry->columns[i].size() == record.steps.size(), "Run: its odometry differs in length");
+    }
+    record.steps.odometry = std::move(odometry);
+  }
   return record;
 }
 
@@ -331,20 +383,41 @@ bool SignalReceived() {
 struct PySample {
   StepSample step;
   double t = 0.0;
+  std::optional<OdometryRow> odometry;
 };
+
+// The scenario that `object` holds, shared; one never initialised is
+// refused as every use of it is. Defined after the casters.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object);
 
 class PySimulation {
  public:
-  PySimulation(const PyScenario& scenario, std::uint32_t seed, RunSettings settings)
-      : run_(std::make_unique<SimulationRun>(scenario.scenario().world, scenario.scenario().commands,
-                                             NoiseGenerator(seed), settings)) {}
+  PySimulation(const std::shared_ptr<PyScenario>& scenario, std::uint32_t seed, RunSettings settings,
+               std::optional<OdometryAlphas> odometry)
+      : scenario_(scenario), madeWith_(seed), run_(ScenarioOf(scenario), seed, settings, odometry) {}
+  PySimulation(const std::shared_ptr<PyScenario>& scenario, std::uint32_t madeWith, SteppedRun run)
+      : scenario_(scenario), madeWith_(madeWith), run_(std::move(run)) {}
 
-  PySample Step() {
+  // A copy that goes on as this one does.
+  std::unique_ptr<PySimulation> Copy() {
     const std::lock_guard lock(mutex_);
-    if (run_->CommandsDone()) throw py::value_error("the command list is done: there is no step to make");
+    return std::make_unique<PySimulation>(scenario_, madeWith_, run_);
+  }
+
+  PySample Step(std::optional<double> u1, std::optional<double> u2) {
+    if (u1.has_value() != u2.has_value()) throw py::value_error("step() takes both u1 and u2, or neither");
+    const std::lock_guard lock(mutex_);
     PySample sample;
-    sample.step = run_->Step();
-    sample.t = static_cast<double>(sample.step.k) * run_->dt();
+    if (u1) {
+      sample.step = run_.StepWith(*u1, *u2);
+    } else {
+      if (run_.run().CommandsDone()) {
+        throw py::value_error("the command list is done: there is no step to make (steer it with step(u1, u2))");
+      }
+      sample.step = run_.Step();
+    }
+    sample.t = static_cast<double>(sample.step.k) * run_.run().dt();
+    if (run_.lastOdometry()) sample.odometry = OdometryRow{*run_.lastOdometry()};
     return sample;
   }
 
@@ -354,31 +427,113 @@ class PySimulation {
     {
       py::gil_scoped_release release;
       const std::lock_guard lock(mutex_);
-      for (long long i = 0; i < count && !run_->CommandsDone(); ++i) {
-        const StepSample step = run_->Step();
-        columns.Append(step, run_->dt());
-        if (step.k % kStepsBetweenStopChecks == 0 && SignalReceived()) break;
-      }
+      const auto what = [&] {
+        return "after " + std::to_string(columns.size()) + " of the " + std::to_string(count) + " steps asked";
+      };
+      NamingOutOfMemory(what, [&] { run_.Steps(count, SignalReceived, columns); });
     }
     // The steps made stay made; the signal's exception is raised.
     if (PyErr_Occurred()) throw py::error_already_set();
     return columns;
   }
 
+  void Reset(const py::object& seed) {
+    const std::uint32_t s = seed.is_none() ? madeWith_ : SeedFrom(seed);
+    const std::lock_guard lock(mutex_);
+    run_.Reset(s);
+  }
+
+  std::string LogText() {
+    const py::gil_scoped_release release;
+    const std::lock_guard lock(mutex_);
+    return run_.LogText();
+  }
+
   // The run between steps, for reading under its lock.
   template <typename Reader>
   auto Read(const Reader& read) {
     const std::lock_guard lock(mutex_);
-    return read(static_cast<const SimulationRun&>(*run_));
+    return read(static_cast<const SimulationRun&>(run_.run()));
+  }
+
+  // (scenario, seed made with, this run's seed, dt, range noise, the run's
+  // state, the steered steps as (k, u1, u2), the odometry's (a1, a2, a3,
+  // a4) or None).
+  py::tuple PickleState() {
+    const std::lock_guard lock(mutex_);
+    const RunState s = run_.run().State();
+    py::list steered;
+    for (const SteppedRun::Steered& step : run_.steered()) steered.append(py::make_tuple(step.k, step.u1, step.u2));
+    return py::make_tuple(py::cast(scenario_), madeWith_, run_.seed(), run_.settings().dt, run_.settings().rangeNoise,
+                          py::make_tuple(s.x, s.y, s.theta, s.v, s.current, s.elapsed, s.noise.State(), s.steps, s.u1,
+                                         s.u2, s.d),
+                          steered, run_.odometryAlphas() ? py::cast(*run_.odometryAlphas()) : py::none());
+  }
+
+  static std::unique_ptr<PySimulation> FromPickleState(const py::tuple& state) {
+    RequireState(state.size() == 8, "Simulation: not 8 items");
+    const std::shared_ptr<PyScenario> scenario = SharedScenario(state[0]);
+    RunSettings settings;
+    settings.dt = state[3].cast<double>();
+    settings.rangeNoise = state[4].cast<double>();
+    const py::tuple r = state[5].cast<py::tuple>();
+    RequireState(r.size() == 11, "Simulation: its run's state is not 11 items");
+    RunState s;
+    s.x = r[0].cast<double>();
+    s.y = r[1].cast<double>();
+    s.theta = r[2].cast<double>();
+    s.v = r[3].cast<double>();
+    s.current = r[4].cast<int>();
+    s.elapsed = r[5].cast<double>();
+    s.noise = NoiseGenerator::FromState(r[6].cast<std::uint32_t>());
+    s.steps = r[7].cast<long long>();
+    s.u1 = r[8].cast<double>();
+    s.u2 = r[9].cast<double>();
+    s.d = r[10].cast<double>();
+    std::vector<SteppedRun::Steered> steered;
+    for (const py::handle step : state[6].cast<py::list>()) {
+      const auto [k, u1, u2] = step.cast<std::tuple<long long, double, double>>();
+      steered.push_back(SteppedRun::Steered{k, u1, u2});
+    }
+    try {
+      return std::make_unique<PySimulation>(
+          scenario, state[1].cast<std::uint32_t>(),
+          SteppedRun(ScenarioOf(scenario), state[2].cast<std::uint32_t>(), settings, s, std::move(steered),
+                     AlphasFrom(state[7])));
+    } catch (const std::invalid_argument& error) {
+      throw py::value_error(std::string("not the state of a pickled norvo.Simulation: ") + error.what());
+    }
   }
 
  private:
-  std::unique_ptr<SimulationRun> run_;
+  // The scenario, kept alive by the run that shares it.
+  static std::shared_ptr<const Scenario> ScenarioOf(const std::shared_ptr<PyScenario>& scenario) {
+    return std::shared_ptr<const Scenario>(scenario, &scenario->scenario());
+  }
+
+  std::shared_ptr<PyScenario> scenario_;
+  std::uint32_t madeWith_;
+  SteppedRun run_;
   // Steps(n) runs without the GIL: another thread's step waits for it.
   std::mutex mutex_;
 };
 
 py::tuple StateTuple(const auv& robot) { return py::make_tuple(robot.x, robot.y, robot.theta, robot.v); }
+
+// Pickle's protocols 0 and 1 would reduce an object through copyreg,
+// which instantiates pybind11's own base class and aborts the interpreter.
+// Protocol 2 and above reduce as they would without this.
+void RefuseOldPickleProtocols(const py::object& cls) {
+  cls.attr("__reduce_ex__") = py::cpp_function(
+      [](const py::object& self, int protocol) -> py::object {
+        if (protocol < 2) {
+          throw py::type_error(std::string(py::str(self.get_type().attr("__name__"))) +
+                               " pickles with protocol 2 or higher; got protocol " + std::to_string(protocol));
+        }
+        return py::module_::import("builtins").attr("object").attr("__reduce_ex__")(self, protocol);
+      },
+      py::name("__reduce_ex__"), py::is_method(cls), "protocol"_a);
+}
 
 template <typename Class, typename Columns>
 void DefineColumns(Class& cls, Columns columnsOf) {
@@ -387,7 +542,34 @@ void DefineColumns(Class& cls, Columns columnsOf) {
       return ColumnView(columnsOf(self).columns[i], self);
     });
   }
+  cls.def_property_readonly(
+      "odometry", [columnsOf](py::object self) { return columnsOf(self).odometry; },
+      "With odometry=(a1, a2, a3, a4), the Odometry of the same steps; else None.");
   cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); });
+}
+
+}  // namespace
+}  // namespace norvo
+
+template <>
+class pybind11::detail::type_caster<norvo::PyScenario> : public norvo::ConstructedCaster<norvo::PyScenario> {};
+template <>
+class pybind11::detail::type_caster<norvo::RunRecord> : public norvo::ConstructedCaster<norvo::RunRecord> {};
+template <>
+class pybind11::detail::type_caster<norvo::StepColumns> : public norvo::ConstructedCaster<norvo::StepColumns> {};
+template <>
+class pybind11::detail::type_caster<norvo::PySample> : public norvo::ConstructedCaster<norvo::PySample> {};
+template <>
+class pybind11::detail::type_caster<norvo::PySimulation> : public norvo::ConstructedCaster<norvo::PySimulation> {};
+
+namespace norvo {
+namespace {
+
+// Cast first as a reference, through the caster that refuses an instance
+// never initialised: pybind11's cast to the holder would not ask.
+std::shared_ptr<PyScenario> SharedScenario(const py::handle& object) {
+  object.cast<const PyScenario&>();
+  return object.cast<std::shared_ptr<PyScenario>>();
 }
 
 }  // namespace
@@ -396,6 +578,9 @@ void DefineColumns(Class& cls, Columns columnsOf) {
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
   m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
+  m.attr("RANGE_NOISE_LEVELS") = NoiseGenerator::kMax + 1;
+  DefineOdometry(m);
+  DefineOccupancy(m);
   m.attr("STEP_COLUMNS") = py::tuple(py::cast(std::vector<std::string>(StepColumns::kNames.begin(), StepColumns::kNames.end())));
 
   py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.
@@ -406,17 +591,20 @@ Scenario(start=(x, y, theta, v), circles=C, walls=W, commands=K): C is an
 auv.txt and controller.txt as the program does.)");
   scenario
       .def(py::init([](py::object start, py::object circles, py::object walls, py::object commands) {
-             Scenario s;
-             s.world = WorldFrom(start, circles, walls);
-             s.commands = CommandsFrom(commands);
-             return std::make_shared<PyScenario>(std::move(s));
+             return NamingOutOfMemory([] { return std::string("for the scenario's circles, walls and commands"); },
+                                      [&] {
+                                        Scenario s;
+                                        s.world = WorldFrom(start, circles, walls);
+                                        s.commands = CommandsFrom(commands);
+                                        return std::make_shared<PyScenario>(std::move(s));
+                                      });
            }),
            "start"_a = py::make_tuple(0.0, 0.0, 0.0, 0.0), "circles"_a = py::none(), "walls"_a = py::none(),
            "commands"_a = py::list())
       .def_static(
           "load",
           [](py::object folder) {
-            ScenarioLoad load = LoadScenario(AsPath(folder));
+            ScenarioLoad load = LoadScenario(AsPath(folder, "folder"));
             if (!load.scenario) ThrowOSError(load.error);
             return std::make_shared<PyScenario>(std::move(*load.scenario));
           },
@@ -425,7 +613,7 @@ auv.txt and controller.txt as the program does.)");
           "save",
           [](const PyScenario& self, py::object folder) {
             try {
-              SaveScenario(self.scenario(), AsPath(folder));
+              SaveScenario(self.scenario(), AsPath(folder, "folder"));
             } catch (const FileError& error) {
               ThrowOSError(error.what());
             } catch (const std::invalid_argument& error) {
@@ -455,27 +643,23 @@ auv.txt and controller.txt as the program does.)");
           "What the lenient reading supplied, dropped or changed: (file, line, message), as --check lists it.")
       .def(
           "ranges",
-          [](const PyScenario& self, py::object xs, py::object ys) {
-            const DoubleArray x = AsDoubleArray(xs, "xs", "an array of x positions");
-            const DoubleArray y = AsDoubleArray(ys, "ys", "an array of y positions");
-            if (x.ndim() != y.ndim() || !std::equal(x.shape(), x.shape() + x.ndim(), y.shape())) {
-              throw py::value_error("xs and ys must have the same shape; got " + ShapeText(x) + " and " + ShapeText(y));
-            }
-            py::array_t<double> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
-            const RangeQuery& query = self.ranges();
-            const double* px = x.data();
-            const double* py_ = y.data();
-            double* po = out.mutable_data();
-            const long long count = x.size();
-            {
-              py::gil_scoped_release release;
-              query.AtEach(px, py_, po, count);
-            }
-            return out;
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Ranges(self.ranges(), xs, ys, threads);
           },
-          "xs"_a, "ys"_a,
-          "The noise-free range at each (xs[i], ys[i]), as the sensor measures it before its noise; "
-          "+inf in a world without walls and circles.")
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kRangesDoc)
+      .def(
+          "nearest",
+          [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
+            return Nearest(self.ranges(), xs, ys, threads);
+          },
+          "xs"_a, "ys"_a, py::kw_only(), "threads"_a = py::none(), kNearestDoc)
+      .def(
+          "occupancy",
+          [](const PyScenario& self, py::object resolution, py::object track) {
+            return ScenarioOccupancy(self.scenario(), resolution, track);
+          },
+          "resolution"_a = 0.05, "track"_a = py::none(), kOccupancyDoc)
+      .def("bounds", [](const PyScenario& self) { return ScenarioBounds(self.scenario()); }, kBoundsDoc)
       .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
                       [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
 
@@ -505,36 +689,80 @@ position before the motion; t = k * dt.)");
             std::string text;
             {
               py::gil_scoped_release release;
-              text = LogText(r);
+              text = NamingOutOfMemory([&] { return "for the log of " + std::to_string(r.steps.size()) + " steps"; },
+                                       [&] { return LogText(r); });
             }
             return py::bytes(text);
           },
           "The data.txt that the program writes for the same run.")
+      .def(
+          "to_bag",
+          [](const RunRecord& r, py::object path) {
+            const std::filesystem::path file = AsPath(path, "path");
+            std::optional<std::string> error;
+#ifdef NORVO_WITH_BAG
+            {
+              py::gil_scoped_release release;
+              // The steps as the recorder hands them to the bag: what the
+              // bag keeps of a step is its k, its pose and d.
+              BagWriter bag(file, r.settings.dt);
+              bag.Start(PlanarPose{r.start.x, r.start.y, r.start.theta}, nullptr);
+              const auto& c = r.steps.columns;
+              for (std::size_t i = 0; i < r.steps.size(); ++i) {
+                StepSample step;
+                step.k = static_cast<long long>(c[0][i]);
+                step.x = c[2][i];
+                step.y = c[3][i];
+                step.theta = c[4][i];
+                step.d = c[8][i];
+                bag.Step(step, nullptr);
+              }
+              error = bag.Finish();
+            }
+#else
+            static_cast<void>(file);
+            error = "to_bag needs the ROS bag support, which this norvo was built without "
+                    "(librosbag-storage-dev and the ROS message packages)";
+#endif
+            if (error) ThrowOSError(*error);
+          },
+          "path"_a,
+          "Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range), "
+          "published whole at path; OSError if it cannot be written or the module was built without ROS.")
       .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
                       [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
 
   m.def(
       "run",
-      [](const PyScenario& scenario, py::object seed, double rangeNoise, std::optional<long long> maxSteps,
-         bool views) {
+      [](const PyScenario& scenario, py::object seed, double rangeNoise, py::object maxSteps, bool views,
+         py::object odometry) {
         const std::uint32_t s = SeedFrom(seed);
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
+        const std::optional<OdometryAlphas> alphas = AlphasFrom(odometry);
         auto record = std::make_shared<RunRecord>();
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
                               limit, views, SignalReceived);
+          // From the recorded poses, as the program's recorder takes them.
+          if (alphas) {
+            const auto& c = record->steps.columns;
+            record->steps.odometry = std::make_shared<OdometryColumns>(
+                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
+                              c[4].data(), record->steps.size()));
+          }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
+      "odometry"_a = py::none(),
       R"(Runs the scenario to the end of its command list, or for max_steps steps.
 
 seed starts the range noise as --seed does (1: the program's run);
-range_noise is the width of the uniform noise. The GIL is released while
-it runs.)");
+range_noise is the width of the uniform noise; odometry=(a1, a2, a3, a4)
+adds run.odometry as --odometry does. The GIL is released while it runs.)");
 
   py::class_<PySample>(m, "Sample", "One step: its k and t, the pose after it, the next inputs, d measured at (mx, my).")
       .def_property_readonly("k", [](const PySample& s) { return s.step.k; })
@@ -548,6 +776,10 @@ it runs.)");
       .def_property_readonly("d", [](const PySample& s) { return s.step.d; })
       .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; })
       .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; })
+      .def_property_readonly("theta_before", [](const PySample& s) { return s.step.thetaBefore; },
+                             "The heading before the motion, in radians.")
+      .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
+                             "With odometry=(a1, a2, a3, a4), the step's OdometryStep; else None.")
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
                              "The index of the command the step ran under.")
       .def("__repr__", [](const PySample& s) {
@@ -555,7 +787,8 @@ it runs.)");
         std::string text = "Sample(k=" + std::to_string(p.k);
         const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
                                                          {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
-                                                         {"mx", p.xBefore}, {"my", p.yBefore}};
+                                                         {"mx", p.xBefore}, {"my", p.yBefore},
+                                                         {"theta_before", p.thetaBefore}};
         for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
         return text + ", command=" + std::to_string(p.command) + ")";
       });
@@ -565,15 +798,34 @@ it runs.)");
 
   py::class_<PySimulation>(m, "Simulation", R"(A run made one step at a time, for a filter that runs alongside the robot.
 
-Simulation(scenario, seed=1, range_noise=1e-6): step() makes one step and
-returns its Sample; steps(n) makes up to n and returns their columns; done
-tells whether the command list is done.)")
-      .def(py::init([](const PyScenario& scenario, py::object seed, double rangeNoise) {
-             return std::make_unique<PySimulation>(scenario, SeedFrom(seed), SettingsFrom(rangeNoise));
+Simulation(scenario, seed=1, range_noise=1e-6, odometry=None): step()
+makes one step and returns its Sample; step(u1, u2) makes one with those
+inputs instead of the command list's; steps(n) makes up to n and returns
+their columns; done tells whether the command list is done; reset()
+starts again. With odometry=(a1, a2, a3, a4), each Sample and Steps
+carries the odometry of its steps, as norvo.run's. A Simulation pickles
+and copies (copy.copy, copy.deepcopy): the copy goes on to the samples,
+the odometry and the log of the original.)")
+      .def(py::init([](const py::object& scenario, py::object seed, double rangeNoise, py::object odometry) {
+             return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
+                                                   AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth)
-      .def("step", &PySimulation::Step)
+           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none())
+      .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(),
+           "One step. Given u1 and u2, the step's motion applies them in place of the command list's inputs, "
+           "and the command list stays where it is (so a step given sim.inputs moves as the list's step would); "
+           "such a step may be made after the list is done.")
       .def("steps", &PySimulation::Steps, "n"_a)
+      .def("reset", &PySimulation::Reset, "seed"_a = py::none(),
+           "Starts the run again from the scenario's start, the noise from seed (None: the seed it was made with).")
+      .def(
+          "log_bytes", [](PySimulation& s) { return py::bytes(s.LogText()); },
+          "The data.txt of the steps so far, as the program writes it; made again from the start, so it costs "
+          "a run of that many steps.")
+      .def("__copy__", &PySimulation::Copy)
+      .def("__deepcopy__", [](PySimulation& s, const py::object&) { return s.Copy(); }, "memo"_a)
+      .def(py::pickle([](PySimulation& s) { return s.PickleState(); },
+                      [](const py::tuple& state) { return PySimulation::FromPickleState(state); }))
       .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })
       .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
                              "Steps made so far.")
@@ -585,4 +837,9 @@ tells whether the command list is done.)")
       .def_property_readonly("command", [](PySimulation& s) {
                                return s.Read([](const SimulationRun& r) { return r.commands().current; });
                              }, "The index of the command the next step runs under.");
+
+  // Last, so that it reaches every class above.
+  for (const auto& item : m.attr("__dict__").cast<py::dict>()) {
+    if (py::isinstance<py::type>(item.second)) RefuseOldPickleProtocols(py::reinterpret_borrow<py::object>(item.second));
+  }
 }

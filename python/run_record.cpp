@@ -3,8 +3,9 @@
 #include <QImage>
 
 #include "display/views.h"
+#include "python/out_of_memory.h"
 #include "sim/log_file.h"
-#include "sim/simulate.h"
+#include "sim/runner.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -23,6 +24,11 @@ std::vector<std::uint8_t> RgbPixels(const QImage& picture) {
   return pixels;
 }
 
+// The steps, the end and the views of a run into `record`, whose start and
+// settings are set.
+void RecordSteps(RunRecord& record, const auv& world, const controller& commands, NoiseGenerator noise,
+                 std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested);
+
 }  // namespace
 
 void StepColumns::Append(const StepSample& step, double dt) {
@@ -36,7 +42,8 @@ void StepColumns::Append(const StepSample& step, double dt) {
                                              step.u2,
                                              step.d,
                                              step.xBefore,
-                                             step.yBefore};
+                                             step.yBefore,
+                                             step.thetaBefore};
   for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
 }
 
@@ -45,6 +52,19 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
   RunRecord record;
   record.start = world;
   record.settings = settings;
+  const auto what = [&] {
+    return "after " + std::to_string(record.steps.size()) + " steps of the run, in a world of " +
+           std::to_string(world.xa.size()) + " walls and " + std::to_string(world.cx.size()) + " circles";
+  };
+  NamingOutOfMemory(what, [&] { RecordSteps(record, world, commands, noise, maxSteps, withViews, stopRequested); });
+  return record;
+}
+
+namespace {
+
+void RecordSteps(RunRecord& record, const auv& world, const controller& commands, NoiseGenerator noise,
+                 std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested) {
+  const RunSettings& settings = record.settings;
   SimulationRun run(world, commands, noise, settings);
   std::optional<Views> views;
   if (withViews) {
@@ -53,16 +73,12 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
   }
   RunLimits limits;
   limits.maxSteps = maxSteps;
-  if (stopRequested) {
-    limits.stopRequested = [&run, &stopRequested] {
-      return run.steps() % kStepsBetweenStopChecks == 0 && stopRequested();
-    };
-  }
-  const RunEnd end = Simulate(run, limits, [&](const StepSample& step) {
-                       if (views) views->UpdateViews(run.robot(), run.commands(), step);
-                       record.steps.Append(step, settings.dt);
-                     }).end;
-  record.outcome = end == RunEnd::kMaxSteps ? "max_steps" : end == RunEnd::kStopped ? "stopped" : "done";
+  limits.stopRequested = stopRequested;
+  limits.stopCheckEvery = kStepsBetweenStopChecks;
+  Runner runner(run, limits);
+  if (views) runner.Observe(DrawingOn(*views, run));
+  runner.Observe([&record, &settings](const StepSample& step) { record.steps.Append(step, settings.dt); });
+  record.outcome = NameOf(runner.RunToEnd().end).python;
   const auv& robot = run.robot();
   record.finalState = {robot.x, robot.y, robot.theta, robot.v};
   if (views) {
@@ -73,8 +89,9 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
     }
     record.views = std::move(pixels);
   }
-  return record;
 }
+
+}  // namespace
 
 std::string LogText(const RunRecord& record) {
   LogFile log;

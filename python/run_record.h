@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "python/odometry_columns.h"
 #include "sim/auv.h"
 #include "sim/controller.h"
 #include "sim/noise_generator.h"
@@ -22,15 +24,19 @@ namespace norvo {
 //   x, y, theta, v   the pose and speed after the step's motion
 //   u1, u2 the inputs the next step applies
 //   d      the range measured at (mx, my), the position before the motion
+// and, which data.csv has not, theta_before, the heading before the
+// motion (the previous row's theta; the start's for k = 1).
 struct StepColumns {
-  static constexpr int kCount = 11;
+  static constexpr int kCount = 12;
   static constexpr std::array<const char*, kCount> kNames = {"k",  "t",  "x", "y",  "theta", "v",
-                                                             "u1", "u2", "d", "mx", "my"};
+                                                             "u1", "u2", "d", "mx", "my", "theta_before"};
 
   void Append(const StepSample& step, double dt);
   std::size_t size() const { return columns[0].size(); }
 
   std::array<std::vector<double>, kCount> columns;
+  // The noisy odometry of the same steps, for a run asked for it.
+  std::shared_ptr<OdometryColumns> odometry;
 };
 
 // The four views' pictures, each 353 x 353 pixels of red, green, blue, row
@@ -57,7 +63,8 @@ inline constexpr long long kStepsBetweenStopChecks = 1 << 16;
 // `maxSteps` steps are made, drawing the four views when `withViews`.
 // `stopRequested`, when given, is asked every kStepsBetweenStopChecks
 // steps; true ends the run with the outcome "stopped". Touches nothing
-// outside itself but what `stopRequested` does: safe on any thread.
+// outside itself but what `stopRequested` does: safe on any thread. Out of
+// memory throws OutOfMemory, which names the steps made and the world.
 RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
                     std::optional<long long> maxSteps, bool withViews,
                     const std::function<bool()>& stopRequested = {});

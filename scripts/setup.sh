@@ -44,6 +44,10 @@ NORVO_TEST_PACKAGES=(
   # The Python package, its tests and its sweep on a dask cluster
   # (Debian's /usr/bin/python3).
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
+  # The ROS bag export (--export bag) and its test, which reads the bags
+  # back with python3-rosbag and the rosbag command (python3-rosbag).
+  librosbag-storage-dev libgeometry-msgs-dev libnav-msgs-dev libsensor-msgs-dev libtf2-msgs-dev
+  python3-rosbag python3-yaml
 )
 
 norvo_sudo() {

@@ -50,8 +50,8 @@ void DatasetRecorder::Output::Close() {
 }
 
 DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options,
-                                 const auv& start, double dt, std::uint32_t seed)
-    : folder_(folder), options_(options), dt_(dt), last_{start.x, start.y, start.theta} {
+                                 const auv& start, double dt, std::uint32_t seed, std::unique_ptr<DatasetSink> sink)
+    : folder_(folder), options_(options), dt_(dt), last_{start.x, start.y, start.theta}, sink_(std::move(sink)) {
   track_.Add(start.x, start.y);
   tum_ = Open(options.tum, "groundtruth.tum");
   kitti_ = Open(options.kitti, "groundtruth.kitti");
@@ -60,6 +60,7 @@ DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const Data
     odometry_.emplace(*options.odometry, seed, last_);
     odometryTum_ = Open(true, "odometry.tum");
     odometryCsv_ = Open(true, "odometry.csv");
+    odometryKitti_ = Open(options.kitti, "odometry.kitti");
   }
   const double t = PoseTime(0, dt_);
   if (tum_) tum_->Write(TumLine(t, start.x, start.y, start.theta));
@@ -67,6 +68,8 @@ DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const Data
   if (csv_) csv_->Write(kDataCsvHeader);
   if (odometryTum_) odometryTum_->Write(TumLine(t, start.x, start.y, start.theta));
   if (odometryCsv_) odometryCsv_->Write(kOdometryCsvHeader);
+  if (odometryKitti_) odometryKitti_->Write(KittiLine(start.x, start.y, start.theta));
+  if (sink_) sink_->Start(last_, odometry_ ? &last_ : nullptr);
 }
 
 DatasetRecorder::~DatasetRecorder() = default;
@@ -88,6 +91,10 @@ void DatasetRecorder::Record(const StepSample& step) {
     if (!odometryNotFiniteFrom_ && !Finite(moved)) odometryNotFiniteFrom_ = step.k;
     odometryTum_->Write(TumLine(t, moved.pose.x, moved.pose.y, moved.pose.theta));
     odometryCsv_->Write(OdometryCsvLine(step.k, t, moved));
+    if (odometryKitti_) odometryKitti_->Write(KittiLine(moved.pose.x, moved.pose.y, moved.pose.theta));
+    if (sink_) sink_->Step(step, &moved.pose);
+  } else if (sink_) {
+    sink_->Step(step, nullptr);
   }
   last_ = pose;
 }
@@ -95,19 +102,35 @@ void DatasetRecorder::Record(const StepSample& step) {
 DatasetEnd DatasetRecorder::Finish(const auv& world) {
   if (finished_) return end_;
   finished_ = true;
-  for (Output* output : {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get()}) {
+  for (Output* output :
+       {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get(), odometryKitti_.get()}) {
     if (output != nullptr) output->Close();
   }
   if (odometryNotFiniteFrom_) {
     end_.notes.push_back("odometry.tum and odometry.csv are not finite from step " +
                          std::to_string(*odometryNotFiniteFrom_) + " on: the motion is too large for the noise model");
   }
-  if (!options_.map) return end_;
+  const bool mapMade = !options_.map || WriteMap(world);
+  // Without the map it was asked to hold, the sink's file is not whole:
+  // dropped unpublished, the map's error told.
+  std::unique_ptr<DatasetSink> sink = std::move(sink_);
+  if (sink && mapMade) {
+    if (const std::optional<std::string> error = sink->Finish()) {
+      end_.errors.push_back(*error);
+    } else {
+      end_.written.push_back(sink->Name());
+    }
+  }
+  return end_;
+}
+
+bool DatasetRecorder::WriteMap(const auv& world) {
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
     end_.errors.push_back("map.pgm: " + build.error);
-    return end_;
+    return false;
   }
+  if (sink_) sink_->Map(*build.map);
   if (!build.map->leftOut.empty()) {
     std::string list;
     for (const std::string& entry : build.map->leftOut) list += (list.empty() ? "" : ", ") + entry;
@@ -120,14 +143,14 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
     picture = PgmBytes(*build.map);
   } catch (const std::bad_alloc&) {
     end_.errors.push_back("map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells");
-    return end_;
+    return true;
   }
   // Both or neither: a new map.yaml must not describe an old map.pgm.
   const std::vector<std::string> errors =
       WriteWholeFiles({{folder_ / "map.pgm", std::move(picture)}, {folder_ / "map.yaml", MapYaml(*build.map, "map.pgm")}});
   end_.errors.insert(end_.errors.end(), errors.begin(), errors.end());
   if (errors.empty()) end_.written.insert(end_.written.end(), {"map.pgm", "map.yaml"});
-  return end_;
+  return true;
 }
 
 }  // namespace norvo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/auv.h"
+#include "sim/dataset_sink.h"
 #include "sim/occupancy_map.h"
 #include "sim/odometry.h"
 #include "sim/output_file.h"
@@ -22,12 +23,14 @@ struct DatasetOptions {
   bool kitti = false;  // groundtruth.kitti
   bool csv = false;    // data.csv
   bool map = false;    // map.pgm and map.yaml
-  // odometry.tum and odometry.csv, with these noise parameters.
+  bool bag = false;    // data.bag, written by a DatasetSink of its own
+  // odometry.tum and odometry.csv (and odometry.kitti with kitti), with
+  // these noise parameters.
   std::optional<OdometryAlphas> odometry;
   // The map's cell size, in world units.
   double mapResolution = 0.05;
 
-  bool Any() const { return tum || kitti || csv || map || odometry.has_value(); }
+  bool Any() const { return tum || kitti || csv || map || bag || odometry.has_value(); }
 };
 
 // What the files came to.
@@ -51,9 +54,11 @@ struct DatasetEnd {
 class DatasetRecorder {
  public:
   // `start` is the robot's pose before the first step, pose 0; `seed` the
-  // run's seed, from which the odometry's noise starts.
+  // run's seed, from which the odometry's noise starts. `sink`, when
+  // given, is handed the poses, the odometry and the map too, and
+  // finished last.
   DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options, const auv& start, double dt,
-                  std::uint32_t seed);
+                  std::uint32_t seed, std::unique_ptr<DatasetSink> sink = nullptr);
   ~DatasetRecorder();
   DatasetRecorder(const DatasetRecorder&) = delete;
   DatasetRecorder& operator=(const DatasetRecorder&) = delete;
@@ -78,6 +83,9 @@ class DatasetRecorder {
   };
 
   std::unique_ptr<Output> Open(bool wanted, const char* name);
+  // Draws the map, hands it to the sink and writes map.pgm and map.yaml;
+  // false when there is no map to draw (its error kept).
+  bool WriteMap(const auv& world);
 
   std::filesystem::path folder_;
   DatasetOptions options_;
@@ -94,6 +102,8 @@ class DatasetRecorder {
   std::unique_ptr<Output> csv_;
   std::unique_ptr<Output> odometryTum_;
   std::unique_ptr<Output> odometryCsv_;
+  std::unique_ptr<Output> odometryKitti_;
+  std::unique_ptr<DatasetSink> sink_;
 };
 
 }  // namespace norvo

@@ -20,6 +20,11 @@ class NoiseGenerator {
 
   bool operator==(const NoiseGenerator&) const = default;
 
+  // The generator's whole state, for a caller that stores it (a pickled
+  // run); FromState gives back the generator that had it.
+  std::uint32_t State() const { return state_; }
+  static NoiseGenerator FromState(std::uint32_t state);
+
   static constexpr int kMax = 32767;
   static constexpr std::uint32_t kProgramStartSeed = 1;
 

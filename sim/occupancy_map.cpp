@@ -148,14 +148,14 @@ void PlaneBounds::Add(double x, double y) {
   maxY = std::max(maxY, y);
 }
 
-MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double resolution) {
-  MapBuild build;
-  OccupancyMap map;
-  map.resolution = resolution;
-  PlaneBounds extent = track;
+PlaneBounds ItemBounds(const auv& world, std::vector<std::string>* leftOut) {
+  PlaneBounds extent;
+  const auto leave = [leftOut](const char* kind, std::size_t i) {
+    if (leftOut != nullptr) leftOut->push_back(kind + std::to_string(i + 1));
+  };
   for (std::size_t i = 0; i < world.xa.size(); ++i) {
     if (!Finite({world.xa[i], world.ya[i], world.xb[i], world.yb[i]})) {
-      map.leftOut.push_back("wall " + std::to_string(i + 1));
+      leave("wall ", i);
       continue;
     }
     extent.Add(world.xa[i], world.ya[i]);
@@ -165,11 +165,25 @@ MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double re
     const double reach = std::fabs(world.r[i]);
     if (!Finite({world.cx[i], world.cy[i], world.r[i]}) || !Finite({world.cx[i] - reach, world.cx[i] + reach,
                                                                     world.cy[i] - reach, world.cy[i] + reach})) {
-      map.leftOut.push_back("circle " + std::to_string(i + 1));
+      leave("circle ", i);
       continue;
     }
     extent.Add(world.cx[i] - reach, world.cy[i] - reach);
     extent.Add(world.cx[i] + reach, world.cy[i] + reach);
+  }
+  return extent;
+}
+
+MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double resolution) {
+  MapBuild build;
+  OccupancyMap map;
+  map.resolution = resolution;
+  PlaneBounds extent = track;
+  // Minima and maxima are exact: the order of the additions changes nothing.
+  const PlaneBounds items = ItemBounds(world, &map.leftOut);
+  if (!items.empty) {
+    extent.Add(items.minX, items.minY);
+    extent.Add(items.maxX, items.maxY);
   }
   if (extent.empty) extent.Add(0.0, 0.0);
   map.originX = extent.minX - kMargin;

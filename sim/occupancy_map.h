@@ -40,6 +40,12 @@ struct OccupancyMap {
   bool Occupied(int i, int j) const { return occupied[static_cast<std::size_t>(j) * width + i] != 0; }
 };
 
+// The extent of `world`'s finite walls (both ends) and circles (the box of
+// the centre plus and minus the radius's magnitude); empty without any.
+// The entries passed over because a number of theirs is not finite are
+// appended to `leftOut`, when given, as OccupancyMap::leftOut names them.
+PlaneBounds ItemBounds(const auv& world, std::vector<std::string>* leftOut = nullptr);
+
 // The largest map made, in cells.
 inline constexpr double kMaxMapCells = 1e8;
 

@@ -53,6 +53,9 @@ class PublishedFile {
   void Abandon();
 
   const std::optional<std::string>& error() const { return error_; }
+  // The temporary file, for a library that can only write a file by its
+  // name: Close, let it write there, then Rename (or Abandon).
+  const std::filesystem::path& temporary() const { return temporary_; }
   // The file's name without its folder, as errors give it.
   const std::string& name() const { return name_; }
 

@@ -251,14 +251,14 @@ double BoxDistanceSquared(double loX, double loY, double hiX, double hiY, double
 
 }  // namespace
 
-template <typename Visit>
+template <bool kFirstOnTie, typename Visit>
 double RangeIndex::Query(double x, double y, Hint& hint, const Visit& visit) const {
   double best = kInf;
   ItemRef nearest = kNoItem;
   const auto take = [&](ItemRef item) {
     visit();
     const double value = Evaluate(item, x, y);
-    if (value < best) {
+    if (value < best || (kFirstOnTie && value == best && item < nearest && value != kInf)) {
       best = value;
       nearest = item;
     }
@@ -321,14 +321,44 @@ double RangeIndex::NearestDistance(double x, double y) const {
 
 double RangeIndex::NearestDistance(double x, double y, Hint& hint) const {
   if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return Linear(x, y);
-  return Query(x, y, hint, [] {});
+  return Query<false>(x, y, hint, [] {});
+}
+
+RangeIndexNearest RangeIndex::Found(double distance, ItemRef item) const {
+  RangeIndexNearest found;
+  found.distance = distance;
+  if (item == kNoItem || distance == kInf) return found;
+  found.item = (item & kCircle) != 0 ? xa_->size() + (item & ~kCircle) : item;
+  return found;
+}
+
+RangeIndexNearest RangeIndex::Nearest(double x, double y) const {
+  if (nodes_.empty() || !Boxable(x) || !Boxable(y)) {
+    // Every value in file order, walls first, under a strict <: the first
+    // item of the smallest, and the minimum that Linear takes.
+    double best = kInf;
+    ItemRef nearest = kNoItem;
+    const auto take = [&](ItemRef item) {
+      const double value = Evaluate(item, x, y);
+      if (value < best) {
+        best = value;
+        nearest = item;
+      }
+    };
+    for (std::size_t i = 0; i < xa_->size(); ++i) take(static_cast<ItemRef>(i));
+    for (std::size_t i = 0; i < cx_->size(); ++i) take(static_cast<ItemRef>(i) | kCircle);
+    return Found(best, nearest);
+  }
+  Hint hint;
+  const double best = Query<true>(x, y, hint, [] {});
+  return Found(best, hint.item);
 }
 
 std::size_t RangeIndex::EvaluationsAt(double x, double y) const {
   if (nodes_.empty() || !Boxable(x) || !Boxable(y)) return xa_->size() + cx_->size();
   std::size_t evaluations = 0;
   Hint none;
-  Query(x, y, none, [&] { ++evaluations; });
+  Query<false>(x, y, none, [&] { ++evaluations; });
   return evaluations;
 }
 

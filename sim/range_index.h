@@ -18,6 +18,18 @@ struct RangeIndexHint {
   std::uint32_t item = 0xFFFFFFFFu;  // none
 };
 
+// The item nearest to a position and its distance, as RangeIndex::Nearest
+// finds them.
+struct RangeIndexNearest {
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // NearestDistance's value at the position.
+  double distance = 0.0;
+  // Walls first, then circles, in file order: wall i is i, circle i is the
+  // number of walls plus i. Of items at the same distance, the first; kNone
+  // where the distance is +infinity.
+  std::size_t item = kNone;
+};
+
 // The noiseless range of a world, asked many times at changing positions:
 // the very double that MinWallDistance and MinCircleDistance give, combined
 // as MeasureRange combines them, at a cost that hardly grows with the world.
@@ -57,6 +69,9 @@ class RangeIndex {
 
   using Hint = RangeIndexHint;
   double NearestDistance(double x, double y, Hint& hint) const;
+
+  // NearestDistance at (x, y), the same double, and the item that gives it.
+  RangeIndexNearest Nearest(double x, double y) const;
 
   // Below this many walls and circles together, the linear minimum is
   // faster than the tree (measured in bench/sim_bench).
@@ -105,8 +120,12 @@ class RangeIndex {
              std::size_t depth);
   double Linear(double x, double y) const;
   bool HoldsItem(ItemRef item) const;
-  template <typename Visit>
+  // With kFirstOnTie, of items at the same finite distance the one of the
+  // lowest ItemRef (walls before circles, each in file order) is kept in
+  // `hint`, whatever order the walk takes them in.
+  template <bool kFirstOnTie, typename Visit>
   double Query(double x, double y, Hint& hint, const Visit& visit) const;
+  RangeIndexNearest Found(double distance, ItemRef item) const;
 
   const List* xa_;
   const List* ya_;

@@ -46,22 +46,51 @@ double MinWallDistance(double x, double y, const List& xa, const List& ya, const
   return MinOver(xa.size(), [&](std::size_t i) { return DistanceToSegment(x, y, xa[i], ya[i], xb[i], yb[i]); });
 }
 
-double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+namespace {
+
+// Where on the segment AB the point nearest P lies, as both
+// DistanceToSegment and ClosestPointOnSegment decide it: A itself for a
+// segment of one point, the foot at `lambda` along AB strictly within it,
+// else one end.
+struct SegmentProjection {
+  bool point = false;
+  bool inside = false;
+  double lambda = 0.0;
+};
+
+SegmentProjection Project(double px, double py, double ax, double ay, double bx, double by) {
   const double ex = bx - ax;
   const double ey = by - ay;
   const double wx = px - ax;
   const double wy = py - ay;
   const double ee = Dot(ex, ey, ex, ey);
-  if (ee == 0.0) return Length(px - ax, py - ay);
+  if (ee == 0.0) return {true, false, 0.0};
   const double lambda = Dot(ex, ey, wx, wy) / ee;
-  if (0.0 < lambda && lambda < 1.0) {
-    const double qx = ax + (bx - ax) * lambda;
-    const double qy = ay + (by - ay) * lambda;
+  return {false, 0.0 < lambda && lambda < 1.0, lambda};
+}
+
+}  // namespace
+
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const SegmentProjection projection = Project(px, py, ax, ay, bx, by);
+  if (projection.point) return Length(px - ax, py - ay);
+  if (projection.inside) {
+    const double qx = ax + (bx - ax) * projection.lambda;
+    const double qy = ay + (by - ay) * projection.lambda;
     return Length(qx - px, qy - py);
   }
   const double dA = Length(ax - px, ay - py);
   const double dB = Length(bx - px, by - py);
   return dA >= dB ? dB : dA;
+}
+
+PlanePoint ClosestPointOnSegment(double px, double py, double ax, double ay, double bx, double by) {
+  const SegmentProjection projection = Project(px, py, ax, ay, bx, by);
+  if (projection.point) return {ax, ay};
+  if (projection.inside) return {ax + (bx - ax) * projection.lambda, ay + (by - ay) * projection.lambda};
+  const double dA = Length(ax - px, ay - py);
+  const double dB = Length(bx - px, by - py);
+  return dA >= dB ? PlanePoint{bx, by} : PlanePoint{ax, ay};
 }
 
 double MinCircleDistance(double x, double y, const List& cx, const List& cy, const List& r) {
@@ -70,6 +99,12 @@ double MinCircleDistance(double x, double y, const List& cx, const List& cy, con
 
 double DistanceToCircle(double px, double py, double centreX, double centreY, double radius) {
   return std::fabs(Length(px - centreX, py - centreY) - radius);
+}
+
+PlanePoint ClosestPointOnCircle(double px, double py, double centreX, double centreY, double radius) {
+  const double length = Length(px - centreX, py - centreY);
+  if (length == 0.0) return {centreX + radius, centreY};
+  return {centreX + (px - centreX) / length * radius, centreY + (py - centreY) / length * radius};
 }
 
 double MinOfList(const List& values) {

@@ -36,12 +36,29 @@ double MinWallDistance(double x, double y, const List& xa, const List& ya, const
 // Distance from P to the segment AB; a segment with A == B is the point A.
 double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by);
 
+// A point of the plane, in world units.
+struct PlanePoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// The point of the segment AB nearest to P, in the case and from the
+// operands that DistanceToSegment takes: the foot of the perpendicular
+// within the segment, else the nearer end (B on a tie); A when A == B.
+PlanePoint ClosestPointOnSegment(double px, double py, double ax, double ay, double bx, double by);
+
 // Smallest distance from (x, y) to a circle's boundary; +infinity without circles.
 double MinCircleDistance(double x, double y, const List& cx, const List& cy, const List& r);
 
 // | |P - C| - radius |: the inside of a circle is free space, so the centre
 // is at distance `radius`.
 double DistanceToCircle(double px, double py, double centreX, double centreY, double radius);
+
+// The point of the circle's boundary nearest to P: the centre plus
+// `radius` along the direction from the centre to P, which for a negative
+// radius is the far side, at the distance DistanceToCircle gives. At the
+// centre itself every point is as near; it is the one at +x.
+PlanePoint ClosestPointOnCircle(double px, double py, double centreX, double centreY, double radius);
 
 // Smallest entry; +infinity for an empty list.
 double MinOfList(const List& values);

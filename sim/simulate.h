@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,16 +16,34 @@ class SimulationRun;
 struct RunLimits {
   // The run ends after this many steps if the list is not done by then.
   std::optional<long long> maxSteps;
-  // Polled after every complete step (its log line written) that leaves
-  // the list not done; true ends the run.
+  // Polled after every stopCheckEvery-th step (its log line written, its
+  // observers told, counted from the run's first step) that leaves the
+  // list not done; true ends the run. A poll that takes a lock or a
+  // language's signal check is then made once in so many steps.
   std::function<bool()> stopRequested;
+  long long stopCheckEvery = 1;
 };
 
 enum class RunEnd {
   kCommandsDone,  // current reached count
   kMaxSteps,      // cut short by RunLimits::maxSteps
-  kStopped,       // cut short by RunLimits::stopRequested
+  kStopped,       // cut short by RunLimits::stopRequested, a stop or an error
 };
+
+// How a run's end is spelt where it is published: the outcome column of
+// runs.csv, and Python's Run.outcome. Both spellings are public, so both
+// are kept; this table is the one place that gives either.
+struct RunEndName {
+  RunEnd end;
+  const char* runsCsv;
+  const char* python;
+};
+inline constexpr std::array<RunEndName, 3> kRunEndNames = {{
+    {RunEnd::kCommandsDone, "done", "done"},
+    {RunEnd::kMaxSteps, "max-steps", "max_steps"},
+    {RunEnd::kStopped, "stopped", "stopped"},
+}};
+const RunEndName& NameOf(RunEnd end);
 
 struct RunResult {
   long long steps = 0;
@@ -35,10 +54,11 @@ struct RunResult {
 };
 
 // Steps `run` until every command is done or a limit ends it, then closes
-// its log. `afterStep`, when set, is given each step's sample as soon as
-// the step is made (its log line written), before the limits are looked
-// at: the caller's views, say. An error thrown inside a step, or by
-// `afterStep`, leaves a closed log holding every line completed before it.
+// its log: a Runner run to its end. `afterStep`, when set, is given each
+// step's sample as soon as the step is made (its log line written), before
+// the limits are looked at: the caller's views, say. An error thrown inside
+// a step, or by `afterStep`, leaves a closed log holding every line
+// completed before it.
 RunResult Simulate(SimulationRun& run, const RunLimits& limits = {},
                    const std::function<void(const StepSample&)>& afterStep = {});
 

@@ -14,9 +14,14 @@ SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator nois
   logFile_.WriteHeader(robot_);
 }
 
+SimulationRun::SimulationRun(const SimulationRun& scene, const RunState& state)
+    : SimulationRun(scene.robot_, scene.commands_, state.noise, scene.settings_) {
+  Restore(state);
+}
+
 bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
 
-StepSample SimulationRun::Step() {
+StepSample SimulationRun::Move(double u1, double u2) {
   k_ = k_ + 1;
   StepSample sample;
   sample.k = k_;
@@ -25,8 +30,11 @@ StepSample SimulationRun::Step() {
   sample.yBefore = robot_.y;
   sample.thetaBefore = robot_.theta;
   sample.vBefore = robot_.v;
-  robot_.Step(d_, u1_, u2_, settings_.dt, noise_, settings_.rangeNoise, rangeIndex_, rangeHint_);
-  commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, settings_.dt);
+  robot_.Step(d_, u1, u2, settings_.dt, noise_, settings_.rangeNoise, rangeIndex_, rangeHint_);
+  return sample;
+}
+
+void SimulationRun::Log(StepSample& sample) {
   logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
   sample.d = d_;
   sample.x = robot_.x;
@@ -35,7 +43,51 @@ StepSample SimulationRun::Step() {
   sample.v = robot_.v;
   sample.u1 = u1_;
   sample.u2 = u2_;
+}
+
+StepSample SimulationRun::Step() {
+  StepSample sample = Move(u1_, u2_);
+  commands_.Update(u1_, u2_, robot_.x, robot_.y, robot_.theta, settings_.dt);
+  Log(sample);
   return sample;
+}
+
+StepSample SimulationRun::StepWith(double u1, double u2) {
+  StepSample sample = Move(u1, u2);
+  Log(sample);
+  return sample;
+}
+
+RunState SimulationRun::State() const {
+  RunState state;
+  state.x = robot_.x;
+  state.y = robot_.y;
+  state.theta = robot_.theta;
+  state.v = robot_.v;
+  state.current = commands_.current;
+  state.elapsed = commands_.elapsed;
+  state.noise = noise_;
+  state.steps = k_;
+  state.u1 = u1_;
+  state.u2 = u2_;
+  state.d = d_;
+  return state;
+}
+
+void SimulationRun::Restore(const RunState& state) {
+  robot_.x = state.x;
+  robot_.y = state.y;
+  robot_.theta = state.theta;
+  robot_.v = state.v;
+  commands_.current = state.current;
+  commands_.elapsed = state.elapsed;
+  noise_ = state.noise;
+  k_ = state.steps;
+  u1_ = state.u1;
+  u2_ = state.u2;
+  d_ = state.d;
+  // The index's hint is a place to start its search, not part of the state.
+  rangeHint_ = RangeIndexHint{};
 }
 
 RunResult SimulationRun::Finish(RunEnd end) {

@@ -10,6 +10,7 @@
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
 #include "sim/range_sensor.h"
+#include "sim/run_state.h"
 #include "sim/simulate.h"
 #include "sim/step_sample.h"
 
@@ -29,9 +30,12 @@ struct RunSettings {
 
 // One run, a value that owns all it works on: the robot and its world, the
 // command list, the sensor's noise generator, the time step, the log and
-// the folder it writes to. Nothing of it is shared, so runs on different
-// threads need no lock. A caller drives the steps from its own loop (the
-// window's event loop, a limit on the steps); Simulate runs it to its end.
+// the folder it writes to. Nothing of it is shared but the range index of
+// its world, which no one changes, so runs on different threads need no
+// lock. A Runner drives its steps (the window's event loop, a limit on the
+// steps); Simulate runs it to its end. What its steps have changed is a
+// RunState: State() takes it, Restore() or the constructor from a run and
+// a state goes on from it.
 class SimulationRun {
  public:
   // Creates `outputFolder`/data.txt and writes its header. `world` is the
@@ -45,6 +49,10 @@ class SimulationRun {
   // The same run without a log, for a caller that keeps the steps' samples
   // itself: nothing is written or formatted, and LogError() stays empty.
   SimulationRun(auv world, controller commands, NoiseGenerator noise, RunSettings settings = {});
+  // A run without a log of `scene`'s world, command list and settings, at
+  // `state`: it makes the steps that `scene` makes from there. It has a
+  // copy of the world and an index of its own.
+  SimulationRun(const SimulationRun& scene, const RunState& state);
   SimulationRun(const SimulationRun&) = delete;
   SimulationRun& operator=(const SimulationRun&) = delete;
 
@@ -53,6 +61,12 @@ class SimulationRun {
   // One step: k + 1, the robot's step (range, motion), the controller's
   // update and the step's log line. Precondition: not CommandsDone().
   StepSample Step();
+  // One step that applies `u1`, `u2` in place of the inputs that the
+  // command list gave: k + 1, the range, the motion and the log line, but
+  // no controller update, so the command list stays where it is and the
+  // inputs the next step applies stay the list's. May be made when the
+  // list is done.
+  StepSample StepWith(double u1, double u2);
   // Hands the log's lines so far to the file, for a run that waits.
   void FlushLog() { logFile_.Flush(); }
   // Closes the log and says how the run ended. Later calls return the same.
@@ -72,11 +86,23 @@ class SimulationRun {
   // The generator as the last measurement left it, for a caller whose next
   // run goes on with the same sequence.
   const NoiseGenerator& noise() const { return noise_; }
+  // What the steps so far have changed, and back to it: a run of the same
+  // world, command list and settings (this one, or one made from it) then
+  // goes on as the run the state was taken from. Restore leaves the log
+  // alone; a state is no log's.
+  RunState State() const;
+  void Restore(const RunState& state);
   // Known as soon as the log fails: "cannot create data.txt: ...".
   const std::optional<std::string>& LogError() const { return logFile_.Error(); }
 
  private:
   auv robot_;
+  // The step's number, its range and its motion with the inputs `u1`,
+  // `u2`, and the sample so far: what comes before the controller's update.
+  StepSample Move(double u1, double u2);
+  // The sample's values after the motion and the update, and its log line.
+  void Log(StepSample& sample);
+
   // Built once from robot_'s world, which no step changes.
   RangeIndex rangeIndex_;
   RangeIndexHint rangeHint_;

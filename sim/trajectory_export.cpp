@@ -20,9 +20,14 @@ std::string Joined(std::initializer_list<double> values, char separator) {
 
 }  // namespace
 
-std::string TumLine(double t, double x, double y, double theta) {
+HeadingQuaternion QuaternionOf(double theta) {
   const double half = theta / 2.0;
-  return Joined({t, x, y, 0.0, 0.0, 0.0, std::sin(half), std::cos(half)}, ' ');
+  return {std::sin(half), std::cos(half)};
+}
+
+std::string TumLine(double t, double x, double y, double theta) {
+  const HeadingQuaternion q = QuaternionOf(theta);
+  return Joined({t, x, y, 0.0, 0.0, 0.0, q.z, q.w}, ' ');
 }
 
 std::string KittiLine(double x, double y, double theta) {

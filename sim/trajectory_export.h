@@ -10,6 +10,15 @@ namespace norvo {
 // shortest text that reads back as the same double), each line ended by a
 // plain '\n' as the evaluation tools expect.
 
+// The unit quaternion of the rotation by theta about z, (0, 0, z, w) =
+// (0, 0, sin(theta/2), cos(theta/2)): the one every file of the run
+// writes, to the bit.
+struct HeadingQuaternion {
+  double z = 0.0;
+  double w = 1.0;
+};
+HeadingQuaternion QuaternionOf(double theta);
+
 // TUM RGB-D: "t x y z qx qy qz qw" with z = 0 and the unit quaternion of
 // the rotation by theta about z, (0, 0, sin(theta/2), cos(theta/2)).
 std::string TumLine(double t, double x, double y, double theta);

@@ -121,8 +121,12 @@ TEST(DatasetCommandLine, RefusesBadOptionsWithStatusTwo) {
       {{"--batch", "--range-noise", "nan", "other"}, "not 'nan'"},
       {{"--batch", "--range-noise", "1e400", "other"}, "not '1e400'"},
       {{"--batch", "--range-noise", "0.1x", "other"}, "not '0.1x'"},
-      {{"--batch", "--export", "tum,ply", "other"}, "--export needs a comma list of tum, kitti, csv and map, not"},
+      {{"--batch", "--export", "tum,ply", "other"}, "--export needs a comma list of tum, kitti, csv, map and bag, not"},
       {{"--batch", "--export", "", "other"}, "--export needs a comma list"},
+#ifndef NORVO_WITH_BAG
+      {{"--batch", "--export", "tum,bag", "other"}, "--export bag needs the ROS bag support, which this norvo-simu was "
+                                                    "built without (librosbag-storage-dev"},
+#endif
       {{"--batch", "--export", "tum,", "other"}, "--export needs a comma list"},
       {{"--batch", "--odometry", "0.1,0.1,0.1", "other"}, "--odometry needs four finite numbers of 0 or more"},
       {{"--batch", "--odometry", "0.1,0.1,0.1,-1", "other"}, "not '0.1,0.1,0.1,-1'"},
@@ -414,6 +418,8 @@ TEST(DatasetExports, MapNotesWhatItLeavesOut) {
   EXPECT_TRUE(fs::exists(dir / "map.pgm"));
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.tum")).size(), 12u);
   EXPECT_EQ(Lines(ReadFile(dir / "odometry.csv")).size(), 12u);
+  // Only with kitti asked for too.
+  EXPECT_FALSE(fs::exists(dir / "odometry.kitti"));
 
   const auto huge = RunSimulatorIn(dir.path(), {"--batch", "--no-views", "--export", "map", "--map-resolution", "1e-4"});
   EXPECT_EQ(huge.status, 1);

@@ -5,14 +5,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <limits>
 #include <numbers>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "sim/controller.h"
 #include "sim/dataset_recorder.h"
+#include "sim/dataset_sink.h"
 #include "sim/occupancy_map.h"
 #include "sim/odometry.h"
 #include "sim/odometry_noise.h"
@@ -183,6 +187,87 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   EXPECT_EQ(rows, 10000);
 }
 
+// What a sink was handed, kept by the test that owns it.
+struct SinkLog {
+  std::vector<std::string> calls;
+  std::vector<std::optional<PlanarPose>> odometry;
+  std::vector<long long> steps;
+};
+
+class LoggingSink final : public DatasetSink {
+ public:
+  explicit LoggingSink(SinkLog& log) : log_(log) {}
+  std::string Name() const override { return "sink.out"; }
+  void Start(const PlanarPose& start, const PlanarPose* odometry) override {
+    log_.calls.push_back("start " + KittiLine(start.x, start.y, start.theta));
+    log_.odometry.push_back(odometry ? std::optional<PlanarPose>(*odometry) : std::nullopt);
+  }
+  void Step(const StepSample& step, const PlanarPose* odometry) override {
+    log_.steps.push_back(step.k);
+    log_.odometry.push_back(odometry ? std::optional<PlanarPose>(*odometry) : std::nullopt);
+  }
+  void Map(const OccupancyMap& map) override { log_.calls.push_back("map " + std::to_string(map.width)); }
+  std::optional<std::string> Finish() override {
+    log_.calls.push_back("finish");
+    return std::nullopt;
+  }
+
+ private:
+  SinkLog& log_;
+};
+
+// The sink gets the poses of the run and of the noisy odometry that
+// odometry.kitti holds, the map before it is finished, and a map that
+// cannot be drawn drops it unfinished.
+TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
+  ScratchDir dir;
+  dir.Write("auv.txt", "-4 -3 0.3 0.2\n0\n-9 -9 9 -9\n");
+  dir.Write("controller.txt", "1\nu 0.1 0.13 30\n");
+  const struct {
+    double mapResolution;
+    std::vector<std::string> calls;
+    std::vector<std::string> written;
+  } cases[] = {
+      {0.5, {"start " + KittiLine(-4, -3, 0.3), "map 40", "finish"},
+       {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti", "map.pgm", "map.yaml", "sink.out"}},
+      {1e-5, {"start " + KittiLine(-4, -3, 0.3)}, {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mapResolution);
+    const auv world(dir / "auv.txt");
+    SimulationRun run(world, controller(dir / "controller.txt"), NoiseGenerator{}, dir.path());
+    DatasetOptions options;
+    options.kitti = true;
+    options.map = true;
+    options.mapResolution = c.mapResolution;
+    options.odometry = OdometryAlphas{0.01, 0.01, 0.01, 0.01};
+    SinkLog log;
+    DatasetRecorder recorder(dir.path(), options, run.robot(), run.dt(), 3, std::make_unique<LoggingSink>(log));
+    while (!run.CommandsDone()) recorder.Record(run.Step());
+    const DatasetEnd end = recorder.Finish(run.robot());
+    EXPECT_EQ(log.calls, c.calls);
+    EXPECT_EQ(end.written, c.written);
+    EXPECT_EQ(end.errors.empty(), c.mapResolution > 1e-3);
+
+    std::vector<std::string> kitti;
+    std::istringstream lines(ReadFile(dir / "odometry.kitti"));
+    for (std::string line; std::getline(lines, line);) kitti.push_back(line + '\n');
+    ASSERT_EQ(log.steps.size(), 300u);
+    ASSERT_EQ(kitti.size(), 301u);
+    ASSERT_EQ(log.odometry.size(), kitti.size());
+    for (std::size_t k = 0; k < kitti.size(); ++k) {
+      ASSERT_TRUE(log.odometry[k]) << k;
+      const PlanarPose& pose = *log.odometry[k];
+      EXPECT_EQ(KittiLine(pose.x, pose.y, pose.theta), kitti[k]) << k;
+      if (k > 0) {
+        EXPECT_EQ(log.steps[k - 1], static_cast<long long>(k));
+      }
+    }
+    // The noise moved the odometry off the ground truth.
+    EXPECT_NE(kitti.back(), KittiLine(run.robot().x, run.robot().y, run.robot().theta));
+  }
+}
+
 TEST(TrajectoryLines, HoldThePoseInEachToolsLayout) {
   for (const double theta : {0.0, 0.7, -2.9, std::numbers::pi, 31.4159}) {
     const auto tum = Numbers(TumLine(1.5, -3.25, 0.1, theta));
@@ -316,6 +401,47 @@ TEST_F(OccupancyMapTest, LeavesOutWhatIsNotFiniteAndRefusesAHugeMap) {
   EXPECT_FALSE(huge.map);
   EXPECT_NE(huge.error.find("more than 100000000"), std::string::npos) << huge.error;
   EXPECT_NE(huge.error.find("coarser --map-resolution"), std::string::npos) << huge.error;
+}
+
+// A map too large is refused with the resolution that makes it fit, found
+// from its extent: the map is made at that resolution and refused 10 %
+// finer (one step of its two figures), for a square, a long thin world
+// (one row: the square root of the cells' excess would be far off) and one
+// of 1e200. A world wider than the largest double fits at none.
+TEST(OccupancyMapSuggestion, IsTheResolutionAtWhichTheMapFitsOrNone) {
+  const double huge = std::numeric_limits<double>::max();
+  const struct {
+    const char* name;
+    double x0, y0, x1, y1;
+    double resolution;
+    bool fits;
+  } cases[] = {
+      {"a square of 10", 0, 0, 10, 10, 1e-4, true},
+      {"a line of 1e9", 0, 0, 1e9, 0, 0.05, true},
+      {"a line of 1e200", 0, 0, 1e200, 0.5, 0.05, true},
+      {"wider than the largest double", -huge, 0, huge, 0, 1.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auv world;
+    PlaneBounds track;
+    track.Add(c.x0, c.y0);
+    track.Add(c.x1, c.y1);
+    const MapBuild refused = BuildOccupancyMap(world, track, c.resolution);
+    ASSERT_FALSE(refused.map);
+    if (!c.fits) {
+      EXPECT_TRUE(refused.error.ends_with("; the world is too large to map")) << refused.error;
+      continue;
+    }
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(refused.error, match, std::regex("coarser --map-resolution \\((\\S+) or more\\)$")))
+        << refused.error;
+    const double suggested = std::stod(match[1].str());
+    const MapBuild fitting = BuildOccupancyMap(world, track, suggested);
+    ASSERT_TRUE(fitting.map) << fitting.error;
+    EXPECT_LE(static_cast<double>(fitting.map->width) * fitting.map->height, kMaxMapCells);
+    EXPECT_FALSE(BuildOccupancyMap(world, track, suggested * 0.9).map) << suggested;
+  }
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ const Scenario kScenarios[] = {
        {}}},
      {1, 2, 50, 300}},
     {"every_repaint_seen", {{kDefaultWorld, kDefaultCommands, 240}}, {}, false, true},
+    // The robot drives out of the world, its range disc growing past the
+    // picture by far more than the picture's size; and one that starts a
+    // million units away, its disc's outline crossing the picture.
+    {"robot_drives_off", {{kDefaultWorld, "1\nu 0.1 0.1 100000\n", 20000}}, {1, 2, 3000, 9000, 14000, 20000}},
+    {"start_far_away",
+     {{"1000000 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+       "1\nu 0.1 0.1 100000\n",
+       20000}},
+     {1, 2, 10000, 20000}},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -93,6 +102,8 @@ TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
   dir.Write("controller.txt", scenario.runs.front().commands);
   Views deferred;
   Views eager;
+  // Qt draws every shape of the steps drawn in full, however far outside.
+  for (ImageControl& image : eager.images) image.canvas().culls = false;
 
   // What each repaint shows, view by view, in order; a view is brought up
   // to date before it is shown, as the window does before it paints.

@@ -109,14 +109,14 @@ TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
     };
     for (const auto& place : places) boxes.push_back(Box{place[0], place[1], w, h});
   };
-  for (const long long side : {2, 3, 4, 5, 8, 17, 40, 100, 352, 353, 354, 355, 500, 706, 1001, 2048, 5003, 16384}) {
+  for (const long long side : {2, 3, 4, 5, 8, 17, 40, 100, 352, 353, 354, 355, 500, 706, 1001, 2048, 5003, 16384, 20001, 32766, 32767, 41553, 65536, 92679, 92680}) {
     for (const long long other : {side - 1, side, side + 1}) {
       if (other >= 2) around(side, other);
     }
   }
   std::mt19937 random(3);
   for (int i = 0; i < 300; ++i) {
-    const long long w = std::uniform_int_distribution<long long>(2, i < 200 ? 3000 : 16384)(random);
+    const long long w = std::uniform_int_distribution<long long>(2, i < 200 ? 3000 : 92680)(random);
     const long long h = w + std::uniform_int_distribution<long long>(-2, 2)(random);
     const long long left = std::uniform_int_distribution<long long>(-w, kSize)(random);
     const long long top = std::uniform_int_distribution<long long>(-h, kSize)(random);
@@ -211,7 +211,7 @@ TEST(EllipseStamps, LeaveOtherPensAndTwoColouredEllipsesToQt) {
   EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 30, kGrey, 2)) << "not wholly inside";
   EXPECT_TRUE(stamps.Ellipse(bitmap, -30, 10, 30, 70, kGrey, 1)) << "clipped";
   EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 12, kGrey, 1)) << "flat";
-  EXPECT_FALSE(stamps.Ellipse(bitmap, -9000, -9000, 9000, 9000, kGrey, 1)) << "beyond the compared sizes";
+  EXPECT_FALSE(stamps.Ellipse(bitmap, -46341, -46341, 46341, 46341, kGrey, 1)) << "beyond the compared sizes";
 
   // A canvas whose pen and brush differ draws through Qt, stamps or not.
   ImageControl withStamps(kSize, kSize);

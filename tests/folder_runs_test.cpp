@@ -17,6 +17,7 @@
 
 #include "app/batch/exit_status.h"
 #include "app/batch/folder_runs.h"
+#include "app/batch/run_plan.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
 
@@ -292,7 +293,61 @@ TEST(FolderRuns, AFolderWhoseRunThrowsFailsAloneAndTheOthersGoOn) {
   EXPECT_EQ(ran.load(), 4);
   const std::string prefix = dir.path().string() + "/";
   EXPECT_EQ(out, prefix + "a: ran a\n" + prefix + "c: ran c\n" + prefix + "d: ran d\n");
-  EXPECT_EQ(err, prefix + "b: norvo-simu: std::bad_alloc\n");
+  EXPECT_EQ(err, prefix + "b: norvo-simu: out of memory\n");
+}
+
+// A sweep's runs made from their index, as threads take them, and the runs
+// from one on, as a stop names those not run: each folder once, its seeds
+// as a range; a range that ends at the last seed ends.
+TEST(RunPlan, MakesEachRunFromItsIndexAndTellsTheRestAsRanges) {
+  CommandLine sweep;
+  sweep.dirs = {"x/a", "b"};
+  sweep.seeds = CommandLine::SeedRange{5, 9};
+  sweep.out = "o";
+  const RunPlan plan = PlanRuns(sweep);
+  ASSERT_FALSE(plan.error);
+  ASSERT_EQ(plan.size(), 10u);
+  const struct {
+    std::size_t index;
+    const char* dir;
+    std::uint32_t seed;
+    const char* folder;
+    const char* label;
+    const char* rest;
+  } runs[] = {
+      {0, "x/a", 5, "o/a/seed-5", "x/a seed 5", "x/a seeds 5-9, b seeds 5-9"},
+      {4, "x/a", 9, "o/a/seed-9", "x/a seed 9", "x/a seed 9, b seeds 5-9"},
+      {5, "b", 5, "o/b/seed-5", "b seed 5", "b seeds 5-9"},
+      {9, "b", 9, "o/b/seed-9", "b seed 9", "b seed 9"},
+  };
+  for (const auto& c : runs) {
+    SCOPED_TRACE(c.index);
+    const PlannedRun run = plan.Run(c.index);
+    EXPECT_EQ(run.dir, c.dir);
+    EXPECT_EQ(run.folderName, fs::path(c.dir).filename());
+    EXPECT_EQ(run.options.seed, c.seed);
+    EXPECT_EQ(run.options.outputFolder, c.folder);
+    EXPECT_EQ(run.label, c.label);
+    EXPECT_EQ(plan.RunsFrom(c.index), c.rest);
+  }
+  EXPECT_EQ(plan.RunsFrom(10), "");
+
+  CommandLine folders;
+  folders.dirs = {"a", "b", "c"};
+  folders.seed = 7;
+  const RunPlan each = PlanRuns(folders);
+  ASSERT_EQ(each.size(), 3u);
+  EXPECT_EQ(each.Run(2).options.seed, 7u);
+  EXPECT_EQ(each.Run(2).options.outputFolder, "");
+  EXPECT_EQ(each.RunsFrom(1), "b, c");
+
+  CommandLine last;
+  last.seeds = CommandLine::SeedRange{4294967294u, 4294967295u};
+  last.out = "o";
+  const RunPlan top = PlanRuns(last);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top.Run(1).options.seed, 4294967295u);
+  EXPECT_EQ(top.RunsFrom(0), ". seeds 4294967294-4294967295");
 }
 
 }  // namespace

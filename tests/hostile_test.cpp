@@ -720,6 +720,129 @@ TEST(WindowStartUp, FolderAndFileErrorsComeFirstWithTheirStatusAndNoBoxWaits) {
   }
 }
 
+// Inputs that once crashed the program or were told badly, each row with
+// the sound status and standard error and a check of what the fault left
+// behind: an abort (134) on memory or threads, a message printed twice, a
+// path that made a line of its own, a suggestion off by orders of
+// magnitude, rows not finite without a word, an empty map.pgm. The scenario
+// is folder s of the row's folder. Rows with a memory limit cannot run
+// under the sanitizers, whose shadow memory does not fit under one.
+struct HostileRun {
+  const char* name;
+  // Changes to the scenario, in the row's folder; none keeps kWorld.
+  std::function<void(const fs::path& dir)> prepare;
+  std::vector<std::string> arguments;
+  int status;
+  const char* errorPattern;  // the whole of standard error
+  std::function<void(const fs::path& dir, const std::string& err)> check = nullptr;
+  std::uint64_t addressSpaceLimit = 0;
+  // SIGTERM once this file of the row's folder exists; none: no signal.
+  const char* stopOnceExists = nullptr;
+};
+
+TEST(HostileRuns, EndWithTheirStatusAndOneClearLineEach) {
+  const std::uint64_t mb = std::uint64_t{1} << 20;
+  // A command list that is done before its first step: a run writes only
+  // its log's header.
+  const auto noCommands = [](const fs::path& d) { WriteFile(d / "s/controller.txt", "0\n"); };
+  const HostileRun cases[] = {
+      {"--out under a file", [](const fs::path& d) { WriteFile(d / "afile", ""); },
+       {"--batch", "--no-views", "--out", "afile", "s"}, 1, "norvo-simu: cannot create folder afile: Not a directory\n"},
+      {"a sweep's --out under a file", [](const fs::path& d) { WriteFile(d / "afile", ""); },
+       {"--batch", "--no-views", "--seeds", "1-3", "--out", "afile/x", "s"}, 1,
+       "norvo-simu: cannot create folder afile/x: Not a directory\n"},
+      {"--out with a newline under a file", [](const fs::path& d) { WriteFile(d / "afile", ""); },
+       {"--batch", "--no-views", "--out", "afile/nl\nx", "s"}, 1,
+       "norvo-simu: cannot create folder \\$'afile/nl\\\\nx': Not a directory\n"},
+      {"an argument with an escape", nullptr, {"--batch", "--seeds", "1-\x1b[2J", "s"}, 2,
+       "norvo-simu: --seeds needs .*, not \\$'1-\\\\033\\[2J' \\(see norvo-simu --help\\)\n"},
+      {"--jobs beyond its bound", nullptr, {"--batch", "--jobs", "100000", "s"}, 2,
+       "norvo-simu: --jobs needs a whole number of folders from 1 to 1024, not '100000' \\(see norvo-simu --help\\)\n"},
+      {"threads that cannot be had", noCommands,
+       {"--batch", "--no-views", "--jobs", "1024", "--seeds", "1-1024", "--out", "o", "s"}, 0,
+       "norvo-simu: --jobs 1024: \\d+ threads could be started \\(Resource temporarily unavailable\\); the runs go "
+       "on with those\n",
+       [](const fs::path& d, const std::string&) { EXPECT_TRUE(fs::exists(d / "o/s/seed-1024/data.txt")); },
+       400 * mb},
+      {"a million seeds under a memory limit, stopped", noCommands,
+       {"--batch", "--no-views", "--seeds", "1-1000000", "--out", "o", "s"}, 143,
+       "norvo-simu: stopped by SIGTERM; not run: s seeds \\d+-1000000\n",
+       [](const fs::path& d, const std::string& err) {
+         // The runs not made begin right after the last row.
+         std::smatch first;
+         ASSERT_TRUE(std::regex_search(err, first, std::regex("seeds (\\d+)-")));
+         const std::string table = ReadFile(d / "o/runs.csv");
+         const std::size_t rows = static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')) - 1;
+         EXPECT_EQ(rows + 1, std::stoul(first[1].str()));
+       },
+       400 * mb, "o/s/seed-50/data.txt"},
+      {"a world that fits once read, not twice", [](const fs::path& d) {
+         WriteRepeated(d / "s/auv.txt", "0 0 0 0\n0\n", "-5 -5 5 5\n", 1000000);
+       },
+       {"--batch", "--no-views", "--max-steps", "1", "--out", "o", "s"}, 1,
+       "norvo-simu: out of memory indexing 1000000 walls and 0 circles for the range sensor\n",
+       [](const fs::path& d, const std::string&) {
+         EXPECT_NE(ReadFile(d / "o/runs.csv").find(",out of memory indexing 1000000 walls"), std::string::npos);
+       },
+       180 * mb},
+      {"a map that does not fit in memory", [](const fs::path& d) { WriteFile(d / "s/map.pgm", "old map"); },
+       {"--batch", "--no-views", "--max-steps", "1", "--export", "map", "--map-resolution", "0.002", "s"}, 1,
+       "norvo-simu: run cut short .*\nnorvo-simu: map.pgm: out of memory for \\d+ cells\n",
+       [](const fs::path& d, const std::string&) {
+         EXPECT_EQ(ReadFile(d / "s/map.pgm"), "old map");
+         EXPECT_FALSE(fs::exists(d / "s/map.yaml"));
+       },
+       150 * mb},
+      // The track runs 6.5e200 along x and 3 along y with the margins: a
+      // cell of 6.6e191 makes 1e8 columns of one row, where the square root
+      // of the cells' excess would say 1e96.
+      {"a start speed of 1e200",
+       [](const fs::path& d) {
+         WriteFile(d / "s/auv.txt", "0 0 0 1e200\n0\n-5 -1 5 -1\n");
+         WriteFile(d / "s/controller.txt", "1\nu 0 0 100\n");
+       },
+       {"--batch", "--no-views", "--max-steps", "10", "--export", "map", "--odometry", "0.01,0.01,0.01,0.01", "s"}, 1,
+       "norvo-simu: odometry.tum and odometry.csv are not finite from step 1 on: .*\n"
+       "norvo-simu: run cut short .*\n"
+       "norvo-simu: map.pgm: the map would have \\S+ x \\d+ cells, more than 100000000; choose a coarser "
+       "--map-resolution \\(6\\.6e\\+191 or more\\)\n"},
+      {"walls wider than the largest double", [](const fs::path& d) {
+         WriteFile(d / "s/auv.txt", "0 0 0 0\n0\n-1e308 0 1e308 0\n");
+       },
+       {"--batch", "--no-views", "--max-steps", "1", "--export", "map", "s"}, 1,
+       "norvo-simu: run cut short .*\nnorvo-simu: map.pgm: the map would have inf x \\d+ cells, more than 100000000; "
+       "the world is too large to map\n"},
+  };
+  for (const HostileRun& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.addressSpaceLimit != 0 && NORVO_MEMORY_FACTOR != 1) {
+      std::printf("skipped \"%s\": address space limits do not apply to sanitized programs\n", c.name);
+      continue;
+    }
+    ScratchDir dir;
+    fs::create_directory(dir / "s");
+    WriteFile(dir / "s/auv.txt", kWorld);
+    WriteFile(dir / "s/controller.txt", kEndless);
+    if (c.prepare) c.prepare(dir.path());
+    testing::Launch launch{c.arguments};
+    launch.workingDir = dir.path();
+    launch.addressSpaceLimit = c.addressSpaceLimit;
+    launch.deadline = std::chrono::seconds(60);
+    testing::RunningProgram program(launch);
+    if (c.stopOnceExists != nullptr) {
+      const auto ready = Clock::now() + std::chrono::seconds(30);
+      while (!fs::exists(dir / c.stopOnceExists) && Clock::now() < ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      kill(program.pid(), SIGTERM);
+    }
+    const auto result = program.Wait();
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(std::string(kNotes) + c.errorPattern))) << result.err;
+    if (c.check) c.check(dir.path(), result.err);
+  }
+}
+
 // A folder name that holds a newline cannot split the lines that begin
 // with it.
 TEST(NamesInMessages, AFolderNameWithANewlineIsQuoted) {

@@ -38,6 +38,18 @@ struct World {
     return dw >= dc ? dc : dw;
   }
   RangeIndex Index() const { return RangeIndex(xa, ya, xb, yb, cx, cy, r); }
+  // The first item, walls first, whose own distance from (x, y) is `range`;
+  // none for an infinite range.
+  std::size_t FirstAt(double x, double y, double range) const {
+    if (range == kInf) return RangeIndexNearest::kNone;
+    for (std::size_t i = 0; i < xa.size(); ++i) {
+      if (DistanceToSegment(x, y, xa[i], ya[i], xb[i], yb[i]) == range) return i;
+    }
+    for (std::size_t i = 0; i < cx.size(); ++i) {
+      if (DistanceToCircle(x, y, cx[i], cy[i], r[i]) == range) return xa.size() + i;
+    }
+    return RangeIndexNearest::kNone;
+  }
 };
 
 // The same double, bit for bit: a value that is merely close, or a zero
@@ -208,6 +220,13 @@ TEST(RangeIndex, SmallAndEmptyWorldsGiveTheLinearMinimum) {
   small.Circle(0, 4, -1);
   EXPECT_SAME_RANGE(small.Index(), small, 0.0, 0.0);
   EXPECT_EQ(small.Index().NearestDistance(0.0, 0.0), 2.0);
+  // The wall is 2 away, the circles 4 and 5 (the inverted one).
+  const RangeIndexNearest nearest = small.Index().Nearest(0.0, 0.0);
+  EXPECT_EQ(nearest.distance, 2.0);
+  EXPECT_EQ(nearest.item, 0u);
+  EXPECT_EQ(small.Index().Nearest(0.0, 6.5).item, 1u);
+  EXPECT_EQ(none.Nearest(1.0, 2.0).item, RangeIndexNearest::kNone);
+  EXPECT_EQ(unboxed.Index().Nearest(0.0, 0.0).item, RangeIndexNearest::kNone);
 }
 
 // Random worlds of a few thousand items, with long and short walls, large
@@ -271,9 +290,15 @@ TEST(RangeIndex, RandomisedDifferentialAgainstTheLinearMinimum) {
     for (const auto& [x, y] : points) {
       const double linear = world.Linear(x, y);
       const double indexed = index.NearestDistance(x, y);
-      if (std::bit_cast<std::uint64_t>(linear) != std::bit_cast<std::uint64_t>(indexed)) {
+      // Nearest: the same double, and of the items at it the first.
+      const RangeIndexNearest nearest = index.Nearest(x, y);
+      const std::size_t first = world.FirstAt(x, y, linear);
+      if (std::bit_cast<std::uint64_t>(linear) != std::bit_cast<std::uint64_t>(indexed) ||
+          std::bit_cast<std::uint64_t>(linear) != std::bit_cast<std::uint64_t>(nearest.distance) ||
+          nearest.item != first) {
         ++differences;
-        ADD_FAILURE() << "at (" << x << ", " << y << "): index " << indexed << ", linear " << linear;
+        ADD_FAILURE() << "at (" << x << ", " << y << "): index " << indexed << ", linear " << linear
+                      << ", nearest " << nearest.distance << " at item " << nearest.item << ", first " << first;
         if (differences > 5) return;
       }
     }

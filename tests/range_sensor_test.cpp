@@ -17,29 +17,47 @@ struct SegmentCase {
   const char* name;
   double px, py, ax, ay, bx, by;
   double distance;
+  // The closest point, where the distance is measured to.
+  double qx, qy;
 };
 
 TEST(DistanceToSegment, ProjectsInsideAndTakesTheNearerEndOutside) {
   const SegmentCase cases[] = {
-      {"projection, lambda 0.5", 1, 1, 0, 0, 2, 0, 1},
-      {"beyond B, lambda 1.5", 3, 1, 0, 0, 2, 0, std::sqrt(2.0)},
-      {"before A, lambda -0.5", -1, 0, 0, 0, 2, 0, 1},
-      {"lambda 0 takes the end branch", 0, 1, 0, 0, 2, 0, 1},
-      {"lambda 1 takes the end branch", 2, -3, 0, 0, 2, 0, 3},
-      {"degenerate wall is a point", 4, 5, 1, 1, 1, 1, 5},
-      {"on the wall", 1, 0, 0, 0, 2, 0, 0},
+      {"projection, lambda 0.5", 1, 1, 0, 0, 2, 0, 1, 1, 0},
+      {"beyond B, lambda 1.5", 3, 1, 0, 0, 2, 0, std::sqrt(2.0), 2, 0},
+      {"before A, lambda -0.5", -1, 0, 0, 0, 2, 0, 1, 0, 0},
+      {"lambda 0 takes the end branch", 0, 1, 0, 0, 2, 0, 1, 0, 0},
+      {"lambda 1 takes the end branch", 2, -3, 0, 0, 2, 0, 3, 2, 0},
+      {"degenerate wall is a point", 4, 5, 1, 1, 1, 1, 5, 1, 1},
+      {"on the wall", 1, 0, 0, 0, 2, 0, 0, 1, 0},
+      {"a slanted wall", 0, 2, 0, 0, 2, 2, std::sqrt(2.0), 1, 1},
   };
   for (const SegmentCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_DOUBLE_EQ(DistanceToSegment(c.px, c.py, c.ax, c.ay, c.bx, c.by), c.distance);
+    const PlanePoint q = ClosestPointOnSegment(c.px, c.py, c.ax, c.ay, c.bx, c.by);
+    EXPECT_DOUBLE_EQ(q.x, c.qx);
+    EXPECT_DOUBLE_EQ(q.y, c.qy);
   }
 }
 
 TEST(DistanceToCircle, MeasuresToTheBoundaryFromOutsideAndInside) {
-  EXPECT_EQ(DistanceToCircle(5, 0, 0, 0, 3), 2);
-  EXPECT_EQ(DistanceToCircle(1, 0, 0, 0, 3), 2);
-  EXPECT_EQ(DistanceToCircle(0, 0, 0, 0, 3), 3);
-  EXPECT_EQ(DistanceToCircle(3, 4, 0, 0, 0), 5);
+  // (px, py, cx, cy, r, distance, closest x, closest y)
+  const double cases[][8] = {
+      {5, 0, 0, 0, 3, 2, 3, 0},     // outside
+      {1, 0, 0, 0, 3, 2, 3, 0},     // inside
+      {0, 0, 0, 0, 3, 3, 3, 0},     // at the centre: the point at +x
+      {3, 4, 0, 0, 0, 5, 0, 0},     // a point circle
+      {1, 5, 1, 1, 2, 2, 1, 3},     // above an offset centre
+      {0, 2, 0, 0, -1, 3, 0, -1},   // a negative radius: the far side
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at (" << c[0] << ", " << c[1] << "), radius " << c[4]);
+    EXPECT_EQ(DistanceToCircle(c[0], c[1], c[2], c[3], c[4]), c[5]);
+    const PlanePoint q = ClosestPointOnCircle(c[0], c[1], c[2], c[3], c[4]);
+    EXPECT_EQ(q.x, c[6]);
+    EXPECT_EQ(q.y, c[7]);
+  }
 }
 
 TEST(Minima, AreInfiniteForEmptyListsAndTakeTheSmallestOtherwise) {

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -36,6 +37,7 @@
 #include "app/window/main_window.h"
 #include "app/window/run_panel.h"
 #include "app/window/run_plot.h"
+#include "app/window/run_trace.h"
 #include "app/window/timeline.h"
 #include "app/window/window_app.h"
 #include "sim/file_error.h"
@@ -1030,19 +1032,24 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
       QTest::keyClick(widget, key);
       EXPECT_NE(QApplication::focusWidget(), form.Memo1) << "key " << key;
     };
+    // The step a key asked for, once the event loop has drawn it.
+    const auto shown = [&] {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
+      return form.ShownStep();
+    };
     const long long steps = form.RunSteps();
     press(Qt::Key_Left);
-    EXPECT_EQ(form.ShownStep(), steps - 1) << "Left goes back one step";
+    EXPECT_EQ(shown(), steps - 1) << "Left goes back one step";
     press(Qt::Key_Home);
-    EXPECT_EQ(form.ShownStep(), 0);
+    EXPECT_EQ(shown(), 0);
     press(Qt::Key_PageDown);
-    EXPECT_EQ(form.ShownStep(), std::max<long long>(1, steps / 20));
+    EXPECT_EQ(shown(), std::max<long long>(1, steps / 20));
     press(Qt::Key_End);
-    EXPECT_EQ(form.ShownStep(), steps);
+    EXPECT_EQ(shown(), steps);
     press(Qt::Key_PageUp);
-    EXPECT_EQ(form.ShownStep(), steps - std::max<long long>(1, steps / 20));
+    EXPECT_EQ(shown(), steps - std::max<long long>(1, steps / 20));
     press(Qt::Key_Right);
-    EXPECT_EQ(form.ShownStep(), steps - std::max<long long>(1, steps / 20) + 1) << "Right goes on one step";
+    EXPECT_EQ(shown(), steps - std::max<long long>(1, steps / 20) + 1) << "Right goes on one step";
     press(Qt::Key_End);
     press(Qt::Key_Right);
     EXPECT_EQ(form.RunSteps(), steps + 1) << "at the live end Right is Step";
@@ -1161,6 +1168,46 @@ TEST(Window, TheTimelineOfALaterStartStartsFromTheViewsTheEarlierRunLeft) {
   EXPECT_EQ(shownBitmaps(25), second) << "the last step is the views the second run saved";
 }
 
+// Timeline keys pressed while a step is being drawn are merged, the last
+// position wins, and the window goes on taking its keys: Escape during a
+// drawing stops the paused run. The step drawn is the batch run's.
+TEST(Window, TimelineKeysDuringADrawingAreMergedAndTheWindowGoesOnAnswering) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form(dir.path());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  form.Button1Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.RunSteps() >= 5000; }, 60000));
+  form.PauseOrResume();
+  const long long steps = form.RunSteps();
+  for (int i = 0; i < 10; ++i) press(Qt::Key_Left);
+  EXPECT_EQ(form.TimelineStep(), steps - 10) << "each Left from where the last one went";
+  EXPECT_TRUE(form.TimelineDrawing());
+  EXPECT_EQ(form.ShownStep(), steps) << "the views stay as they were until the step is drawn";
+  press(Qt::Key_PageUp);
+  const long long wanted = steps - 10 - std::max<long long>(1, steps / 20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
+  EXPECT_EQ(form.ShownStep(), wanted);
+  const std::filesystem::path shown = dir / "shown";
+  const std::filesystem::path batch = dir / "batch";
+  std::filesystem::create_directories(shown);
+  std::filesystem::create_directories(batch);
+  ASSERT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
+  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(dir / name, batch / name);
+  ASSERT_EQ(testing::RunSimulator({"--batch", "--max-steps", std::to_string(wanted), batch.string()}).status, 0);
+  for (const char* name : kBitmaps) EXPECT_TRUE(ReadFile(shown / name) == ReadFile(batch / name)) << name;
+  // Home, then Escape before the event loop has drawn it.
+  press(Qt::Key_Home);
+  EXPECT_TRUE(form.TimelineDrawing());
+  press(Qt::Key_Escape);
+  EXPECT_EQ(form.State(), WindowState::kStopped);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
+  EXPECT_EQ(form.ShownStep(), 0);
+}
+
 // The readout and the plots follow the timeline: step k's pose, inputs and
 // range, and the plots' cursor on it; a click in the plot moves it.
 TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
@@ -1196,6 +1243,8 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   const int x900 = form.plot->width() * 9 / 10;
   const long long picked = form.plot->StepAt(x900);
   QTest::mouseClick(form.plot, Qt::LeftButton, {}, QPoint(x900, form.plot->height() / 2));
+  EXPECT_EQ(form.TimelineStep(), picked);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
   EXPECT_EQ(form.ShownStep(), picked);
   EXPECT_GT(picked, form.RunSteps() / 2);
   EXPECT_EQ(form.plot->Cursor(), picked);
@@ -1215,35 +1264,42 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
 }
 
 // Decimation keeps, per column, the least and the greatest value of the
-// steps in it: nothing between two pixels is lost.
+// steps in it: nothing between two pixels is lost, nor when a long run's
+// trace has merged its steps into buckets.
 TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
-  std::vector<StepSample> samples;
-  for (const double d : {1.0, 5.0, -2.0, 3.0, 4.0, 0.5}) {
-    StepSample step;
-    step.k = static_cast<long long>(samples.size()) + 1;
-    step.d = d;
-    step.v = 2 * d;
-    samples.push_back(step);
-  }
+  const double n = std::nan("");
+  const auto traceOf = [](const std::vector<double>& ranges) {
+    RunTrace trace;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      StepSample step;
+      step.k = static_cast<long long>(i) + 1;
+      step.d = ranges[i];
+      step.v = 2 * ranges[i];
+      trace.Add(step);
+    }
+    return trace;
+  };
+  const std::vector<double> six = {1.0, 5.0, -2.0, 3.0, 4.0, 0.5};
   struct Case {
-    std::size_t steps;
+    std::vector<double> ranges;
     int width;
     RunPlot::Quantity quantity;
     std::vector<std::pair<double, double>> columns;  // nan: empty
   };
-  const double n = std::nan("");
   const Case cases[] = {
       // Step i of n in column i (width - 1) / (n - 1), rounded down: the
       // last step at the right edge, as the cursor is drawn.
-      {6, 3, RunPlot::kRange, {{-2, 5}, {3, 4}, {0.5, 0.5}}},
-      {6, 2, RunPlot::kSpeed, {{-4, 10}, {1, 1}}},
-      {2, 4, RunPlot::kRange, {{1, 1}, {n, n}, {n, n}, {5, 5}}},
-      {1, 2, RunPlot::kRange, {{1, 1}, {n, n}}},
-      {0, 2, RunPlot::kRange, {{n, n}, {n, n}}},
+      {six, 3, RunPlot::kRange, {{-2, 5}, {3, 4}, {0.5, 0.5}}},
+      {six, 2, RunPlot::kSpeed, {{-4, 10}, {1, 1}}},
+      {{1.0, 5.0}, 4, RunPlot::kRange, {{1, 1}, {n, n}, {n, n}, {5, 5}}},
+      {{1.0}, 2, RunPlot::kRange, {{1, 1}, {n, n}}},
+      {{}, 2, RunPlot::kRange, {{n, n}, {n, n}}},
+      // A value that is not finite is left out of its column.
+      {{1.0, std::numeric_limits<double>::infinity(), n, 2.0}, 2, RunPlot::kRange, {{1, 1}, {2, 2}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.steps) + " steps on " + std::to_string(c.width));
-    const auto columns = RunPlot::Decimate(samples, c.steps, c.quantity, c.width);
+    SCOPED_TRACE(std::to_string(c.ranges.size()) + " steps on " + std::to_string(c.width));
+    const auto columns = RunPlot::Decimate(traceOf(c.ranges), c.quantity, c.width);
     ASSERT_EQ(columns.size(), c.columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (std::isnan(c.columns[i].first)) {
@@ -1254,6 +1310,31 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
       }
     }
   }
+  // A run longer than the trace keeps: its buckets merge two by two, and a
+  // column still has the least and the greatest of its steps.
+  const long long steps = static_cast<long long>(RunTrace::kMaxBuckets) * 3 + 5;
+  RunTrace trace;
+  std::vector<std::pair<double, double>> expected(4, {1e300, -1e300});
+  for (long long k = 1; k <= steps; ++k) {
+    StepSample step;
+    step.k = k;
+    step.d = std::sin(static_cast<double>(k) * 0.001) + (k == 200000 ? 9.0 : 0.0) - (k == 300000 ? 7.0 : 0.0);
+    trace.Add(step);
+    auto& column = expected[static_cast<std::size_t>((k - 1) * 3 / (steps - 1))];
+    column = {std::min(column.first, step.d), std::max(column.second, step.d)};
+  }
+  EXPECT_EQ(trace.Steps(), steps);
+  EXPECT_EQ(trace.Grain(), 4);
+  EXPECT_LE(trace.Buckets().size(), RunTrace::kMaxBuckets);
+  const auto columns = RunPlot::Decimate(trace, RunPlot::kRange, 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    // A bucket lies in the column of its first step: the edges of a column
+    // may take up to a bucket of its neighbour's steps.
+    EXPECT_LE(columns[i].least, expected[i].first) << i;
+    EXPECT_GE(columns[i].most, expected[i].second) << i;
+  }
+  EXPECT_EQ(columns[1].most, expected[1].second) << "the spike";
+  EXPECT_EQ(columns[2].least, expected[2].first) << "the dip";
 }
 
 // Before a run and after Open every view shows the world, on screen only:

@@ -54,7 +54,9 @@ std::optional<CommandLine::SeedRange> ParseSeedRange(const std::string& text) {
   return CommandLine::SeedRange{*first, *last};
 }
 
-bool ParseExports(const std::string& text, DatasetOptions& exports) {
+// False, with `error` set where a name is known but not built, for a list
+// that is not usable.
+bool ParseExports(const std::string& text, DatasetOptions& exports, [[maybe_unused]] std::optional<std::string>& error) {
   for (const std::string& name : SplitCommas(text)) {
     if (name == "tum") {
       exports.tum = true;
@@ -64,6 +66,13 @@ bool ParseExports(const std::string& text, DatasetOptions& exports) {
       exports.csv = true;
     } else if (name == "map") {
       exports.map = true;
+    } else if (name == "bag") {
+#ifndef NORVO_WITH_BAG
+      error = "--export bag needs the ROS bag support, which this norvo-simu was built without "
+              "(librosbag-storage-dev and the ROS message packages)";
+      return false;
+#endif
+      exports.bag = true;
     } else {
       return false;
     }
@@ -191,7 +200,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                          : argument == "--seeds"       ? "a range A-B of seeds from 0 to 4294967295 with A <= B"
                          : argument == "--range-noise" ? "a finite width of 0 or more"
                          : argument == "--out"         ? "a folder"
-                         : argument == "--export"      ? "a comma list of tum, kitti, csv and map"
+                         : argument == "--export"      ? "a comma list of tum, kitti, csv, map and bag"
                          : argument == "--odometry"    ? "four finite numbers of 0 or more, separated by commas"
                                                        : "a finite cell size above 0";
       const std::string* text = value(i, argument.c_str(), what);
@@ -220,7 +229,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.out = *text;
         datasetOptionsSeen = true;
       } else if (argument == "--export") {
-        if (!ParseExports(*text, line.exports)) return refuse(argument, what, *text);
+        if (!ParseExports(*text, line.exports, result.error)) {
+          if (result.error) return result;
+          return refuse(argument, what, *text);
+        }
         datasetOptionsSeen = true;
       } else if (argument == "--odometry") {
         line.exports.odometry = ParseAlphas(*text);
@@ -309,10 +321,12 @@ std::string UsageText() {
          "                   from A to B into DIR/<folder name>/seed-N/\n"
          "  --export LIST    with --batch: also write, beside data.txt, a comma\n"
          "                   list of tum (groundtruth.tum), kitti (groundtruth.kitti),\n"
-         "                   csv (data.csv) and map (map.pgm, map.yaml)\n"
+         "                   csv (data.csv), map (map.pgm, map.yaml) and bag\n"
+         "                   (data.bag, a ROS 1 bag; where built with ROS)\n"
          "  --odometry A1,A2,A3,A4\n"
-         "                   with --batch: write odometry.tum and odometry.csv,\n"
-         "                   noisy odometry with these motion-model parameters\n"
+         "                   with --batch: write odometry.tum and odometry.csv\n"
+         "                   (and odometry.kitti with kitti), noisy odometry\n"
+         "                   with these motion-model parameters\n"
          "  --map-resolution R\n"
          "                   with --export map: the cell size (default 0.05)\n"
          "  --check          list what the lenient reading of auv.txt and\n"

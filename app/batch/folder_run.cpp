@@ -20,6 +20,9 @@
 #include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
+#ifdef NORVO_WITH_BAG
+#include "bag/bag_writer.h"
+#endif
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
@@ -32,7 +35,7 @@ namespace norvo {
 namespace {
 
 void AddError(RunRecord& record, const std::string& error) {
-  record.outcome = RunRecord::Outcome::kFailed;
+  record.end.reset();
   record.error += (record.error.empty() ? "" : "; ") + error;
 }
 
@@ -40,18 +43,6 @@ void AddError(RunRecord& record, const std::string& error) {
 void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
   output.Err(ErrorLine(error));
   AddError(record, error);
-}
-
-RunRecord::Outcome OutcomeOf(RunEnd end) {
-  switch (end) {
-    case RunEnd::kCommandsDone:
-      return RunRecord::Outcome::kDone;
-    case RunEnd::kMaxSteps:
-      return RunRecord::Outcome::kMaxSteps;
-    case RunEnd::kStopped:
-      break;
-  }
-  return RunRecord::Outcome::kStopped;
 }
 
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
@@ -95,7 +86,13 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   SimulationRun run(std::move(scenario.world), std::move(scenario.commands), NoiseGenerator(options.seed), folder,
                     RunSettings{kTimeStep, options.rangeNoise});
   std::optional<DatasetRecorder> dataset;
-  if (options.exports.Any()) dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed);
+  if (options.exports.Any()) {
+    std::unique_ptr<DatasetSink> bag;
+#ifdef NORVO_WITH_BAG
+    if (options.exports.bag) bag = std::make_unique<BagWriter>(folder / "data.bag", run.dt());
+#endif
+    dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed, std::move(bag));
+  }
   RunLimits limits;
   limits.maxSteps = options.maxSteps;
   limits.stopRequested = [&run, steps] {
@@ -121,7 +118,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();
   record.steps = ended.run.steps;
-  record.outcome = OutcomeOf(ended.run.end);
+  record.end = ended.run.end;
   record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;

@@ -12,6 +12,7 @@
 #include "sim/dataset_recorder.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
+#include "sim/simulate.h"
 
 namespace norvo {
 
@@ -38,8 +39,9 @@ struct FolderRunOptions {
 
 // How one run went, for the table of a data set's runs.
 struct RunRecord {
-  enum class Outcome { kDone, kMaxSteps, kStopped, kFailed };
-  Outcome outcome = Outcome::kFailed;
+  // How the run ended; none for a run that failed (its error says why),
+  // whether it made steps or not.
+  std::optional<RunEnd> end;
   long long steps = 0;
   // x, y, theta, v where the run ended; none for a run that never began.
   std::optional<std::array<double, 4>> finalState;

@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -33,6 +34,7 @@
 #include "app/batch/standard_output.h"
 #include "app/batch/stop_signals.h"
 #include "sim/folder_lock.h"
+#include "sim/out_of_memory.h"
 
 namespace norvo {
 namespace {
@@ -216,13 +218,17 @@ class FolderPool {
   int Run(FolderJob& job) {
     try {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
+    } catch (const std::bad_alloc& error) {
+      job.record.error = OutOfMemoryMessage(error);
+      job.output.Err(ErrorLine(job.record.error));
+      job.record.end.reset();
     } catch (const std::exception& error) {
       job.output.Err(ErrorLine(error.what()));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = error.what();
     } catch (...) {
       job.output.Err(ErrorLine("the run failed"));
-      job.record.outcome = RunRecord::Outcome::kFailed;
+      job.record.end.reset();
       job.record.error = "the run failed";
     }
     return kExitFileError;

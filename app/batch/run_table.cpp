@@ -20,26 +20,14 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
-const char* OutcomeName(RunRecord::Outcome outcome) {
-  switch (outcome) {
-    case RunRecord::Outcome::kDone:
-      return "done";
-    case RunRecord::Outcome::kMaxSteps:
-      return "max-steps";
-    case RunRecord::Outcome::kStopped:
-      return "stopped";
-    case RunRecord::Outcome::kFailed:
-      break;
-  }
-  return "failed";
-}
+const char* OutcomeName(const RunRecord& record) { return record.end ? NameOf(*record.end).runsCsv : "failed"; }
 
 }  // namespace
 
 void AppendRunsCsvLine(std::string& text, const RunRow& row) {
   text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
   AppendFullPrecision(text, row.rangeNoise);
-  text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record.outcome);
+  text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
   for (int i = 0; i < 4; ++i) {
     text += ',';
     if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);

@@ -1,14 +1,9 @@
 #include "app/batch/start.h"
 
 #include "sim/file_error.h"
+#include "sim/runner.h"
 
 namespace norvo {
-
-StepSample StepAndDraw(SimulationRun& run, Views* views) {
-  const StepSample step = run.Step();
-  if (views != nullptr) views->UpdateViews(run.robot(), run.commands(), step);
-  return step;
-}
 
 void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome) {
   try {
@@ -21,11 +16,11 @@ void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& 
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
                    const RunLimits& limits, const std::function<void(const StepSample&)>& onStep) {
   if (views != nullptr) views->Bind();
+  Runner runner(run, limits);
+  if (views != nullptr) runner.Observe(DrawingOn(*views, run));
+  if (onStep) runner.Observe(onStep);
   StartOutcome outcome;
-  outcome.run = Simulate(run, limits, [&](const StepSample& step) {
-    if (views != nullptr) views->UpdateViews(run.robot(), run.commands(), step);
-    if (onStep) onStep(step);
-  });
+  outcome.run = runner.RunToEnd();
   if (views != nullptr) SaveViews(*views, outputFolder, outcome);
   return outcome;
 }

@@ -21,9 +21,6 @@ struct StartOutcome {
   std::optional<std::string> saveError;
 };
 
-// One step of `run`, drawn on `views` (none: drawn nowhere).
-StepSample StepAndDraw(SimulationRun& run, Views* views);
-
 // What every Start does after its run: the four views saved as Im1.bmp to
 // Im4.bmp in `folder`, the names written and a failure kept in `outcome`.
 void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome);
@@ -34,7 +31,7 @@ void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& 
 // saved. A log or a bitmap that cannot be written is reported in the
 // outcome, so that a caller can tell both; an error thrown by a step is
 // thrown on, with the log closed. `onStep`, when set, is given every step
-// as it is made (the data set files).
+// as it is made, after the views (the data set files).
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
                    const RunLimits& limits, const std::function<void(const StepSample&)>& onStep = {});
 

@@ -24,6 +24,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -194,11 +195,14 @@ TForm1::TForm1(const std::filesystem::path& folder)
     image->OnHover([this](std::optional<QPointF> pixel) { ShowCursorAt(pixel); });
   }
   plot->OnPick([this](long long k) {
-    if (TimelineMoves()) ShowStep(k);
+    if (TimelineMoves()) RequestStep(k);
   });
   timeline->OnMoved([this](long long k) {
-    if (TimelineMoves()) ShowStep(k);
+    if (TimelineMoves()) RequestStep(k);
   });
+  timelineTimer_ = new QTimer(this);
+  timelineTimer_->setInterval(0);
+  connect(timelineTimer_, &QTimer::timeout, this, &TForm1::DrawTimelineSlice);
 
   panel->ShowPace(pace_);
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -249,8 +253,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   key(Qt::Key_Left, [this] { MoveShownStep(-1); });
   key(Qt::Key_Up, [] {});
   key(Qt::Key_Down, [] {});
-  key(Qt::Key_Home, [this] { MoveShownStep(-ShownStep()); });
-  key(Qt::Key_End, [this] { MoveShownStep(RunSteps() - ShownStep()); });
+  key(Qt::Key_Home, [this] { MoveShownStep(-TimelineStep()); });
+  key(Qt::Key_End, [this] { MoveShownStep(RunSteps() - TimelineStep()); });
   const auto twentieth = [this] { return std::max<long long>(1, RunSteps() / 20); };
   key(Qt::Key_PageUp, [this, twentieth] { MoveShownStep(-twentieth()); });
   key(Qt::Key_PageDown, [this, twentieth] { MoveShownStep(twentieth()); });
@@ -351,15 +355,16 @@ void TForm1::StartRun() {
   } else if (!history_.Empty()) {
     startNote_ = "a further Start: it goes on from where the last run left the command list and the noise";
   }
-  // The steps go on the views as they stand: on the earlier runs' pictures.
-  history_.BeginRun(scenario_.world, scenario_.commands);
+  CancelTimelineDrawing();
   shownAtStep_.reset();
-  plot->SetSamples(&history_.Samples(), kTimeStep);
+  // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
       scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
       WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); },
-                       [this](const StepSample& step) { history_.Add(step); }},
+                       [this](const StepSample& step) { history_.Add(step, run_->run(), views_); }},
       RunSettings{kTimeStep, rangeNoise_});
+  history_.BeginRun(run_->run(), views_);
+  plot->SetTrace(&history_.Trace(), kTimeStep);
   run_->DrawEveryStepInFull(drawInFull_);
   heldInput_ = std::make_unique<InputDeferral>(
       [this](const QObject* receiver, const QEvent* event) { return HeldDuringRun(receiver, event); });
@@ -449,6 +454,7 @@ void TForm1::PauseOrResume() {
       break;
     case WindowTask::kResumeRun:
       // The run goes on from its last step: the timeline follows it again.
+      CancelTimelineDrawing();
       shownAtStep_.reset();
       run_->Resume();
       break;
@@ -469,6 +475,7 @@ void TForm1::StepPaused() {
     case WindowTask::kStepRun:
       // The run's end, when this step finishes the command list, comes
       // through OnRunEnded.
+      CancelTimelineDrawing();
       shownAtStep_.reset();
       run_->Step();
       break;
@@ -606,26 +613,17 @@ QString TForm1::Readout(bool withFolder) const {
   if (!shownAtStep_) return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
   // An earlier step: the pose after it, its inputs and range, its command.
   const long long k = *shownAtStep_;
-  input.run = RunPosition{};
-  if (k >= 1) {
-    const StepSample& step = history_.Sample(k);
-    input.run = RunPosition{k, step.u1, step.u2, step.d};
-  }
+  input.run = shownPosition_.value_or(RunPosition{});
   input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
                                               std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
+  if (wantedStep_) input.notes.insert(input.notes.begin() + 1, "drawing step " + std::to_string(*wantedStep_));
   const StepShown shown = AtShownStep();
-  return QString::fromStdString(norvo::ReadoutText(input, shown.pose, k >= 1 ? commands() : history_.Commands(),
-                                                   shown.current, dt));
+  return QString::fromStdString(norvo::ReadoutText(input, shown.pose, commands(), shown.current, dt));
 }
 
 TForm1::StepShown TForm1::AtShownStep() const {
   if (!shownAtStep_) return {{robot().x, robot().y, robot().theta, robot().v}, commands().current};
-  if (*shownAtStep_ >= 1) {
-    const StepSample& step = history_.Sample(*shownAtStep_);
-    return {{step.x, step.y, step.theta, step.v}, step.command};
-  }
-  const auv& start = history_.World();
-  return {{start.x, start.y, start.theta, start.v}, history_.Commands().current};
+  return shownPose_;
 }
 
 void TForm1::Refresh() {
@@ -634,7 +632,7 @@ void TForm1::Refresh() {
   views_.BringUpToDate();
   const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
   for (int i = 0; i < Views::kCount; ++i) {
-    images[static_cast<std::size_t>(i)]->ShowControl(shownAtStep_ ? &replay_.images[static_cast<std::size_t>(i)] : nullptr);
+    images[static_cast<std::size_t>(i)]->ShowControl(shownAtStep_ ? &atStep_.images[static_cast<std::size_t>(i)] : nullptr);
   }
   // The robot where the step shown left it, on every view, on screen only.
   const StepShown shown = AtShownStep();
@@ -651,7 +649,7 @@ void TForm1::Refresh() {
   }
   Image2->SetTarget(target);
   panel->readout->setText(Readout(false));
-  timeline->Show(history_.Steps(), ShownStep(), kTimeStep);
+  timeline->Show(history_.Steps(), TimelineStep(), kTimeStep);
   timeline->slider->setEnabled(TimelineMoves());
   // The plots at most ten times a second while the steps go on: each paint
   // is a pass over every sample.
@@ -666,25 +664,65 @@ long long TForm1::ShownStep() const { return shownAtStep_.value_or(history_.Step
 bool TForm1::TimelineMoves() const { return control_.state() != WindowState::kRunning && !history_.Empty(); }
 
 void TForm1::ShowStep(long long k) {
+  RequestStep(k);
+  SettleTimeline();
+}
+
+void TForm1::RequestStep(long long k) {
   if (history_.Empty()) return;
   k = std::clamp<long long>(k, 0, history_.Steps());
   if (k == history_.Steps()) {
+    CancelTimelineDrawing();
     shownAtStep_.reset();
+    Refresh();
+    return;
+  }
+  wantedStep_ = k;
+  if (!timelineTimer_->isActive()) timelineTimer_->start();
+  // The slider and the label follow at once; the views when drawn.
+  timeline->Show(history_.Steps(), TimelineStep(), kTimeStep);
+}
+
+void TForm1::SettleTimeline() {
+  while (wantedStep_) DrawTimelineSlice();
+}
+
+void TForm1::CancelTimelineDrawing() {
+  wantedStep_.reset();
+  timelineTimer_->stop();
+}
+
+void TForm1::DrawTimelineSlice() {
+  if (!wantedStep_) {
+    timelineTimer_->stop();
+    return;
+  }
+  // About one frame's work at a time: the event loop turns in between.
+  const long long k = *wantedStep_;
+  if (!history_.DrawTowards(replay_, k, std::chrono::steady_clock::now() + std::chrono::milliseconds(12))) return;
+  CancelTimelineDrawing();
+  atStep_.Restore(replay_.Save());
+  shownAtStep_ = k;
+  if (k >= 1) {
+    const StepSample& step = history_.DrawnSample();
+    shownPose_ = {{step.x, step.y, step.theta, step.v}, step.command};
+    shownPosition_ = RunPosition{k, step.u1, step.u2, step.d};
   } else {
-    history_.DrawUpTo(replay_, k);
-    shownAtStep_ = k;
+    const SimulationRun& start = history_.Drawn();
+    shownPose_ = {{start.robot().x, start.robot().y, start.robot().theta, start.robot().v}, start.commands().current};
+    shownPosition_ = RunPosition{};
   }
   Refresh();
 }
 
 void TForm1::MoveShownStep(long long delta) {
   if (!TimelineMoves()) return;
-  ShowStep(ShownStep() + delta);
+  RequestStep(TimelineStep() + delta);
 }
 
 void TForm1::StepForward() {
   // At the live end of a paused run (or running: it pauses), Right is Step.
-  if (IsRunning() && (control_.state() == WindowState::kRunning || ShownStep() >= history_.Steps())) {
+  if (IsRunning() && (control_.state() == WindowState::kRunning || TimelineStep() >= history_.Steps())) {
     StepPaused();
     return;
   }
@@ -692,11 +730,13 @@ void TForm1::StepForward() {
 }
 
 void TForm1::FreshViews() {
+  CancelTimelineDrawing();
   views_.Reset();
   replay_.Reset();
+  atStep_.Reset();
   history_.Clear();
   shownAtStep_.reset();
-  plot->SetSamples(&history_.Samples(), kTimeStep);
+  plot->SetTrace(&history_.Trace(), kTimeStep);
 }
 
 void TForm1::ShowPreviews() {
@@ -712,11 +752,12 @@ void TForm1::SetMarkerShown(bool shown) {
 
 std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::path& folder) {
   try {
+    SettleTimeline();
     if (shownAtStep_) {
-      replay_.SaveBitmaps(folder);
+      atStep_.SaveBitmaps(folder);
     } else if (!history_.Empty()) {
       // The views as they stand, drawn again so that views_ is not touched.
-      history_.DrawUpTo(replay_, history_.Steps());
+      history_.DrawTowards(replay_, history_.Steps());
       replay_.SaveBitmaps(folder);
     }
   } catch (const FileError& error) {
@@ -736,7 +777,7 @@ std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file)
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
   // The data set's data.csv: the same columns and numbers.
   std::string text = kDataCsvHeader;
-  for (const StepSample& step : history_.Samples()) text += DataCsvLine(step, PoseTime(step.k, kTimeStep));
+  history_.ForEachStep([&text](const StepSample& step) { text += DataCsvLine(step, PoseTime(step.k, kTimeStep)); });
   return WriteWholeFile(file, text);
 }
 

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -65,11 +66,13 @@ struct TForm1Contents {
   std::uint32_t seed_ = NoiseGenerator::kProgramStartSeed;
   double rangeNoise_ = kRangeNoiseWidth;
   Views views_;
-  // Every step drawn on views_ since they were fresh, and the views of an
-  // earlier step drawn again from it: what the screen shows while the
-  // timeline is not at the last step. The saved bitmaps are always views_'.
+  // The checkpoints of the last run drawn on views_, the views that the
+  // timeline draws an earlier step on again from them, and the pictures
+  // of the step it drew last: what the screen shows while the timeline is
+  // not at the last step. The saved bitmaps are always views_'.
   RunHistory history_;
   Views replay_;
+  Views atStep_;
 };
 
 // The main window: four views, the Start button and a text box at the
@@ -136,12 +139,24 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool OpenFolder(const QString& folder);
 
   // The timeline: shows step k of the last run (0: before its first step)
-  // in the views, the readout and the plots, drawn again from the steps
-  // kept; the last step is the views as they are. While the run goes on
-  // unpaused it follows the run. Clamped to the steps made.
+  // in the views, the readout and the plots, drawn again from the nearest
+  // checkpoint kept; the last step is the views as they are. While the run
+  // goes on unpaused it follows the run. Clamped to the steps made.
+  // ShowStep returns once step k is shown; RequestStep, what the timeline's
+  // keys, its slider and the plots call, draws it from the event loop, a
+  // slice at a time, so that the window repaints and takes its keys
+  // meanwhile, and a step asked for before the last one is drawn replaces
+  // it.
   void ShowStep(long long k);
+  void RequestStep(long long k);
+  // Draws at once what RequestStep left to draw.
+  void SettleTimeline();
   // The step shown, and the steps of the last run.
   long long ShownStep() const;
+  // The step the timeline goes to: the one being drawn, else the one shown.
+  long long TimelineStep() const { return wantedStep_.value_or(ShownStep()); }
+  bool TimelineDrawing() const { return wantedStep_.has_value(); }
+  const RunHistory& History() const { return history_; }
   // The robot and the command at the step shown: the run as it stands, or
   // a step of the timeline (0: the run's start).
   struct StepShown {
@@ -250,8 +265,16 @@ class TForm1 : private TForm1Contents, public QWidget {
   QString Readout(bool withFolder) const;
 
   std::vector<QShortcut*> runKeys_;
-  // The step shown when it is not the last one.
+  // One slice of the drawing that RequestStep asked for; and no more of it.
+  void DrawTimelineSlice();
+  void CancelTimelineDrawing();
+  // The step shown when it is not the last one, and its pose, inputs,
+  // range and command; the step being drawn, if one is.
   std::optional<long long> shownAtStep_;
+  StepShown shownPose_;
+  std::optional<RunPosition> shownPosition_;
+  std::optional<long long> wantedStep_;
+  QTimer* timelineTimer_ = nullptr;
   bool markerShown_ = true;
   bool fit_ = false;
   QElapsedTimer plotFrame_;

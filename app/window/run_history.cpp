@@ -1,67 +1,119 @@
 #include "app/window/run_history.h"
 
-#include <cassert>
 #include <algorithm>
+
+#include "sim/runner.h"
 
 namespace norvo {
 namespace {
 
-const std::vector<StepSample> kNoSamples;
+using Clock = std::chrono::steady_clock;
+
+// Two steps further apart than this were made in different slices, with
+// the event loop between them: not the cost of a step.
+constexpr auto kSameSlice = std::chrono::milliseconds(2);
+// Steps timed before the spacing follows their cost.
+constexpr long long kTimedBeforeSpacing = 64;
 
 }  // namespace
 
+RunHistory::RunHistory(std::size_t checkpointBudget) : budget_(checkpointBudget) {}
+RunHistory::~RunHistory() = default;
+
 void RunHistory::Clear() {
-  runs_.clear();
-  drawnRuns_ = 0;
-  drawnSteps_ = 0;
+  checkpoints_.clear();
+  checkpoints_.shrink_to_fit();
+  checkpointBytes_ = 0;
+  spacing_ = kLeastSpacing;
+  trace_.Clear();
+  replay_.reset();
+  drawnStep_ = -1;
+  drawnSample_ = StepSample{};
+  lastStep_.reset();
+  stepSeconds_ = 0.0;
+  timedSteps_ = 0;
 }
 
-void RunHistory::BeginRun(const auv& world, const controller& commands) {
-  // Only the obstacles and the targets are drawn; the robot's state and the
-  // command list's progress are the samples'.
-  runs_.push_back(Run{world, commands, {}});
+void RunHistory::BeginRun(const SimulationRun& run, Views& views) {
+  Clear();
+  replay_ = std::make_unique<SimulationRun>(run, run.State());
+  Keep(run, StepSample{}, views);
 }
 
-void RunHistory::Add(const StepSample& step) {
-  assert(!runs_.empty());
-  runs_.back().samples.push_back(step);
-}
-
-long long RunHistory::Steps() const {
-  return runs_.empty() ? 0 : static_cast<long long>(runs_.back().samples.size());
-}
-
-const StepSample& RunHistory::Sample(long long k) const {
-  return runs_.back().samples.at(static_cast<std::size_t>(k - 1));
-}
-
-const std::vector<StepSample>& RunHistory::Samples() const { return runs_.empty() ? kNoSamples : runs_.back().samples; }
-
-void RunHistory::DrawSteps(Views& views, const Run& run, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) views.UpdateViews(run.world, run.commands, run.samples[i]);
-}
-
-void RunHistory::DrawUpTo(Views& views, long long k) {
-  if (runs_.empty()) return;
-  const auto runs = static_cast<long long>(runs_.size());
-  // The last run's later steps on what is drawn, else from fresh views.
-  if (drawnRuns_ != runs || drawnSteps_ > k) {
-    views.Reset();
-    drawnRuns_ = 0;
-    drawnSteps_ = 0;
-    for (const Run& run : runs_) {
-      // What every Start does before its steps.
-      views.Bind();
-      ++drawnRuns_;
-      if (drawnRuns_ == runs) break;
-      DrawSteps(views, run, 0, run.samples.size());
+void RunHistory::Add(const StepSample& step, const SimulationRun& run, Views& views) {
+  trace_.Add(step);
+  const Clock::time_point now = Clock::now();
+  if (lastStep_ && now - *lastStep_ < kSameSlice) {
+    stepSeconds_ += std::chrono::duration<double>(now - *lastStep_).count();
+    ++timedSteps_;
+  }
+  lastStep_ = now;
+  if (step.k % spacing_ != 0) return;
+  if (timedSteps_ >= kTimedBeforeSpacing) {
+    // The longest spacing that is stepped through in kReplaySeconds.
+    const double stepsInTime = kReplaySeconds / (stepSeconds_ / static_cast<double>(timedSteps_));
+    long long wanted = spacing_;
+    while (static_cast<double>(wanted) * 2 <= stepsInTime) wanted *= 2;
+    if (wanted > spacing_) {
+      spacing_ = wanted;
+      Thin();
+      if (step.k % spacing_ != 0) return;
     }
   }
-  const Run& last = runs_.back();
-  const auto to = static_cast<std::size_t>(std::clamp<long long>(k, 0, Steps()));
-  DrawSteps(views, last, static_cast<std::size_t>(drawnSteps_), to);
-  drawnSteps_ = static_cast<long long>(to);
+  Keep(run, step, views);
+  while (checkpointBytes_ > budget_ && checkpoints_.size() > 1) {
+    spacing_ *= 2;
+    Thin();
+  }
+  // Keeping took its time; the next step is timed from here.
+  lastStep_ = Clock::now();
+}
+
+void RunHistory::Keep(const SimulationRun& run, const StepSample& step, Views& views) {
+  Checkpoint checkpoint{run.State(), step, PackedViews(views.Save())};
+  checkpointBytes_ += checkpoint.views.Bytes();
+  checkpoints_.push_back(std::move(checkpoint));
+}
+
+void RunHistory::Thin() {
+  std::erase_if(checkpoints_, [this](const Checkpoint& c) { return c.state.steps % spacing_ != 0; });
+  checkpointBytes_ = 0;
+  for (const Checkpoint& checkpoint : checkpoints_) checkpointBytes_ += checkpoint.views.Bytes();
+}
+
+bool RunHistory::DrawTowards(Views& views, long long k, std::optional<Clock::time_point> deadline) {
+  if (!replay_) return false;
+  k = std::clamp<long long>(k, 0, Steps());
+  // The last checkpoint at or before k.
+  const auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), k,
+                                      [](long long step, const Checkpoint& c) { return step < c.state.steps; });
+  const Checkpoint& from = *std::prev(after);
+  if (drawnStep_ < 0 || drawnStep_ > k || from.state.steps > drawnStep_) {
+    replay_->Restore(from.state);
+    views.Restore(from.views.Unpack());
+    drawnStep_ = from.state.steps;
+    drawnSample_ = from.step;
+  }
+  if (drawnStep_ < k) {
+    Runner runner(*replay_);
+    runner.Observe(DrawingOn(views, *replay_));
+    runner.Observe([this](const StepSample& step) {
+      drawnSample_ = step;
+      drawnStep_ = step.k;
+    });
+    runner.RunFor(RunBudget{k - drawnStep_, deadline});
+  }
+  if (drawnStep_ != k) return false;
   views.BringUpToDate();
+  return true;
+}
+
+void RunHistory::ForEachStep(const std::function<void(const StepSample&)>& each) const {
+  if (!replay_) return;
+  SimulationRun again(*replay_, checkpoints_.front().state);
+  Runner runner(again);
+  runner.Observe(each);
+  runner.RunFor(RunBudget{Steps(), std::nullopt});
 }
 
 }  // namespace norvo

@@ -1,60 +1,107 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/window/packed_views.h"
+#include "app/window/run_trace.h"
 #include "display/views.h"
-#include "sim/auv.h"
-#include "sim/controller.h"
+#include "sim/run_state.h"
+#include "sim/simulation_run.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
 
-// The steps of the runs drawn on the window's views since they were last
-// fresh: one entry per Start, with the world and the command list it ran
-// on, and every step's sample. From them the views of any step of the last
-// run are drawn again, exactly as that run drew them, without running it
-// again: the runs before it in full, then its first k steps.
+// What the window keeps of the last run drawn on its views, to show any
+// step of it again: checkpoints, each the run's state and the four views'
+// pictures after a step, and the plots' trace. To show step k, the views
+// of the nearest checkpoint at or before k are put back on a run of its
+// own and the run steps on to k, drawing as the run drew: it is
+// deterministic, so the pictures are those of `--batch --max-steps k`.
+//
+// Checkpoints come every Spacing() steps (a power of two, from 0). The
+// spacing grows with the cost of a step, so that stepping from one
+// checkpoint to the next costs about kReplaySeconds, and doubles whenever
+// the checkpoints would take more than kCheckpointBudget bytes, every
+// other one then dropped: the memory stays bounded however long the run,
+// and a very long run costs more per step shown.
 class RunHistory {
  public:
-  // Fresh views: nothing drawn on them yet.
+  static constexpr std::size_t kCheckpointBudget = std::size_t{160} << 20;
+  static constexpr double kReplaySeconds = 0.025;
+  static constexpr long long kLeastSpacing = 256;
+
+  // `checkpointBudget`: the bytes the checkpoints' pictures may take.
+  explicit RunHistory(std::size_t checkpointBudget = kCheckpointBudget);
+  ~RunHistory();
+  RunHistory(const RunHistory&) = delete;
+  RunHistory& operator=(const RunHistory&) = delete;
+
+  // Fresh views: nothing kept.
   void Clear();
-  // A Start on the views as they stand.
-  void BeginRun(const auv& world, const controller& commands);
-  void Add(const StepSample& step);
+  // A Start: `run` before its first step and `views` as it is about to
+  // draw on them (bound), on the pictures of the runs before. What was kept
+  // of the run before goes.
+  void BeginRun(const SimulationRun& run, Views& views);
+  // Each step, once `views` have drawn it and `run` has made it.
+  void Add(const StepSample& step, const SimulationRun& run, Views& views);
 
+  bool Empty() const { return !replay_; }
   // The steps of the last run; 0 before the first Start.
-  long long Steps() const;
-  // Step k of the last run, k from 1 to Steps().
-  const StepSample& Sample(long long k) const;
-  const std::vector<StepSample>& Samples() const;
-  bool Empty() const { return runs_.empty(); }
-  // The world and the command list the last run started from.
-  const auv& World() const { return runs_.back().world; }
-  const controller& Commands() const { return runs_.back().commands; }
+  long long Steps() const { return trace_.Steps(); }
+  const RunTrace& Trace() const { return trace_; }
+  long long Spacing() const { return spacing_; }
+  std::size_t Checkpoints() const { return checkpoints_.size(); }
+  std::size_t CheckpointBytes() const { return checkpointBytes_; }
 
-  // Draws on `views` what the window's views showed after step k of the
-  // last run (0: before its first step), brought up to date. `views` must
-  // be fresh or left by an earlier call on this history since its last
-  // Clear: a call for a later step of the same run draws only the steps in
-  // between.
-  void DrawUpTo(Views& views, long long k);
-  // What `views` hold: the run and its steps drawn; none after Clear.
-  long long DrawnSteps() const { return drawnSteps_; }
+  // Draws on `views` towards step k of the last run (0: before its first
+  // step), from the nearest checkpoint or from where it left them if that
+  // is nearer, and brings them up to date once there. `views` must be
+  // given only by calls on this history since its last BeginRun. Steps
+  // until k or, when given, `deadline`; true once at k.
+  bool DrawTowards(Views& views, long long k,
+                   std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+  // Where DrawTowards has left its views; -1 for none yet.
+  long long DrawnStep() const { return drawnStep_; }
+  // The run as DrawTowards has left it: the pose, the command list's
+  // place and the inputs after DrawnStep(); and that step's sample.
+  const SimulationRun& Drawn() const { return *replay_; }
+  const StepSample& DrawnSample() const { return drawnSample_; }
+
+  // Every step of the last run made again from its start, without views,
+  // handed to `each` in order.
+  void ForEachStep(const std::function<void(const StepSample&)>& each) const;
 
  private:
-  struct Run {
-    auv world;
-    controller commands;
-    std::vector<StepSample> samples;
+  struct Checkpoint {
+    RunState state;
+    // The step that led to it (none at step 0), for the readout.
+    StepSample step;
+    PackedViews views;
   };
-  void DrawSteps(Views& views, const Run& run, std::size_t from, std::size_t to);
+  void Keep(const SimulationRun& run, const StepSample& step, Views& views);
+  // Drops the checkpoints that the spacing no longer falls on.
+  void Thin();
 
-  std::vector<Run> runs_;
-  // How far the views of DrawUpTo are: the runs begun on them (bound), and
-  // the steps of the last of those drawn.
-  long long drawnRuns_ = 0;
-  long long drawnSteps_ = 0;
+  std::size_t budget_;
+  std::vector<Checkpoint> checkpoints_;
+  std::size_t checkpointBytes_ = 0;
+  long long spacing_ = kLeastSpacing;
+  RunTrace trace_;
+  // The run of the steps drawn again: the last run's world and command
+  // list, at DrawnStep().
+  std::unique_ptr<SimulationRun> replay_;
+  long long drawnStep_ = -1;
+  StepSample drawnSample_;
+  // The cost of a step as the run made it: the time between two steps of
+  // one slice, summed, and their count.
+  std::optional<std::chrono::steady_clock::time_point> lastStep_;
+  double stepSeconds_ = 0.0;
+  long long timedSteps_ = 0;
 };
 
 }  // namespace norvo

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "app/window/run_trace.h"
 #include "sim/number_format.h"
 
 namespace norvo {
@@ -89,26 +90,26 @@ double RunPlot::Value(const StepSample& step, Quantity quantity) {
   return 0.0;
 }
 
-std::vector<RunPlot::Column> RunPlot::Decimate(const std::vector<StepSample>& samples, std::size_t steps,
-                                               Quantity quantity, int width) {
+std::vector<RunPlot::Column> RunPlot::Decimate(const RunTrace& trace, Quantity quantity, int width) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<Column> columns(static_cast<std::size_t>(std::max(width, 0)), Column{nan, nan});
-  steps = std::min(steps, samples.size());
+  const long long steps = trace.Steps();
   if (columns.empty() || steps == 0) return columns;
-  for (std::size_t i = 0; i < steps; ++i) {
-    // Step i + 1 of `steps` on the band: the last step at the right edge.
-    const auto c = steps == 1 ? 0 : static_cast<std::size_t>(i * (columns.size() - 1) / (steps - 1));
-    const double value = Value(samples[i], quantity);
-    if (!std::isfinite(value)) continue;
+  const auto last = static_cast<long long>(columns.size()) - 1;
+  for (const RunTrace::Bucket& bucket : trace.Buckets()) {
+    // Step k of `steps` on the band: the last step at the right edge.
+    const auto c = static_cast<std::size_t>(steps == 1 ? 0 : (bucket.first - 1) * last / (steps - 1));
+    const double least = bucket.least[quantity];
+    if (std::isnan(least)) continue;
     Column& column = columns[c];
-    if (std::isnan(column.least) || value < column.least) column.least = value;
-    if (std::isnan(column.most) || value > column.most) column.most = value;
+    if (std::isnan(column.least) || least < column.least) column.least = least;
+    if (std::isnan(column.most) || bucket.most[quantity] > column.most) column.most = bucket.most[quantity];
   }
   return columns;
 }
 
-void RunPlot::SetSamples(const std::vector<StepSample>* samples, double dt) {
-  samples_ = samples;
+void RunPlot::SetTrace(const RunTrace* trace, double dt) {
+  trace_ = trace;
   dt_ = dt;
   update();
 }
@@ -126,9 +127,9 @@ QRect RunPlot::PlotArea() const {
 }
 
 long long RunPlot::StepAt(int x) const {
-  if (samples_ == nullptr || samples_->empty()) return 0;
+  if (trace_ == nullptr || trace_->Steps() == 0) return 0;
   const QRect area = PlotArea();
-  const auto steps = static_cast<long long>(samples_->size());
+  const long long steps = trace_->Steps();
   if (area.width() <= 1 || steps == 1) return 1;
   const double along = std::clamp(static_cast<double>(x - area.left()) / (area.width() - 1), 0.0, 1.0);
   return 1 + std::llround(along * static_cast<double>(steps - 1));
@@ -140,11 +141,11 @@ void RunPlot::paintEvent(QPaintEvent*) {
   const QRect area = PlotArea();
   painter.setPen(palette().mid().color());
   painter.drawRect(area.adjusted(0, 0, -1, -1));
-  if (samples_ == nullptr || samples_->empty()) {
+  if (trace_ == nullptr || trace_->Steps() == 0) {
     painter.drawText(area, Qt::AlignCenter, "the plots of the run show here");
     return;
   }
-  const std::size_t steps = samples_->size();
+  const long long steps = trace_->Steps();
   std::vector<Quantity> bands;
   for (int q = 0; q < kQuantities; ++q) {
     if (shown_[static_cast<std::size_t>(q)]) bands.push_back(static_cast<Quantity>(q));
@@ -156,7 +157,7 @@ void RunPlot::paintEvent(QPaintEvent*) {
   for (std::size_t b = 0; b < bands.size(); ++b) {
     const Quantity q = bands[b];
     const QRect band(area.left(), area.top() + static_cast<int>(b) * bandHeight, area.width(), bandHeight);
-    const std::vector<Column> columns = Decimate(*samples_, steps, q, band.width());
+    const std::vector<Column> columns = Decimate(*trace_, q, band.width());
     double least = std::numeric_limits<double>::infinity();
     double most = -least;
     for (const Column& column : columns) {

@@ -11,6 +11,8 @@ class QCheckBox;
 
 namespace norvo {
 
+class RunTrace;
+
 // The quantities of a run against t, drawn with QPainter: the range d,
 // the speed v, the heading θ (radians, as logged), and the inputs u1 and
 // u2, each in a band of its own with its own scale and switched on or off
@@ -25,9 +27,9 @@ class RunPlot : public QWidget {
 
   explicit RunPlot(QWidget* parent);
 
-  // The run's samples, which the caller keeps alive and only appends to;
-  // `dt` gives t = k dt.
-  void SetSamples(const std::vector<StepSample>* samples, double dt);
+  // What is kept of the run's steps, which the caller keeps alive and only
+  // adds to; `dt` gives t = k dt.
+  void SetTrace(const RunTrace* trace, double dt);
   // The step the cursor marks (0: none yet); repaints.
   void SetCursor(long long step);
   long long Cursor() const { return cursor_; }
@@ -40,14 +42,13 @@ class RunPlot : public QWidget {
   long long StepAt(int x) const;
 
   // Per column of a band `width` pixels wide, the least and greatest value
-  // of `quantity` over the first `steps` samples; a column with no step
-  // holds nan, nan.
+  // of `quantity` over the trace's steps, each of its buckets in the column
+  // of its first step; a column with no step holds nan, nan.
   struct Column {
     double least;
     double most;
   };
-  static std::vector<Column> Decimate(const std::vector<StepSample>& samples, std::size_t steps, Quantity quantity,
-                                      int width);
+  static std::vector<Column> Decimate(const RunTrace& trace, Quantity quantity, int width);
   static double Value(const StepSample& step, Quantity quantity);
   static const char* Name(Quantity quantity);
 
@@ -59,7 +60,7 @@ class RunPlot : public QWidget {
  private:
   QRect PlotArea() const;
 
-  const std::vector<StepSample>* samples_ = nullptr;
+  const RunTrace* trace_ = nullptr;
   double dt_ = 0.1;
   long long cursor_ = 0;
   std::array<bool, kQuantities> shown_{true, true, true, true, true};

@@ -1,6 +1,7 @@
 #include "app/window/window_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -21,6 +22,17 @@ WindowRun::WindowRun(auv world, controller commands, NoiseGenerator noise, std::
     : folder_(std::move(folder)), views_(views), pace_(pace), hooks_(std::move(hooks)) {
   views_.Bind();
   run_ = std::make_unique<SimulationRun>(std::move(world), std::move(commands), noise, folder_, settings);
+  runner_ = std::make_unique<Runner>(*run_);
+  runner_->Observe([this](const StepSample& step) {
+    if (inFull_) {
+      views_.UpdateViewsEagerly(run_->robot(), run_->commands(), step);
+    } else {
+      views_.UpdateViews(run_->robot(), run_->commands(), step);
+    }
+    if (hooks_.step) hooks_.step(step);
+    ++stepsSinceMark_;
+    last_ = RunPosition{run_->steps(), run_->u1(), run_->u2(), run_->d()};
+  });
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Slice(); });
   sinceFrame_.start();
@@ -56,14 +68,10 @@ void WindowRun::Resume() {
 
 void WindowRun::Step() {
   if (!paused_ || Ended()) return;
-  if (run_->CommandsDone()) {
-    End(RunEnd::kCommandsDone);
-    return;
-  }
-  if (!StepOnce()) return;
+  if (!runner_->Ended() && !Steps(RunBudget{1, std::nullopt})) return;
   run_->FlushLog();
-  if (run_->CommandsDone()) {
-    End(RunEnd::kCommandsDone);
+  if (runner_->Ended()) {
+    End();
     return;
   }
   Frame();
@@ -71,59 +79,45 @@ void WindowRun::Step() {
 
 void WindowRun::Stop() {
   if (Ended()) return;
-  End(run_->CommandsDone() ? RunEnd::kCommandsDone : RunEnd::kStopped);
+  runner_->Stop();
+  End();
 }
 
 RunPosition WindowRun::Position() const { return last_; }
 
 void WindowRun::Slice() {
-  QElapsedTimer slice;
-  slice.start();
-  long long owed = 0;
+  RunBudget budget;
+  budget.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
   if (!pace_.AsFastAsPossible()) {
-    owed = pace_.StepsDue(static_cast<double>(sinceMark_.nsecsElapsed()) * 1e-9, stepsSinceMark_);
+    budget.steps = pace_.StepsDue(static_cast<double>(sinceMark_.nsecsElapsed()) * 1e-9, stepsSinceMark_);
   }
-  while (!run_->CommandsDone()) {
-    if (pace_.AsFastAsPossible() ? slice.elapsed() >= kSliceMs : owed == 0) break;
-    if (!StepOnce()) return;
-    --owed;
-    if (!pace_.AsFastAsPossible() && slice.elapsed() >= kSliceMs) {
-      // Behind the pace: drop what is owed rather than catch up in a burst.
-      Mark();
-      break;
-    }
-  }
-  if (run_->CommandsDone()) {
-    End(RunEnd::kCommandsDone);
+  if (!Steps(budget)) return;
+  // Behind the pace: what is owed and was not made in the slice is dropped
+  // rather than caught up in a burst.
+  if (!pace_.AsFastAsPossible() && !runner_->Ended() && std::chrono::steady_clock::now() >= *budget.deadline) Mark();
+  if (runner_->Ended()) {
+    End();
     return;
   }
   if (sinceFrame_.elapsed() >= kFrameMs) Frame();
 }
 
-bool WindowRun::StepOnce() {
+bool WindowRun::Steps(const RunBudget& budget) {
   try {
-    StepSample step;
-    if (inFull_) {
-      step = run_->Step();
-      views_.UpdateViewsEagerly(run_->robot(), run_->commands(), step);
-    } else {
-      step = StepAndDraw(*run_, &views_);
-    }
-    if (hooks_.step) hooks_.step(step);
+    runner_->RunFor(budget);
   } catch (const std::exception& error) {
     stepError_ = error.what();
-    End(RunEnd::kStopped);
+    runner_->Stop();
+    End();
     return false;
   }
-  ++stepsSinceMark_;
-  last_ = RunPosition{run_->steps(), run_->u1(), run_->u2(), run_->d()};
   return true;
 }
 
-void WindowRun::End(RunEnd end) {
+void WindowRun::End() {
   timer_.stop();
   StartOutcome outcome;
-  outcome.run = run_->Finish(end);
+  outcome.run = runner_->Finish();
   // A run that a step's error ended saves nothing, as a failed Start.
   if (!stepError_) SaveViews(views_, folder_, outcome);
   outcome_ = std::move(outcome);

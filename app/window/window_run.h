@@ -12,6 +12,7 @@
 #include "app/batch/start.h"
 #include "app/window/readout.h"
 #include "display/views.h"
+#include "sim/runner.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -73,9 +74,10 @@ class WindowRun {
 
  private:
   void Slice();
-  // One step; false when it threw, and the run has then ended.
-  bool StepOnce();
-  void End(RunEnd end);
+  // Steps within `budget`; false when one threw, and the run has then
+  // ended.
+  bool Steps(const RunBudget& budget);
+  void End();
   void Mark();
   void Frame();
 
@@ -84,6 +86,7 @@ class WindowRun {
   Pace pace_;
   Hooks hooks_;
   std::unique_ptr<SimulationRun> run_;
+  std::unique_ptr<Runner> runner_;
   QTimer timer_;
   // Since the pace was set or the run resumed, and the steps made since.
   QElapsedTimer sinceMark_;

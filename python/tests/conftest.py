@@ -30,6 +30,24 @@ def program_run(folder, *arguments):
     return (pathlib.Path(folder) / "data.txt").read_bytes()
 
 
+def read_csv(path):
+    """A CSV file of the program's as its header's names and a float64 array
+    of its rows, one column per name: every field is the shortest text of a
+    double, which float() reads back to the same bits."""
+    lines = pathlib.Path(path).read_text().splitlines()
+    names = lines[0].split(",")
+    rows = np.array([[float(field) for field in line.split(",")] for line in lines[1:]], dtype=np.float64)
+    return names, rows.reshape(-1, len(names))
+
+
+def read_pgm(path):
+    """A binary 8-bit PGM as (height, width) uint8, top row first."""
+    data = pathlib.Path(path).read_bytes()
+    magic, width, height, maximum, pixels = data.split(maxsplit=4)
+    assert (magic, maximum) == (b"P5", b"255")
+    return np.frombuffer(pixels, np.uint8).reshape(int(height), int(width))
+
+
 def copy_scenario(source, target):
     target.mkdir(parents=True, exist_ok=True)
     for name in ("auv.txt", "controller.txt"):

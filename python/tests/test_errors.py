@@ -1,5 +1,6 @@
 """What wrong arguments raise, with the expected shape in the message; no
 input, however odd, brings the interpreter down."""
+import os
 import subprocess
 
 import numpy as np
@@ -17,25 +18,57 @@ ERRORS = [
     (lambda: norvo.Scenario(walls=np.zeros((2, 2, 4))), ValueError, r"walls must be an \(m, 4\) array of xa, ya, xb, yb; got shape \(2, 2, 4\)"),
     (lambda: norvo.Scenario(walls={"a": 1}), TypeError, r"walls must be an array of numbers, an \(m, 4\) array"),
     (lambda: norvo.Scenario(circles=[[1, 2, "x"]]), TypeError, r"circles must be an array of numbers"),
-    (lambda: norvo.Scenario(commands=[("x", 1, 2, 3)]), ValueError, r"commands\[0\]: unknown kind 'x'; expected \('u', u1, u2, duration\) or \('g', x, y, reach\)"),
-    (lambda: norvo.Scenario(commands=[("u", 1, 2, 3), ("G", 1, 2, 3)]), ValueError, r"commands\[1\]: unknown kind 'G'"),
+    (lambda: norvo.Scenario(commands=[("ug", 1, 2, 3)]), ValueError, r"commands\[0\]: the kind 'ug' is not one character of code point 0 to 255; expected \('u', u1, u2, duration\) or \('g', x, y, reach\)"),
+    (lambda: norvo.Scenario(commands=[("u", 1, 2, 3), ("", 1, 2, 3)]), ValueError, r"commands\[1\]: the kind '' is not one character"),
+    (lambda: norvo.Scenario(commands=[("\u0100", 1, 2, 3)]), ValueError, r"commands\[0\]: the kind '\u0100' is not one character of code point 0 to 255"),
     (lambda: norvo.Scenario(commands=[("u", 1, 2)]), ValueError, r"commands\[0\] must be .* 4 items; got 3"),
     (lambda: norvo.Scenario(commands=[("u", 1, "two", 3)]), TypeError, r"commands\[0\]\[2\] must be a number; got str"),
     (lambda: norvo.Scenario(commands=[(1, 1, 2, 3)]), TypeError, r"commands\[0\]\[0\], the kind, must be 'u' or 'g'"),
     (lambda: norvo.Scenario(commands="u123"), TypeError, r"commands must be a list of"),
-    (lambda: norvo.run(GOOD, max_steps=0), ValueError, r"max_steps must be 1 or more, or None; got 0"),
-    (lambda: norvo.run(GOOD, max_steps=-5), ValueError, r"max_steps must be 1 or more, or None; got -5"),
+    # What numpy would convert but is no number: the imaginary part dropped,
+    # a string parsed, a date read as a count of days.
+    (lambda: norvo.Scenario(circles=np.array([[1 + 2j, 0, 1]])), TypeError, r"circles must be an array of numbers, an \(n, 3\) array of cx, cy, r; got an array of complex128"),
+    (lambda: norvo.Scenario(walls=np.array([["1", "2", "3", "4"]])), TypeError, r"walls must be an array of numbers, .*; got an array of str"),
+    (lambda: norvo.Scenario(walls=[[b"1", b"2", b"3", b"4"]]), TypeError, r"walls must be an array of numbers, .*; got list"),
+    (lambda: norvo.Scenario(start=np.array(["2020-01-01"] * 4, dtype="datetime64[D]")), TypeError, r"start must be an array of numbers, .*; got an array of datetime64\[D\]"),
+    (lambda: norvo.Scenario(circles=np.zeros((1, 3), dtype="timedelta64[s]")), TypeError, r"got an array of timedelta64\[s\]"),
+    (lambda: norvo.Scenario(circles=[[0, None, 1]]), TypeError, r"circles must be an array of numbers, .*; got list"),
+    (lambda: norvo.Scenario(circles=[[0, 1, 2], [3]]), TypeError, r"circles must be an array of numbers, .*; got list"),
+    (lambda: GOOD.ranges(np.array([1j]), np.array([0.0])), TypeError, r"xs must be an array of numbers, .*; got an array of complex128"),
+    (lambda: norvo.Scenario(commands=[("u", np.complex128(1 + 1j), 0, 1)]), TypeError, r"commands\[0\]\[1\] must be a number; got complex128"),
+    (lambda: norvo.Scenario(commands=[("u", 0, np.complex64(1), 1)]), TypeError, r"commands\[0\]\[2\] must be a number; got complex64"),
+    (lambda: norvo.Scenario(commands=[("u", 0, 0, np.datetime64("2020"))]), TypeError, r"commands\[0\]\[3\] must be a number; got datetime64"),
+    (lambda: norvo.run(GOOD, max_steps=0), ValueError, r"max_steps must be a whole number from 1 to 9223372036854775807, or None; got 0$"),
+    (lambda: norvo.run(GOOD, max_steps=-5), ValueError, r"max_steps must be a whole number from 1 to 9223372036854775807, or None; got -5$"),
+    (lambda: norvo.run(GOOD, max_steps=2**63), ValueError, r"max_steps must be a whole number from 1 to 9223372036854775807, or None; got 9223372036854775808$"),
+    (lambda: norvo.run(GOOD, max_steps=-2**70), ValueError, r"max_steps must be a whole number from 1 to 9223372036854775807, or None; got -1180591620717411303424$"),
+    (lambda: norvo.run(GOOD, max_steps=10.0), TypeError, r"max_steps must be a whole number from 1 to 9223372036854775807, or None; got float$"),
     (lambda: norvo.run(GOOD, range_noise=-1e-9), ValueError, r"range_noise must be finite and not negative; got -1e-09"),
     (lambda: norvo.run(GOOD, range_noise=float("nan")), ValueError, r"range_noise must be finite and not negative"),
     (lambda: norvo.Simulation(GOOD, range_noise=float("inf")), ValueError, r"range_noise must be finite and not negative; got inf"),
     (lambda: norvo.run(GOOD, seed=-1), ValueError, r"seed must be a whole number from 0 to 4294967295; got -1"),
     (lambda: norvo.run(GOOD, seed=2**32), ValueError, r"seed must be a whole number from 0 to 4294967295; got 4294967296"),
     (lambda: norvo.run(GOOD, seed=1.5), TypeError, r"seed must be a whole number"),
-    (lambda: GOOD.ranges([1, 2, 3], [1, 2]), ValueError, r"xs and ys must have the same shape; got \(3,\) and \(2,\)"),
-    (lambda: GOOD.ranges(np.zeros((2, 3)), np.zeros((3, 2))), ValueError, r"got \(2, 3\) and \(3, 2\)"),
+    (lambda: GOOD.ranges([1, 2, 3], [1, 2]), ValueError, r"xs and ys do not broadcast to one shape; got \(3,\) and \(2,\)"),
+    (lambda: GOOD.nearest(np.zeros((2, 3)), np.zeros((3, 2))), ValueError, r"got \(2, 3\) and \(3, 2\)"),
+    (lambda: norvo.motion_split(0, 0, 0, [1, 2], [1, 2, 3], 0), ValueError,
+     r"x0, y0, theta0, x1, y1 and theta1 do not broadcast to one shape; got \(\), \(\), \(\), \(2,\), \(3,\) and \(\)"),
+    (lambda: norvo.motion_apply(0, 0, "north", 1, 1, 1), TypeError, r"theta must be an array of numbers"),
+    (lambda: GOOD.ranges([1], [1], threads=0), ValueError, r"threads must be 1 or more, or None; got 0"),
+    (lambda: GOOD.nearest([1], [1], threads=1.5), TypeError, r"threads must be a whole number"),
+    (lambda: norvo.run(GOOD, odometry=(0.1, 0.1, 0.1)), ValueError, r"odometry must be \(a1, a2, a3, a4\).*got 3 items"),
+    (lambda: norvo.run(GOOD, odometry=(0.1, -0.1, 0.1, 0.1)), ValueError, r"odometry\[1\] is -0.1"),
+    (lambda: norvo.Simulation(GOOD, odometry=(0, 0, float("nan"), 0)), ValueError, r"odometry\[2\] is nan"),
+    (lambda: norvo.run(GOOD, odometry="0,0,0,0"), TypeError, r"odometry must be None or"),
+    (lambda: GOOD.occupancy(resolution=0), ValueError, r"resolution must be finite and above 0; got 0"),
+    (lambda: GOOD.occupancy(resolution=float("inf")), ValueError, r"resolution must be finite and above 0; got inf"),
+    (lambda: GOOD.occupancy(resolution=1e-6), ValueError, r"more than 100000000"),
+    (lambda: GOOD.occupancy(track=[1, 2, 3]), TypeError, r"track must be \(xs, ys\)"),
+    (lambda: GOOD.occupancy(track=([1, 2], [1, 2, 3])), ValueError, r"track's xs and track's ys do not broadcast"),
     (lambda: GOOD.ranges("x", [1]), TypeError, r"xs must be an array of numbers"),
     (lambda: norvo.Simulation(GOOD).steps(-1), ValueError, r"steps\(n\) needs n of 0 or more; got -1"),
     (lambda: norvo.Scenario(commands=[("u", 0, 0, 0)], circles=[[0, 0, 1]]).save("/proc/norvo-none"), OSError, r"cannot create auv.txt"),
+    (lambda: norvo.Scenario.load(b""), ValueError, r"^folder must not be empty"),
 ]
 
 
@@ -43,6 +76,24 @@ ERRORS = [
 def test_errors_give_their_messages(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+@pytest.mark.parametrize("call", [norvo.Scenario.load, GOOD.save], ids=["load", "save"])
+@pytest.mark.parametrize("spelled", [str, os.fsencode], ids=["str", "bytes"])
+def test_a_nul_in_a_folder_name_is_refused_before_any_file(call, spelled, tmp_path):
+    # Cut at the NUL, the name is `cut`: load would read there, save write there.
+    cut = tmp_path / "cut"
+    cut.mkdir()
+    with pytest.raises(ValueError, match=r"^folder holds a NUL byte: b?'.*cut\\x00/elsewhere'$"):
+        call(spelled(str(cut) + "\0/elsewhere"))
+    assert list(cut.iterdir()) == []
+
+
+def test_an_empty_folder_name_writes_nothing_in_the_current_folder(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(ValueError, match=r"^folder must not be empty; '.' is the current folder$"):
+        GOOD.save("")
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_step_after_the_last_command_raises():

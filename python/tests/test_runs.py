@@ -7,7 +7,7 @@ import pytest
 
 import norvo
 from conftest import (EXAMPLE, GOLDEN_FOLDERS, copy_scenario, noise_draws, parse_log, program_run,
-                      random_scenario, read_bmp)
+                      random_scenario, read_bmp, read_csv)
 
 SCENARIOS = [pytest.param(folder, id=folder.name) for folder in GOLDEN_FOLDERS] + [pytest.param(EXAMPLE, id="default")]
 
@@ -19,12 +19,6 @@ def options_of(folder):
     arguments = path.read_text().split() if path.is_file() else []
     named = dict(zip(arguments[::2], arguments[1::2]))
     return arguments, dict(seed=int(named.get("--seed", 1)), range_noise=float(named.get("--range-noise", 1e-6)))
-
-
-def read_csv(path):
-    lines = pathlib.Path(path).read_text().splitlines()
-    assert lines[0] == ",".join(norvo.STEP_COLUMNS)
-    return np.array([[float(field) for field in line.split(",")] for line in lines[1:]]).reshape(-1, len(norvo.STEP_COLUMNS))
 
 
 @pytest.mark.parametrize("folder", SCENARIOS)
@@ -60,9 +54,11 @@ def test_random_scenarios_equal_the_programs_log_and_csv(case, seed, width, tmp_
     assert run.log_bytes() == expected
     again = norvo.run(norvo.Scenario.load(tmp_path), seed=seed, range_noise=width, max_steps=3000)
     assert again.log_bytes() == expected
-    csv = read_csv(tmp_path / "data.csv")
-    assert csv.shape == (run.steps, len(norvo.STEP_COLUMNS))
-    for i, name in enumerate(norvo.STEP_COLUMNS):
+    names, csv = read_csv(tmp_path / "data.csv")
+    # Every column of data.csv, and theta_before besides, which it has not.
+    assert names + ["theta_before"] == list(norvo.STEP_COLUMNS)
+    assert csv.shape == (run.steps, len(names))
+    for i, name in enumerate(names):
         assert csv[:, i].tobytes() == getattr(run, name).tobytes(), name
 
 
@@ -80,8 +76,10 @@ def test_columns_follow_the_log_and_the_noise_of_the_seed(seed, width):
     # The range was measured where the previous step left the robot.
     np.testing.assert_array_equal(run.mx, np.concatenate([[scenario.start[0]], run.x[:-1]]))
     np.testing.assert_array_equal(run.my, np.concatenate([[scenario.start[1]], run.y[:-1]]))
-    # d is the noise-free range plus (k / 32767 - 0.5) * width, in that order.
-    noise = (noise_draws(seed, n) / 32767.0 - 0.5) * width
+    np.testing.assert_array_equal(run.theta_before, np.concatenate([[scenario.start[2]], run.theta[:-1]]))
+    # d is the noise-free range plus (k / 32767 - 0.5) * width, in that
+    # order: the noise on RANGE_NOISE_LEVELS levels, k from 0 to 32767.
+    noise = (noise_draws(seed, n) / float(norvo.RANGE_NOISE_LEVELS - 1) - 0.5) * width
     np.testing.assert_array_equal(run.d, scenario.ranges(run.mx, run.my) + noise)
     # The log holds the same values to its six figures.
     logged = parse_log(run.log_bytes())

@@ -76,13 +76,21 @@ def test_findings_are_what_check_prints(folder):
 
 
 def test_lenient_kinds_are_kept_as_read(tmp_path):
-    kinds = [kind for kind, *_ in norvo.Scenario.load(GOLDEN / "readers").commands]
-    assert kinds == ["u", " ", "U"]
+    read = norvo.Scenario.load(GOLDEN / "readers")
+    assert [kind for kind, *_ in read.commands] == ["u", " ", "U"]
+    # What the loader gives, the constructor takes, and tells as --check does.
+    with pytest.warns(UserWarning) as told:
+        built = norvo.Scenario(start=read.start, circles=read.circles, walls=read.walls, commands=read.commands)
+    assert [str(w.message) for w in told] == [f"commands[{i}]: kind '{k}' is not u or g: taken as a go-to and not drawn"
+                                              for i, k in ((1, " "), (2, "U"))]
+    assert norvo.run(built).log_bytes() == norvo.run(read).log_bytes()
     # Any byte, as one Latin-1 character, saved back as that byte.
     (tmp_path / "auv.txt").write_bytes(b"0 0 0 0\n0\n")
     (tmp_path / "controller.txt").write_bytes(b"2\n\xff 1 2 3\n\t4 5 6\n")
     scenario = norvo.Scenario.load(tmp_path)
     assert scenario.commands == [("\xff", 1.0, 2.0, 3.0), ("\t", 4.0, 5.0, 6.0)]
+    with pytest.warns(UserWarning, match=r"kind '\\t' is not u or g"):
+        assert norvo.Scenario(commands=scenario.commands).commands == scenario.commands
     scenario.save(tmp_path)
     assert norvo.Scenario.load(tmp_path).commands == scenario.commands
     assert (tmp_path / "controller.txt").read_bytes().splitlines()[-2].startswith(b"\xff ")

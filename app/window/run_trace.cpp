@@ -1,0 +1,59 @@
+#include "app/window/run_trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/window/run_plot.h"
+
+namespace norvo {
+namespace {
+
+void Merge(RunTrace::Bucket& into, const RunTrace::Bucket& from) {
+  for (int q = 0; q < RunTrace::kQuantities; ++q) {
+    if (std::isnan(into.least[q]) || from.least[q] < into.least[q]) into.least[q] = from.least[q];
+    if (std::isnan(into.most[q]) || from.most[q] > into.most[q]) into.most[q] = from.most[q];
+  }
+}
+
+}  // namespace
+
+void RunTrace::Clear() {
+  buckets_.clear();
+  buckets_.shrink_to_fit();
+  grain_ = 1;
+  steps_ = 0;
+}
+
+void RunTrace::Add(const StepSample& step) {
+  ++steps_;
+  Bucket one;
+  one.first = steps_;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int q = 0; q < kQuantities; ++q) {
+    const double value = RunPlot::Value(step, static_cast<RunPlot::Quantity>(q));
+    one.least[q] = std::isfinite(value) ? value : nan;
+    one.most[q] = one.least[q];
+  }
+  if (!buckets_.empty() && (steps_ - 1) / grain_ == (buckets_.back().first - 1) / grain_) {
+    Merge(buckets_.back(), one);
+    return;
+  }
+  if (buckets_.size() == kMaxBuckets) {
+    // Two by two: the buckets of twice the grain, each from its first step.
+    for (std::size_t i = 0; i < buckets_.size() / 2; ++i) {
+      buckets_[i] = buckets_[2 * i];
+      Merge(buckets_[i], buckets_[2 * i + 1]);
+    }
+    buckets_.resize(buckets_.size() / 2);
+    grain_ *= 2;
+    if ((steps_ - 1) / grain_ == (buckets_.back().first - 1) / grain_) {
+      Merge(buckets_.back(), one);
+      return;
+    }
+  }
+  if (buckets_.capacity() == buckets_.size()) buckets_.reserve(std::min(kMaxBuckets, 2 * buckets_.size() + 1024));
+  buckets_.push_back(one);
+}
+
+}  // namespace norvo

@@ -1,0 +1,279 @@
+#include "display/midpoint_ellipse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace norvo {
+namespace {
+
+__extension__ using Wide = __int128;
+
+// The smallest t >= 1 with scale * t * t >= target (scale > 0).
+long long SmallestRoot(Wide scale, Wide target) {
+  if (target <= scale) return 1;
+  auto t = static_cast<long long>(std::ceil(std::sqrt(static_cast<double>(target) / static_cast<double>(scale))));
+  t = std::max(t, 1LL);
+  while (scale * t * t < target) ++t;
+  while (t > 1 && scale * (t - 1) * (t - 1) >= target) --t;
+  return t;
+}
+
+long long CeilDiv(long long n, long long d) {  // d > 0
+  return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+
+}  // namespace
+
+// The flat part's sum at column x of row y is b^2 (x + 1)^2 + a^2 (y - 1/2)^2
+// - a^2 b^2 + c, with c fixed by its start; the steep part's is
+// b^2 (x + 1/2)^2 + a^2 (y - 1)^2 - a^2 b^2, shifted by whatever its start
+// lost to rounding (its terms reach 2^55 on the largest boxes; every step
+// after it adds exact values). a = rw / 2 and b = rh / 2, so 16 times
+// either sum is an integer.
+MidpointEllipse::MidpointEllipse(int width, int height)
+    : rw_(width - 1),
+      rh_(height - 1),
+      midx_((rw_ + 1) / 2),
+      midy_((rh_ + 1) / 2),
+      a_(static_cast<double>(rw_) / 2),
+      b_(static_cast<double>(rh_) / 2),
+      y0_((rh_ + 1) / 2),
+      minY_(rh_ & 1) {
+  const long long rw2 = static_cast<long long>(rw_) * rw_;
+  const long long rh1 = rh_ - 1;
+  const long long y1 = 2 * y0_ - 1;
+  flatC16_ = rw2 * (rh1 * rh1 - y1 * y1);
+
+  // Where the flat part's loop stops: the first row, from the top, whose
+  // run reaches the slope's limit before the outline.
+  const auto emitted = [&](long long y) {
+    const long long start = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+    return std::max(start, FlatEnd(y)) < FlatLimit(y);
+  };
+  long long low = 0;  // not emitted: its limit is negative
+  long long high = y0_;
+  if (!emitted(high)) {
+    switchY_ = high;
+  } else {
+    // emitted(high), !emitted(low)
+    while (high - low > 1) {
+      const long long mid = low + (high - low) / 2;
+      (emitted(mid) ? high : low) = mid;
+    }
+    switchY_ = low;
+  }
+  const long long start = switchY_ == y0_ ? 0 : FlatEnd(switchY_ + 1) + 1;
+  switchX_ = std::max(start, FlatLimit(switchY_));
+
+  // The steep part's first steps as Qt takes them, until the slope is
+  // below one for good: from there each row's column is the first at or
+  // past the outline, or as far as one step a row has come.
+  const double a = a_;
+  const double b = b_;
+  int x = static_cast<int>(switchX_);
+  int y = static_cast<int>(switchY_);
+  double d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
+  steepX_.push_back(x);
+  const long long rh2 = static_cast<long long>(rh_) * rh_;
+  const auto exact16 = [&](long long cx, long long cy) {
+    return static_cast<Wide>(rh2) * (2 * cx + 1) * (2 * cx + 1) + static_cast<Wide>(4 * rw2) * (cy - 1) * (cy - 1) -
+           static_cast<Wide>(rw2) * rh2;
+  };
+  for (;;) {
+    steepE16_ = static_cast<long long>(static_cast<Wide>(std::llround(16.0 * d)) - exact16(x, y));
+    if (y <= minY_) break;
+    if (static_cast<Wide>(rw2) * (y - 1) < static_cast<Wide>(rh2) * (SteepColumn(y) - 1)) break;
+    if (d < 0) {
+      d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
+      ++x;
+    } else {
+      d += a * a * (-2 * y + 3);
+    }
+    --y;
+    steepX_.push_back(x);
+  }
+}
+
+long long MidpointEllipse::FlatEnd(long long y) const {
+  const long long rw2 = static_cast<long long>(rw_) * rw_;
+  const long long rh2 = static_cast<long long>(rh_) * rh_;
+  const Wide target = static_cast<Wide>(rw2) * rh2 - static_cast<Wide>(rw2) * (2 * y - 1) * (2 * y - 1) - flatC16_;
+  return SmallestRoot(4 * static_cast<Wide>(rh2), target) - 1;
+}
+
+long long MidpointEllipse::FlatLimit(long long y) const {
+  const long long rw2 = static_cast<long long>(rw_) * rw_;
+  const long long rh2 = static_cast<long long>(rh_) * rh_;
+  // The loop goes on while a^2 (2y - 1) > 2 b^2 (x + 1).
+  return CeilDiv(rw2 * (2 * y - 1), 2 * rh2) - 1;
+}
+
+long long MidpointEllipse::SteepColumn(long long y) const {
+  const long long rw2 = static_cast<long long>(rw_) * rw_;
+  const long long rh2 = static_cast<long long>(rh_) * rh_;
+  // The smallest x >= 0 with rh^2 (2x + 1)^2 >= target.
+  const Wide target = static_cast<Wide>(rw2) * rh2 - static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) - steepE16_;
+  if (target <= static_cast<Wide>(rh2)) return 0;
+  long long t = SmallestRoot(rh2, target);  // 2x + 1 >= t
+  if (t % 2 == 0) ++t;
+  return (t - 1) / 2;
+}
+
+void MidpointEllipse::FlatRun(long long y, long long& first, long long& last) const {
+  first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+  last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
+}
+
+long long MidpointEllipse::SteepAt(long long y) const {
+  const long long n = switchY_ - y;
+  const long long walked = static_cast<long long>(steepX_.size()) - 1;
+  if (n <= walked) return steepX_[static_cast<std::size_t>(n)];
+  const long long xk = steepX_.back();
+  return std::min(xk + (n - walked), std::max(xk, SteepColumn(y + 1)));
+}
+
+void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom, int* firsts,
+                             int* lasts) const {
+  if (length == 0) return;
+  const int right = x + midx_;
+  const int bottom = y + midy_ - (rh_ & 1);
+  const int left = midx_ + (midx_ - right) - (length - 1) - (rw_ & 1);
+  const int leftLength = std::min(length, right - left);
+  const int top = midy_ + (midy_ - bottom) - (rh_ & 1);
+  // The run and its mirror on a row are joined by the fill when they do
+  // not meet: from the left run's last pixel up to the right run.
+  const bool filled = left + leftLength < right;
+  int first = right;
+  int last = right + length - 1;
+  if (leftLength > 0) {
+    first = std::min(first, left);
+    last = std::max(last, left + leftLength - 1);
+  }
+  if (filled) first = std::min(first, left + leftLength - 1);
+  const auto widen = [&](int r) {
+    if (r < windowTop || r > windowBottom) return;
+    firsts[r - windowTop] = std::min(firsts[r - windowTop], first);
+    lasts[r - windowTop] = std::max(lasts[r - windowTop], last);
+  };
+  widen(top);
+  if (top < bottom) widen(bottom);
+}
+
+void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const {
+  const int top = 0;
+  const int bottom = rh_;
+  const int rh = rh_;
+  const double a = a_;
+  const double b = b_;
+  double d = b * b - (a * a * b) + 0.25 * a * a;
+  int x = 0;
+  int y = (rh + 1) / 2;
+  int startx = x;
+  // Where the slope is below one: a run per row.
+  while (a * a * (2 * y - 1) > 2 * b * b * (x + 1)) {
+    if (d < 0) {
+      d += b * b * (2 * x + 3);
+      ++x;
+    } else {
+      d += b * b * (2 * x + 3) + a * a * (-2 * y + 2);
+      Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
+      startx = ++x;
+      --y;
+    }
+  }
+  Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
+  // Where it is steeper: a pixel per row.
+  d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
+  const int miny = rh & 1;
+  while (y > miny) {
+    if (d < 0) {
+      d += b * b * (2 * x + 2) + a * a * (-2 * y + 3);
+      ++x;
+    } else {
+      d += a * a * (-2 * y + 3);
+    }
+    --y;
+    Points(x, y, 1, top, bottom, firsts, lasts);
+  }
+}
+
+void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
+  // The window's rows within the drawn rectangle.
+  const int top = std::max(windowTop, 0);
+  const int bottom = std::min(windowBottom, rh_);
+  if (top > bottom) return;
+  // Box row r is drawn from quarter row midy - r above the middle and
+  // r - midy + (rh & 1) below it.
+  const long long rw2 = static_cast<long long>(rw_) * rw_;
+  const long long rh2 = static_cast<long long>(rh_) * rh_;
+  const auto quarterRows = [&](long long from, long long to) {
+    from = std::max(from, std::min(minY_, switchY_));
+    to = std::min(to, y0_);
+    long long y = to;
+    // The flat part, from the top: each row's run starts past the end of
+    // the one above.
+    if (y >= switchY_) {
+      long long first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+      for (; y >= std::max(from, switchY_); --y) {
+        const long long last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
+        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), windowTop,
+               windowBottom, firsts, lasts);
+        first = last + 1;
+      }
+    }
+    if (y < from) return;
+    // The steep part: the first row's column worked out, then Qt's steps,
+    // their sums in exact integers as Qt's are exact but for the start.
+    // One pixel of a quarter from the middle and its mirror images: the
+    // row's span runs between them (Points with a run of one).
+    const auto steepPoints = [&](long long px, long long py) {
+      const int first = midx_ - static_cast<int>(px) - (rw_ & 1);
+      const int last = midx_ + static_cast<int>(px);
+      const int above = midy_ - static_cast<int>(py);
+      const int below = static_cast<int>(py) + midy_ - (rh_ & 1);
+      const auto widen = [&](int r) {
+        if (r < windowTop || r > windowBottom) return;
+        const int at = r - windowTop;
+        firsts[at] = std::min(firsts[at], first);
+        lasts[at] = std::max(lasts[at], last);
+      };
+      widen(above);
+      if (above < below) widen(below);
+    };
+    long long x = SteepAt(y);
+    steepPoints(x, y);
+    long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
+                                         static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
+                                         static_cast<Wide>(rw2) * rh2 + steepE16_);
+    for (; y > from;) {
+      // The step from row y to row y - 1.
+      if (d < 0) {
+        d += 4 * rh2 * (2 * x + 2) + 4 * rw2 * (-2 * y + 3);
+        ++x;
+      } else {
+        d += 4 * rw2 * (-2 * y + 3);
+      }
+      --y;
+      steepPoints(x, y);
+    }
+  };
+  // Each quarter row gives a row above the middle and one below: the two
+  // ranges of quarter rows, joined when they meet.
+  long long aboveFrom = static_cast<long long>(midy_) - bottom;
+  long long aboveTo = static_cast<long long>(midy_) - top;
+  long long belowFrom = static_cast<long long>(top) - midy_ + (rh_ & 1);
+  long long belowTo = static_cast<long long>(bottom) - midy_ + (rh_ & 1);
+  if (aboveFrom > belowFrom) {
+    std::swap(aboveFrom, belowFrom);
+    std::swap(aboveTo, belowTo);
+  }
+  if (belowFrom <= aboveTo + 1) {
+    quarterRows(aboveFrom, std::max(aboveTo, belowTo));
+  } else {
+    quarterRows(aboveFrom, aboveTo);
+    quarterRows(belowFrom, belowTo);
+  }
+}
+
+}  // namespace norvo

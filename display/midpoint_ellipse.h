@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+namespace norvo {
+
+// The rows of the ellipse that Qt's aliased rasteriser draws, with a
+// one-pixel pen and a brush of the same colour, for the box of `width` by
+// `height` pixels whose top-left corner is (0, 0). Qt draws an integer
+// rectangle one pixel narrower and lower than the box by the midpoint
+// method, in doubles, and mirrors each quarter's points about the centre;
+// this is the same arithmetic in the same order, so that the decisions,
+// and hence the pixels, are Qt's.
+//
+// What a row covers is given as its first and last column, the columns
+// between covered too: first[r] and last[r] for row r of an array, which
+// the caller starts at INT_MAX and INT_MIN; a row the outline reaches
+// more than once is widened to the union, and one it does not reach is
+// left as it was.
+class MidpointEllipse {
+ public:
+
+  // The largest side, in pixels, for which Qt's sums are as here: beyond
+  // it an int square in Qt's steep part overflows.
+  static constexpr int kMaxSide = 92680;
+
+  // Both sides from 2 to kMaxSide pixels.
+  MidpointEllipse(int width, int height);
+
+  // Every row, 0 to height - 1, walking the whole outline step by step as
+  // Qt does: its cost grows with the box.
+  void WalkAllRows(int* first, int* last) const;
+  // The rows from `top` to `bottom` (inclusive, from the box's top), row r
+  // at index r - top, each worked out from where its quarter's steps stand
+  // there instead of walked to: the cost is that of the rows asked for,
+  // whatever the box. The same pixels as WalkAllRows.
+  void Rows(int top, int bottom, int* first, int* last) const;
+
+ private:
+  // One quarter's run of `length` pixels from (x, y), from the middle, and
+  // its mirror images on the rows above and below the middle, those from
+  // `top` to `bottom`.
+  void Points(int x, int y, int length, int top, int bottom, int* first, int* last) const;
+  // With 16 times the midpoint sums in exact integers: the first column at
+  // or past the outline on row y of the flat part, and of the steep part.
+  long long FlatEnd(long long y) const;
+  long long SteepColumn(long long y) const;
+  // The column where the flat part's loop stops on row y.
+  long long FlatLimit(long long y) const;
+  // The run of the flat part's row y, y0_ >= y >= switchY_.
+  void FlatRun(long long y, long long& first, long long& last) const;
+  // The steep part's column on row y, switchY_ > y >= minY_.
+  long long SteepAt(long long y) const;
+
+  int rw_, rh_;  // the drawn rectangle: one narrower and lower than the box
+  int midx_, midy_;
+  double a_, b_;
+  long long y0_;      // the first row of the flat part
+  long long minY_;    // the steep part stops above this row
+  long long switchY_, switchX_;  // where the flat part hands over
+  long long flatC16_;            // the flat sum's constant, times 16
+  long long steepE16_;           // what the steep part's start lost to rounding, times 16
+  // The steep part's columns for its first steps, walked as Qt walks
+  // them until the slope is below one for good; the rest is worked out.
+  std::vector<long long> steepX_;
+};
+
+}  // namespace norvo
