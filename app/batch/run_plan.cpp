@@ -32,10 +32,14 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
         return plan;
       }
     }
-    // Read once, by the first of its runs, for all of them.
-    plan.folders_.push_back({dir, name, label,
-                             std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir),
-                                                              plan.seedCount_)});
+    // A sweep's folder is read once, by the first of its runs, for all of
+    // them; a folder of one run reads it itself, so that its world is not
+    // held twice (once shared, once in the run).
+    std::shared_ptr<SharedScenario> scenario;
+    if (plan.seedCount_ > 1) {
+      scenario = std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir), plan.seedCount_);
+    }
+    plan.folders_.push_back({dir, name, label, std::move(scenario)});
   }
   plan.commandLine_ = commandLine;
   plan.commandLine_.dirs.clear();
