@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "python/range_query.h"
 #include "python/run_record.h"
 #include "python/scenario_files.h"
+#include "python/scenario_value.h"
 #include "python/stepped_run.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
@@ -532,20 +534,40 @@ void RefuseOldPickleProtocols(const py::object& cls) {
         }
         return py::module_::import("builtins").attr("object").attr("__reduce_ex__")(self, protocol);
       },
-      py::name("__reduce_ex__"), py::is_method(cls), "protocol"_a);
+      py::name("__reduce_ex__"), py::is_method(cls), "protocol"_a,
+      "Reduces the object for pickle and copy with protocol 2 or above; TypeError for 0 and 1.");
 }
+
+// What each of StepColumns::kNames holds, entry by entry.
+constexpr const char* kColumnDocs[] = {
+    "The steps' numbers k, from 1: float64, shape (n,), read-only.",
+    "k * dt, the time at the end of each step in the run's time unit: float64, shape (n,), read-only.",
+    "x after each step's motion, in world units: float64, shape (n,), read-only.",
+    "y after each step's motion, in world units: float64, shape (n,), read-only.",
+    "The heading after each step's motion, in radians from +x towards +y: float64, shape (n,), read-only.",
+    "The speed after each step's motion, in world units per time unit: float64, shape (n,), read-only.",
+    "The input u1 that the step after each applies (the heading turns at u2 - u1 radians per time unit, the "
+    "speed tends to u1 + u2): float64, shape (n,), read-only.",
+    "The input u2 that the step after each applies: float64, shape (n,), read-only.",
+    "The range measured at (mx, my), noise included, in world units: float64, shape (n,), read-only.",
+    "x where each step measured d, before its motion, in world units: float64, shape (n,), read-only.",
+    "y where each step measured d, before its motion, in world units: float64, shape (n,), read-only.",
+    "The heading before each step's motion (the previous row's theta, the start's for k = 1), in radians: "
+    "float64, shape (n,), read-only.",
+};
+static_assert(std::size(kColumnDocs) == StepColumns::kCount, "one description a column");
 
 template <typename Class, typename Columns>
 void DefineColumns(Class& cls, Columns columnsOf) {
   for (int i = 0; i < StepColumns::kCount; ++i) {
-    cls.def_property_readonly(StepColumns::kNames[i], [i, columnsOf](py::object self) {
-      return ColumnView(columnsOf(self).columns[i], self);
-    });
+    cls.def_property_readonly(
+        StepColumns::kNames[i],
+        [i, columnsOf](py::object self) { return ColumnView(columnsOf(self).columns[i], self); }, kColumnDocs[i]);
   }
   cls.def_property_readonly(
       "odometry", [columnsOf](py::object self) { return columnsOf(self).odometry; },
       "With odometry=(a1, a2, a3, a4), the Odometry of the same steps; else None.");
-  cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); });
+  cls.def("__len__", [columnsOf](py::object self) { return columnsOf(self).size(); }, "The number of steps, n.");
 }
 
 }  // namespace
@@ -577,7 +599,8 @@ std::shared_ptr<PyScenario> SharedScenario(const py::handle& object) {
 
 PYBIND11_MODULE(_core, m) {
   using namespace norvo;
-  m.doc() = "The Norvo SLAM : simu robot simulator: scenarios, runs and ranges as numpy arrays";
+  m.doc() = "The compiled part of norvo: scenarios, runs and ranges as numpy arrays (see the package norvo).";
+  m.attr("__version__") = NORVO_VERSION;
   m.attr("RANGE_NOISE_LEVELS") = NoiseGenerator::kMax + 1;
   DefineOdometry(m);
   DefineOccupancy(m);
@@ -585,10 +608,39 @@ PYBIND11_MODULE(_core, m) {
 
   py::class_<PyScenario, std::shared_ptr<PyScenario>> scenario(m, "Scenario", R"(A robot's start state, its world of circles and walls, and its command list.
 
-Scenario(start=(x, y, theta, v), circles=C, walls=W, commands=K): C is an
-(n, 3) array of cx, cy, r; W an (m, 4) array of xa, ya, xb, yb; K a list of
-('u', u1, u2, duration) or ('g', x, y, reach). Scenario.load(folder) reads
-auv.txt and controller.txt as the program does.)");
+A value: never changed once made, equal to another made of the same
+doubles bit for bit (a NaN equals itself; the findings are not compared),
+hashable, and pickled with protocol 2 or above. Lengths are in world
+units (the views show -10 to 10), angles in radians from +x towards +y,
+times in the run's time unit (dt = 0.1 a step).
+
+Parameters
+----------
+start : array_like of float, shape (4,)
+    The robot's start state (x, y, theta, v): position, heading and
+    speed along the heading.
+circles : array_like of float, shape (n, 3), optional
+    One circle a row: centre cx, cy and radius r. None or [] for none.
+walls : array_like of float, shape (m, 4), optional
+    One wall a row, the segment from (xa, ya) to (xb, yb). None or [] for
+    none.
+commands : list of tuple, optional
+    ('u', u1, u2, duration): the inputs u1, u2 for duration; ('g', x, y,
+    reach): steer to (x, y) until reach squared exceeds the distance plus
+    0.001. Another kind of one byte (one character of code point 0 to 255)
+    is a go-to that the views do not draw, with a UserWarning.
+
+Raises
+------
+TypeError
+    For what is no array of real numbers, or a command that is no tuple of
+    a kind and three numbers.
+ValueError
+    For a wrong shape, or a kind that is not one byte.
+
+See Also
+--------
+Scenario.load : reads a scenario folder as the program does.)");
   scenario
       .def(py::init([](py::object start, py::object circles, py::object walls, py::object commands) {
              return NamingOutOfMemory([] { return std::string("for the scenario's circles, walls and commands"); },
@@ -600,7 +652,7 @@ auv.txt and controller.txt as the program does.)");
                                       });
            }),
            "start"_a = py::make_tuple(0.0, 0.0, 0.0, 0.0), "circles"_a = py::none(), "walls"_a = py::none(),
-           "commands"_a = py::list())
+           "commands"_a = py::list(), "Builds a scenario from arrays; the class's docstring gives the parameters.")
       .def_static(
           "load",
           [](py::object folder) {
@@ -608,7 +660,26 @@ auv.txt and controller.txt as the program does.)");
             if (!load.scenario) ThrowOSError(load.error);
             return std::make_shared<PyScenario>(std::move(*load.scenario));
           },
-          "folder"_a, "Reads folder/controller.txt and folder/auv.txt with the program's lenient readers.")
+          "folder"_a, R"(Reads folder/controller.txt and folder/auv.txt with the program's lenient readers.
+
+Parameters
+----------
+folder : str, bytes or os.PathLike
+    The scenario folder; its name need not be UTF-8.
+
+Returns
+-------
+Scenario
+    The scenario as a run of the program reads it; its findings list
+    what the reading supplied, dropped or changed.
+
+Raises
+------
+OSError
+    When a file cannot be opened or read, with the program's message
+    ("cannot open auv.txt: No such file or directory").
+ValueError
+    For an empty folder name or one holding a NUL byte.)")
       .def(
           "save",
           [](const PyScenario& self, py::object folder) {
@@ -620,19 +691,51 @@ auv.txt and controller.txt as the program does.)");
               throw py::value_error(error.what());
             }
           },
-          "folder"_a, "Writes folder/auv.txt and folder/controller.txt, every double in its shortest exact text.")
-      .def_property_readonly("start", [](const PyScenario& self) { return StateTuple(self.scenario().world); })
-      .def_property_readonly("circles",
-                             [](const PyScenario& self) {
-                               const auv& w = self.scenario().world;
-                               return Table({&w.cx, &w.cy, &w.r});
-                             })
-      .def_property_readonly("walls",
-                             [](const PyScenario& self) {
-                               const auv& w = self.scenario().world;
-                               return Table({&w.xa, &w.ya, &w.xb, &w.yb});
-                             })
-      .def_property_readonly("commands", [](const PyScenario& self) { return Commands(self.scenario().commands); })
+          "folder"_a, R"(Writes folder/auv.txt and folder/controller.txt, which load reads back to an equal scenario.
+
+Every double is written in its shortest text that reads back to the same
+bits.
+
+Parameters
+----------
+folder : str, bytes or os.PathLike
+    An existing folder.
+
+Returns
+-------
+None
+
+Raises
+------
+OSError
+    When a file cannot be written, naming it.
+ValueError
+    For an empty folder name, one holding a NUL byte, or a command kind
+    that no line of controller.txt can hold (a line end, a NUL or '%').)")
+      .def_property_readonly(
+          "start", [](const PyScenario& self) { return StateTuple(self.scenario().world); },
+          "The start state (x, y, theta, v) as a tuple of floats: position in world units, heading in radians, "
+          "speed in world units per time unit.")
+      .def_property_readonly(
+          "circles",
+          [](const PyScenario& self) {
+            const auv& w = self.scenario().world;
+            return Table({&w.cx, &w.cy, &w.r});
+          },
+          "The circles as a new float64 array of shape (n, 3): centre cx, cy and radius r, in world units, in file "
+          "order.")
+      .def_property_readonly(
+          "walls",
+          [](const PyScenario& self) {
+            const auv& w = self.scenario().world;
+            return Table({&w.xa, &w.ya, &w.xb, &w.yb});
+          },
+          "The walls as a new float64 array of shape (m, 4): the segment from (xa, ya) to (xb, yb), in world units, "
+          "in file order.")
+      .def_property_readonly(
+          "commands", [](const PyScenario& self) { return Commands(self.scenario().commands); },
+          "The command list as a new list of (kind, p1, p2, p3) tuples: the kind a one-character str ('u', 'g', or "
+          "the byte a file held), then three floats.")
       .def_property_readonly(
           "findings",
           [](const PyScenario& self) {
@@ -640,7 +743,8 @@ auv.txt and controller.txt as the program does.)");
             for (const InputFinding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
             return findings;
           },
-          "What the lenient reading supplied, dropped or changed: (file, line, message), as --check lists it.")
+          "What the lenient reading supplied, dropped or changed, as --check lists it: a new list of (file, line, "
+          "message) tuples of str, int and str; empty for a scenario built from arrays.")
       .def(
           "ranges",
           [](const PyScenario& self, py::object xs, py::object ys, py::object threads) {
@@ -660,29 +764,56 @@ auv.txt and controller.txt as the program does.)");
           },
           "resolution"_a = 0.05, "track"_a = py::none(), kOccupancyDoc)
       .def("bounds", [](const PyScenario& self) { return ScenarioBounds(self.scenario()); }, kBoundsDoc)
+      .def(
+          "__eq__",
+          [](const PyScenario& self, const py::object& other) -> py::object {
+            if (!py::isinstance<PyScenario>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(SameScenario(self.scenario(), other.cast<const PyScenario&>().scenario()));
+          },
+          "other"_a, "Whether other is a Scenario of the same doubles, bit for bit (findings aside).")
+      .def(
+          "__hash__", [](const PyScenario& self) { return ScenarioHash(self.scenario()); },
+          "A hash of what == compares.")
+      .def(
+          "__repr__", [](const PyScenario& self) { return ScenarioText(self.scenario()); },
+          "The start state and the numbers of circles, walls and commands.")
       .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
                       [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
 
   py::class_<RunRecord, std::shared_ptr<RunRecord>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
 
-Row i is step k = i + 1: x, y, theta, v after the step's motion, u1 and u2
-the inputs the next step applies, d the range measured at (mx, my), the
-position before the motion; t = k * dt.)");
+Made by norvo.run. Each column is a read-only float64 array of shape (n,),
+one entry per step, the columns of data.csv (--export csv) to the bit:
+entry i is step k = i + 1, with x, y, theta, v after the step's motion,
+u1 and u2 the inputs the next step applies, and d the range measured
+before the motion, at (mx, my); t = k * dt. A Run pickles (protocol 2 or
+above).)");
   DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RunRecord&>().steps; });
   run.def_property_readonly("outcome", [](const RunRecord& r) { return r.outcome; },
-                            "'done' when the command list is done, 'max_steps' when max_steps cut it short.")
-      .def_property_readonly("steps", [](const RunRecord& r) { return r.steps.size(); })
-      .def_property_readonly("state", [](const RunRecord& r) {
-        return py::make_tuple(r.finalState[0], r.finalState[1], r.finalState[2], r.finalState[3]);
-      })
-      .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; })
-      .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; })
-      .def("__repr__", [](const RunRecord& r) {
-        return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
-      })
+                            "How the run ended, a str: 'done' when the command list is done, 'max_steps' when "
+                            "max_steps cut it short.")
+      .def_property_readonly("steps", [](const RunRecord& r) { return r.steps.size(); },
+                             "The number of steps n, an int: the length of every column.")
+      .def_property_readonly(
+          "state",
+          [](const RunRecord& r) {
+            return py::make_tuple(r.finalState[0], r.finalState[1], r.finalState[2], r.finalState[3]);
+          },
+          "The robot's last state (x, y, theta, v) as a tuple of floats, as the last step left it (the start "
+          "state for a run without steps).")
+      .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; },
+                             "The time step, a float in the run's time unit (0.1).")
+      .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; },
+                             "The width of the sensor's uniform noise, a float in world units.")
+      .def("__repr__",
+           [](const RunRecord& r) {
+             return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
+           },
+           "The number of steps and the outcome.")
       .def_property_readonly("views", [](const RunRecord& r) { return ViewsObject(r); },
-                             "With views=True, the four views as (353, 353, 3) uint8 RGB arrays (None for a "
-                             "view never drawn); else None.")
+                             "With views=True, the four views as a tuple of four uint8 RGB arrays of shape (353, "
+                             "353, 3), row 0 at the top, pixel for pixel the bitmaps Im1.bmp to Im4.bmp (None for "
+                             "a view a run without steps never drew); else None.")
       .def(
           "log_bytes",
           [](const RunRecord& r) {
@@ -694,7 +825,15 @@ position before the motion; t = k * dt.)");
             }
             return py::bytes(text);
           },
-          "The data.txt that the program writes for the same run.")
+          R"(The data.txt that the program writes for the same run.
+
+Formatted when called, not during the run; the GIL is released.
+
+Returns
+-------
+bytes
+    The log: the world's header, then one line per step, with CR LF line
+    ends.)")
       .def(
           "to_bag",
           [](const RunRecord& r, py::object path) {
@@ -726,9 +865,27 @@ position before the motion; t = k * dt.)");
 #endif
             if (error) ThrowOSError(*error);
           },
-          "path"_a,
-          "Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range), "
-          "published whole at path; OSError if it cannot be written or the module was built without ROS.")
+          "path"_a, R"(Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range).
+
+The bag is published whole at path: written to a temporary file beside it
+and renamed, so that a failure leaves what was there.
+
+Parameters
+----------
+path : str, bytes or os.PathLike
+    The bag file to write.
+
+Returns
+-------
+None
+
+Raises
+------
+OSError
+    When the bag cannot be written, or the module was built without the
+    ROS bag support.
+ValueError
+    For an empty path or one holding a NUL byte.)")
       .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
                       [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
 
@@ -748,98 +905,185 @@ position before the motion; t = k * dt.)");
           // From the recorded poses, as the program's recorder takes them.
           if (alphas) {
             const auto& c = record->steps.columns;
-            record->steps.odometry = std::make_shared<OdometryColumns>(
-                OdometryAlong(*alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(),
-                              c[4].data(), record->steps.size()));
+            const std::size_t steps = record->steps.size();
+            record->steps.odometry = NamingOutOfMemory(
+                [steps] { return "for the odometry of " + std::to_string(steps) + " steps"; }, [&] {
+                  return std::make_shared<OdometryColumns>(OdometryAlong(
+                      *alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(), c[4].data(), steps));
+                });
           }
         }
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
-      "odometry"_a = py::none(),
-      R"(Runs the scenario to the end of its command list, or for max_steps steps.
+      "odometry"_a = py::none(), "The compiled run; norvo.run is the one to call, and documents it.");
 
-seed starts the range noise as --seed does (1: the program's run);
-range_noise is the width of the uniform noise; odometry=(a1, a2, a3, a4)
-adds run.odometry as --odometry does. The GIL is released while it runs.)");
+  py::class_<PySample>(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
 
-  py::class_<PySample>(m, "Sample", "One step: its k and t, the pose after it, the next inputs, d measured at (mx, my).")
-      .def_property_readonly("k", [](const PySample& s) { return s.step.k; })
-      .def_property_readonly("t", [](const PySample& s) { return s.t; })
-      .def_property_readonly("x", [](const PySample& s) { return s.step.x; })
-      .def_property_readonly("y", [](const PySample& s) { return s.step.y; })
-      .def_property_readonly("theta", [](const PySample& s) { return s.step.theta; })
-      .def_property_readonly("v", [](const PySample& s) { return s.step.v; })
-      .def_property_readonly("u1", [](const PySample& s) { return s.step.u1; })
-      .def_property_readonly("u2", [](const PySample& s) { return s.step.u2; })
-      .def_property_readonly("d", [](const PySample& s) { return s.step.d; })
-      .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; })
-      .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; })
+The fields of a row of a Run: k and t, the pose and speed after the
+step's motion, the inputs the next step applies, d measured at (mx, my)
+before the motion; and command, the index of the command it ran under.)")
+      .def_property_readonly("k", [](const PySample& s) { return s.step.k; }, "The step's number, an int from 1.")
+      .def_property_readonly("t", [](const PySample& s) { return s.t; },
+                             "k * dt, the time at the end of the step, a float in the run's time unit.")
+      .def_property_readonly("x", [](const PySample& s) { return s.step.x; },
+                             "x after the step's motion, a float in world units.")
+      .def_property_readonly("y", [](const PySample& s) { return s.step.y; },
+                             "y after the step's motion, a float in world units.")
+      .def_property_readonly("theta", [](const PySample& s) { return s.step.theta; },
+                             "The heading after the step's motion, a float in radians from +x towards +y.")
+      .def_property_readonly("v", [](const PySample& s) { return s.step.v; },
+                             "The speed after the step's motion, a float in world units per time unit.")
+      .def_property_readonly("u1", [](const PySample& s) { return s.step.u1; },
+                             "The input u1 that the next step applies, a float (the heading turns at u2 - u1 "
+                             "radians per time unit, the speed tends to u1 + u2).")
+      .def_property_readonly("u2", [](const PySample& s) { return s.step.u2; },
+                             "The input u2 that the next step applies, a float.")
+      .def_property_readonly("d", [](const PySample& s) { return s.step.d; },
+                             "The range measured at (mx, my), its noise included, a float in world units.")
+      .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; },
+                             "x where d was measured, before the step's motion, a float in world units.")
+      .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; },
+                             "y where d was measured, before the step's motion, a float in world units.")
       .def_property_readonly("theta_before", [](const PySample& s) { return s.step.thetaBefore; },
-                             "The heading before the motion, in radians.")
+                             "The heading before the step's motion, a float in radians from +x towards +y.")
       .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
                              "With odometry=(a1, a2, a3, a4), the step's OdometryStep; else None.")
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
-                             "The index of the command the step ran under.")
-      .def("__repr__", [](const PySample& s) {
-        const StepSample& p = s.step;
-        std::string text = "Sample(k=" + std::to_string(p.k);
-        const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
-                                                         {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
-                                                         {"mx", p.xBefore}, {"my", p.yBefore},
-                                                         {"theta_before", p.thetaBefore}};
-        for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
-        return text + ", command=" + std::to_string(p.command) + ")";
-      });
+                             "The index of the command the step ran under, an int from 0.")
+      .def(
+          "__repr__",
+          [](const PySample& s) {
+            const StepSample& p = s.step;
+            std::string text = "Sample(k=" + std::to_string(p.k);
+            const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
+                                                             {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
+                                                             {"mx", p.xBefore}, {"my", p.yBefore},
+                                                             {"theta_before", p.thetaBefore}};
+            for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
+            return text + ", command=" + std::to_string(p.command) + ")";
+          },
+          "Every field, each double in its shortest exact text.");
 
-  py::class_<StepColumns> steps(m, "Steps", "Steps as float64 columns, as in a Run.");
+  py::class_<StepColumns> steps(m, "Steps", R"(Steps as float64 columns, as Simulation.steps returns them.
+
+The columns of a Run (norvo.STEP_COLUMNS), each a read-only float64 array
+of shape (n,), one entry per step made.)");
   DefineColumns(steps, [](const py::object& self) -> const StepColumns& { return self.cast<const StepColumns&>(); });
 
   py::class_<PySimulation>(m, "Simulation", R"(A run made one step at a time, for a filter that runs alongside the robot.
 
-Simulation(scenario, seed=1, range_noise=1e-6, odometry=None): step()
-makes one step and returns its Sample; step(u1, u2) makes one with those
-inputs instead of the command list's; steps(n) makes up to n and returns
-their columns; done tells whether the command list is done; reset()
-starts again. With odometry=(a1, a2, a3, a4), each Sample and Steps
-carries the odometry of its steps, as norvo.run's. A Simulation pickles
-and copies (copy.copy, copy.deepcopy): the copy goes on to the samples,
-the odometry and the log of the original.)")
+Its steps are those of norvo.run with the same arguments, bit for bit.
+Steps from several threads take turns. A Simulation pickles and copies
+(copy.copy, copy.deepcopy): the copy goes on to the samples, the odometry
+and the log of the original, so a filter or a search can save a run and
+go on from there.
+
+Parameters
+----------
+scenario : Scenario
+    What to run.
+seed : int, optional
+    The start of the range noise, from 0 to 4294967295, as the program's
+    --seed (1, the program's run).
+range_noise : float, optional
+    The width of the sensor's uniform noise in world units, finite and not
+    negative, as --range-noise (1e-6).
+odometry : (a1, a2, a3, a4) of float, optional
+    The odometry noise parameters of --odometry: each Sample and Steps
+    then carries the odometry of its steps, as norvo.run's. None (the
+    default) for none.)")
       .def(py::init([](const py::object& scenario, py::object seed, double rangeNoise, py::object odometry) {
              return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
                                                    AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none())
-      .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(),
-           "One step. Given u1 and u2, the step's motion applies them in place of the command list's inputs, "
-           "and the command list stays where it is (so a step given sim.inputs moves as the list's step would); "
-           "such a step may be made after the list is done.")
-      .def("steps", &PySimulation::Steps, "n"_a)
-      .def("reset", &PySimulation::Reset, "seed"_a = py::none(),
-           "Starts the run again from the scenario's start, the noise from seed (None: the seed it was made with).")
+           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
+           "Starts a run of the scenario; the class's docstring gives the parameters.")
+      .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(), R"(Makes one step.
+
+Given u1 and u2, the step's motion applies them in place of the command
+list's inputs, and the command list stays where it is (its command, its
+time in a 'u' command and the inputs it gives next): a step given
+sim.inputs moves, measures and is numbered as the list's own step would
+be. Such a step may be made after the list is done.
+
+Parameters
+----------
+u1, u2 : float, optional
+    The inputs of this step (both or neither); None for the command
+    list's.
+
+Returns
+-------
+Sample
+    The step made.
+
+Raises
+------
+ValueError
+    When the command list is done and no inputs are given, or only one
+    of u1 and u2 is.)")
+      .def("steps", &PySimulation::Steps, "n"_a, R"(Makes up to n steps, fewer when the command list is done first.
+
+The GIL is released while it runs; Ctrl-C stops it within 65,536 steps,
+keeping the steps made, and raises KeyboardInterrupt.
+
+Parameters
+----------
+n : int
+    The most steps to make, 0 or more.
+
+Returns
+-------
+Steps
+    The steps made, as columns of shape (made,).)")
+      .def("reset", &PySimulation::Reset, "seed"_a = py::none(), R"(Starts the run again from the scenario's start.
+
+Parameters
+----------
+seed : int, optional
+    The start of the range noise (and of the odometry's noise); None for
+    the seed the simulation was made with.
+
+Returns
+-------
+None)")
       .def(
-          "log_bytes", [](PySimulation& s) { return py::bytes(s.LogText()); },
-          "The data.txt of the steps so far, as the program writes it; made again from the start, so it costs "
-          "a run of that many steps.")
+          "log_bytes", [](PySimulation& s) { return py::bytes(s.LogText()); }, R"(The data.txt of the steps so far.
+
+Made again from the start, so it costs a run of that many steps; a
+steered simulation keeps the inputs of its steered steps for it.
+
+Returns
+-------
+bytes
+    What the program writes as data.txt for the same steps.)")
       .def("__copy__", &PySimulation::Copy)
       .def("__deepcopy__", [](PySimulation& s, const py::object&) { return s.Copy(); }, "memo"_a)
       .def(py::pickle([](PySimulation& s) { return s.PickleState(); },
                       [](const py::tuple& state) { return PySimulation::FromPickleState(state); }))
-      .def_property_readonly("done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); })
+      .def_property_readonly(
+          "done", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.CommandsDone(); }); },
+          "Whether the command list is done, a bool: then step() raises and steps(n) makes none.")
       .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
-                             "Steps made so far.")
+                             "The number of steps made so far, an int.")
       .def_property_readonly("state", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return StateTuple(r.robot()); }); },
-                             "(x, y, theta, v) as the last step left them.")
+                             "(x, y, theta, v) as the last step left them (the start state before any), a tuple of "
+                             "floats.")
       .def_property_readonly("inputs", [](PySimulation& s) {
                                return s.Read([](const SimulationRun& r) { return py::make_tuple(r.u1(), r.u2()); });
-                             }, "(u1, u2), what the next step applies.")
+                             }, "(u1, u2), the inputs the next step applies, a tuple of floats.")
       .def_property_readonly("command", [](PySimulation& s) {
                                return s.Read([](const SimulationRun& r) { return r.commands().current; });
-                             }, "The index of the command the next step runs under.");
+                             }, "The index of the command the next step runs under, an int from 0.");
 
-  // Last, so that it reaches every class above.
+  // Last, so that it reaches every class above: pickles refuse the old
+  // protocols, and the classes are norvo's, where the package holds them.
   for (const auto& item : m.attr("__dict__").cast<py::dict>()) {
-    if (py::isinstance<py::type>(item.second)) RefuseOldPickleProtocols(py::reinterpret_borrow<py::object>(item.second));
+    if (!py::isinstance<py::type>(item.second)) continue;
+    const py::object cls = py::reinterpret_borrow<py::object>(item.second);
+    RefuseOldPickleProtocols(cls);
+    cls.attr("__module__") = "norvo";
   }
 }

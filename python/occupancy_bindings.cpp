@@ -86,7 +86,13 @@ py::object ScenarioOccupancy(const Scenario& scenario, py::handle resolution, py
     py::gil_scoped_release release;
     build = BuildOccupancyMap(scenario.world, bounds, cell);
   }
-  if (!build.map) throw py::value_error(build.error);
+  if (!build.map) {
+    // The program's message, in the argument's name here.
+    std::string message = build.error;
+    const std::string option = "--map-resolution";
+    if (const std::size_t at = message.find(option); at != std::string::npos) message.replace(at, option.size(), "resolution");
+    throw py::value_error(message);
+  }
   return py::cast(std::make_shared<OccupancyMap>(std::move(*build.map)));
 }
 

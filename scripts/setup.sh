@@ -42,8 +42,10 @@ NORVO_TEST_PACKAGES=(
   parallel
   clang
   # The Python package, its tests and its sweep on a dask cluster
-  # (Debian's /usr/bin/python3).
+  # (Debian's /usr/bin/python3); its build by pip and build through
+  # scikit-build into a virtual environment, and the check of its stubs.
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed
+  python3-skbuild python3-build python3-venv python3-mypy
   # The ROS bag export (--export bag) and its test, which reads the bags
   # back with python3-rosbag and the rosbag command (python3-rosbag).
   librosbag-storage-dev libgeometry-msgs-dev libnav-msgs-dev libsensor-msgs-dev libtf2-msgs-dev

@@ -7,14 +7,16 @@
 # With a Python, the installed package norvo imports from the installed tree
 # and its run of the example gives the built program's data.txt, and the
 # folder it goes to under the configured prefix is one that Python searches.
-# Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR [PYTHON PYTHON_DIR CONFIGURED_PREFIX]
+# PYTHON_DIR is the package's folder under a prefix other than /usr, as the
+# temporary one; CONFIGURED_PYTHON_DIR its folder under the configured prefix.
+# Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR [PYTHON PYTHON_DIR CONFIGURED_PYTHON_DIR]
 set -euo pipefail
 build=$1
 built=$2
 example=$3
 python=${4:-}
 python_dir=${5:-}
-configured_prefix=${6:-}
+configured_python_dir=${6:-}
 
 work=$(mktemp -d)
 app=""
@@ -65,8 +67,8 @@ assert norvo.run(norvo.Scenario.load(example)).log_bytes() == pathlib.Path(expec
 EOF
     fail "the installed norvo package does not import or run as the built program"
   # Under the prefix the build was configured for, python finds it unaided.
-  env -u PYTHONPATH "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$configured_prefix/$python_dir" ||
-    fail "$configured_prefix/$python_dir is not on $python's path"
+  env -u PYTHONPATH "$python" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "$configured_python_dir" ||
+    fail "$configured_python_dir is not on $python's path"
 fi
 
 # The desktop entry: valid, and its Exec runs from a menu.

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a Debian package of the installed tree under /usr,
 # whose desktop entry names the launcher there and whose dependencies name
-# the Qt libraries the program links.
-# Usage: package_test.sh BUILD_DIR
+# the Qt libraries the program links. With the Python package (given the
+# python it was built for), the package holds it where Debian's python3
+# looks, and depends on python3 and python3-numpy.
+# Usage: package_test.sh BUILD_DIR [PYTHON]
 set -euo pipefail
 build=$1
+python=${2:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,5 +43,16 @@ depends=$(dpkg-deb --field "$package" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+if [ -n "$python" ]; then
+  module_dir=./usr/lib/python3/dist-packages/norvo
+  grep -q " $module_dir/__init__.py\$" "$work/contents" || fail "the package lacks $module_dir/__init__.py"
+  grep -qE " $module_dir/_core\.cpython-[0-9]+-[^/]*\.so\$" "$work/contents" || fail "the package lacks $module_dir/_core*.so"
+  for dependency in 'python3 (>= ' 'python3 (<< ' python3-numpy; do
+    [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks $dependency: $depends"
+  done
+  # What the package holds imports, from where it lies, as Debian's python3 would.
+  PYTHONPATH="$work/root/usr/lib/python3/dist-packages" "$python" -c 'import norvo; norvo.Scenario()' ||
+    fail "the packaged norvo does not import"
+fi
 [ -n "$(dpkg-deb --field "$package" Maintainer)" ] || fail "no Maintainer"
 echo "package_test: $(basename "$package"), Depends: $depends"

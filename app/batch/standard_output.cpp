@@ -19,8 +19,8 @@ std::atomic<bool> failed{false};
 bool WriteStandardOutput(std::string_view text, bool flush) {
   if (failed.load()) return false;
   errno = 0;
-  // An empty view, the flush alone, may have no data at all, which fwrite
-  // may not be given.
+  // An empty view, the flush alone, may hold a null pointer, which fwrite
+  // must not be given.
   const bool written = (text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) &&
                        (!flush || std::fflush(stdout) == 0);
   if (written) return true;

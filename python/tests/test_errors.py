@@ -62,7 +62,7 @@ ERRORS = [
     (lambda: norvo.run(GOOD, odometry="0,0,0,0"), TypeError, r"odometry must be None or"),
     (lambda: GOOD.occupancy(resolution=0), ValueError, r"resolution must be finite and above 0; got 0"),
     (lambda: GOOD.occupancy(resolution=float("inf")), ValueError, r"resolution must be finite and above 0; got inf"),
-    (lambda: GOOD.occupancy(resolution=1e-6), ValueError, r"more than 100000000"),
+    (lambda: GOOD.occupancy(resolution=1e-6), ValueError, r"more than 100000000; choose a coarser resolution \(4e-04 or more\)"),
     (lambda: GOOD.occupancy(track=[1, 2, 3]), TypeError, r"track must be \(xs, ys\)"),
     (lambda: GOOD.occupancy(track=([1, 2], [1, 2, 3])), ValueError, r"track's xs and track's ys do not broadcast"),
     (lambda: GOOD.ranges("x", [1]), TypeError, r"xs must be an array of numbers"),
