@@ -147,6 +147,32 @@ void BM_WindowRunDefaultNoPlots(benchmark::State& benchState) {
 }
 BENCHMARK(BM_WindowRunDefaultNoPlots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// A million steps of a run that never ends, in the window as fast as
+// possible: what keeping the timeline costs a long run.
+void BM_WindowRunMillionSteps(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-window-long");
+  dir.CopyDefault();
+  std::ofstream(dir.path() / "controller.txt") << "1\ng 5 5 0\n";
+  long long steps = 0;
+  for (auto _ : benchState) {
+    benchState.PauseTiming();
+    TForm1 form(dir.path());
+    form.SetPace(Pace(), false);
+    form.show();
+    QApplication::processEvents();
+    benchState.ResumeTiming();
+    form.Button1Click();
+    while (form.RunSteps() < 1000000) QApplication::processEvents();
+    form.PauseOrResume();
+    benchState.PauseTiming();
+    steps += form.RunSteps();
+    form.StopRun();
+    benchState.ResumeTiming();
+  }
+  benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowRunMillionSteps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // The window's timeline over a run of a robot circling a target it never
 // reaches among examples/default's obstacles, paused after `steps` steps
 // as fast as possible: a Left from the end, a step in the middle, ten quick
@@ -160,11 +186,18 @@ long long ResidentBytes() {
   return 0;
 }
 
-void Timeline(benchmark::State& benchState, const std::function<void(TForm1&, long long)>& move) {
+// The scenario: examples/default's world, or a random one of `objects`
+// obstacles, under `commands` (controller.txt's text).
+void Timeline(benchmark::State& benchState, const std::function<void(TForm1&, long long)>& move,
+              const char* commands = "1\ng 5 5 0\n", int objects = 0) {
   const long long steps = benchState.range(0);
   const BenchDir dir("norvo-bench-timeline");
-  dir.CopyDefault();
-  std::ofstream(dir.path() / "controller.txt") << "1\ng 5 5 0\n";
+  if (objects == 0) {
+    dir.CopyDefault();
+  } else {
+    dir.WriteRandomWorld(objects);
+  }
+  std::ofstream(dir.path() / "controller.txt") << commands;
   TForm1 form(dir.path());
   form.SetPace(Pace(), false);
   form.show();
@@ -206,6 +239,18 @@ void BM_TimelineTenQuickLefts(benchmark::State& benchState) {
   });
 }
 BENCHMARK(BM_TimelineTenQuickLefts)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A robot that leaves the world: its range discs grow past the views.
+void BM_TimelineLeftFarRobot(benchmark::State& benchState) {
+  Timeline(benchState, [](TForm1& form, long long made) { form.RequestStep(made - 1); }, "1\nu 0.1 0.1 100000\n");
+}
+BENCHMARK(BM_TimelineLeftFarRobot)->Arg(93604)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_TimelineLeftLargeWorld(benchmark::State& benchState) {
+  Timeline(benchState, [](TForm1& form, long long made) { form.RequestStep(made - 1); }, "1\nu 0.3 0.31 50000\n",
+           200000);
+}
+BENCHMARK(BM_TimelineLeftLargeWorld)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 }  // namespace norvo

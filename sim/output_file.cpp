@@ -105,6 +105,11 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
     error_ = std::string(openAction) + " " + name_ + ": not a regular file";
     return;
   }
+  // A file that could not be opened for writing is not replaced either.
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    error_ = FileErrorMessage(openAction, name_, errno);
+    return;
+  }
   int fd = -1;
   do {
     temporary_ = TemporaryBeside(target_);
@@ -128,7 +133,7 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
 PublishedFile::~PublishedFile() { Abandon(); }
 
 void PublishedFile::Write(std::string_view text) {
-  if (stream_ == nullptr || error_) return;
+  if (stream_ == nullptr || error_ || text.empty()) return;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail("cannot write", errno);
 }
 

@@ -23,7 +23,8 @@ std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& erro
 // old file as it was and removes the temporary one; so does destruction
 // without a Commit. A symbolic link at the target is followed (the
 // temporary goes beside the file it names); a folder, a fifo or a device
-// there is refused without being opened. The new file keeps the old one's
+// there is refused without being opened, and so is a file that may not be
+// written (Permission denied). The new file keeps the old one's
 // permissions. No sync is made: the rename protects against the end of the
 // program, not against a power cut.
 //

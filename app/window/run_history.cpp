@@ -25,6 +25,8 @@ void RunHistory::Clear() {
   checkpoints_.shrink_to_fit();
   checkpointBytes_ = 0;
   spacing_ = kLeastSpacing;
+  costSpacing_ = kLeastSpacing;
+  memorySpacing_ = kLeastSpacing;
   trace_.Clear();
   replay_.reset();
   drawnStep_ = -1;
@@ -48,21 +50,24 @@ void RunHistory::Add(const StepSample& step, const SimulationRun& run, Views& vi
     ++timedSteps_;
   }
   lastStep_ = now;
-  if (step.k % spacing_ != 0) return;
+  if (step.k % kLeastSpacing != 0) return;
   if (timedSteps_ >= kTimedBeforeSpacing) {
-    // The longest spacing that is stepped through in kReplaySeconds.
+    // The longest spacing that is stepped through in kReplaySeconds at the
+    // cost of the steps just made: a run whose steps grow dearer (a robot
+    // that leaves the world) gets denser checkpoints as it goes.
     const double stepsInTime = kReplaySeconds / (stepSeconds_ / static_cast<double>(timedSteps_));
-    long long wanted = spacing_;
-    while (static_cast<double>(wanted) * 2 <= stepsInTime) wanted *= 2;
-    if (wanted > spacing_) {
-      spacing_ = wanted;
-      Thin();
-      if (step.k % spacing_ != 0) return;
-    }
+    costSpacing_ = kLeastSpacing;
+    while (static_cast<double>(costSpacing_) * 2 <= stepsInTime) costSpacing_ *= 2;
+    stepSeconds_ = 0.0;
+    timedSteps_ = 0;
   }
+  spacing_ = std::max(costSpacing_, memorySpacing_);
+  if (step.k % spacing_ != 0) return;
   Keep(run, step, views);
   while (checkpointBytes_ > budget_ && checkpoints_.size() > 1) {
-    spacing_ *= 2;
+    // Every other checkpoint goes, and later ones come no closer.
+    memorySpacing_ = 2 * spacing_;
+    spacing_ = memorySpacing_;
     Thin();
   }
   // Keeping took its time; the next step is timed from here.

@@ -24,11 +24,11 @@ namespace norvo {
 // deterministic, so the pictures are those of `--batch --max-steps k`.
 //
 // Checkpoints come every Spacing() steps (a power of two, from 0). The
-// spacing grows with the cost of a step, so that stepping from one
-// checkpoint to the next costs about kReplaySeconds, and doubles whenever
-// the checkpoints would take more than kCheckpointBudget bytes, every
-// other one then dropped: the memory stays bounded however long the run,
-// and a very long run costs more per step shown.
+// spacing follows the cost of the last steps made, so that stepping from
+// one checkpoint to the next costs about kReplaySeconds, and doubles
+// whenever the checkpoints would take more than the budget, every other one
+// then dropped and later ones never closer again: the memory stays bounded
+// however long the run, and a very long run costs more per step shown.
 class RunHistory {
  public:
   static constexpr std::size_t kCheckpointBudget = std::size_t{160} << 20;
@@ -90,15 +90,19 @@ class RunHistory {
   std::size_t budget_;
   std::vector<Checkpoint> checkpoints_;
   std::size_t checkpointBytes_ = 0;
+  // The spacing of the checkpoints to come: the larger of what the cost of
+  // a step asks for and what the budget allows.
   long long spacing_ = kLeastSpacing;
+  long long costSpacing_ = kLeastSpacing;
+  long long memorySpacing_ = kLeastSpacing;
   RunTrace trace_;
   // The run of the steps drawn again: the last run's world and command
   // list, at DrawnStep().
   std::unique_ptr<SimulationRun> replay_;
   long long drawnStep_ = -1;
   StepSample drawnSample_;
-  // The cost of a step as the run made it: the time between two steps of
-  // one slice, summed, and their count.
+  // The cost of the steps since the spacing was last worked out: the time
+  // between two steps of one slice, summed, and their count.
   std::optional<std::chrono::steady_clock::time_point> lastStep_;
   double stepSeconds_ = 0.0;
   long long timedSteps_ = 0;
