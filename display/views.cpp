@@ -61,7 +61,9 @@ class Views::Stamping {
 
 Views::Views()
     : images{ImageControl(kSize, kSize), ImageControl(kSize, kSize), ImageControl(kSize, kSize),
-             ImageControl(kSize, kSize)} {}
+             ImageControl(kSize, kSize)} {
+  for (WorldLayer& layer : worlds_) layer.Share(&sharedWorld_);
+}
 
 void Views::Bind() {
   BringUpToDate();
@@ -69,6 +71,7 @@ void Views::Bind() {
     frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
     worlds_[i].Invalidate();
   }
+  sharedWorld_.Clear();
 }
 
 void Views::Reset() {
@@ -78,6 +81,7 @@ void Views::Reset() {
     frames[i] = repere();
     worlds_[i].Invalidate();
   }
+  sharedWorld_.Clear();
 }
 
 Views::Snapshot Views::Save() {
@@ -100,6 +104,7 @@ void Views::Restore(const Snapshot& snapshot) {
     // snapshot may have changed; they are made again, to the same pixels.
     worlds_[i].Invalidate();
   }
+  sharedWorld_.Clear();
 }
 
 std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run, bool inFull) {

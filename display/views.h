@@ -129,6 +129,9 @@ class Views {
   class Stamping;
 
   std::array<WorldLayer, kCount> worlds_;
+  // The world's pixels without targets, the same on every view: drawn once
+  // for the four layers.
+  WorldLayer::SharedWorld sharedWorld_;
   std::array<Pending, kCount> pending_;
   EllipseStamps stamps_;
 };

@@ -47,6 +47,7 @@ void WorldLayer::Invalidate() {
   layerRefused_ = false;
   lastTarget_ = -1;
   exits_.clear();
+  own_.Clear();
 }
 
 std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const auv& world, const controller& commands,
@@ -61,13 +62,9 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
     }
     // The world's own pixels, without the targets: the state the view's
     // canvas enters with changes none of them.
-    ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(),
-                       ImageControl::Background::kTransparent);
-    repere layerFrame = frame;
-    layerFrame.image = &layer;
-    DrawWorld(world, commands, current, layerFrame, false);
-    worldPixels_ = Scan(layer);
-    if (layer.HasGraphic()) worldImage_ = layer.Picture();
+    const SharedWorld& drawn = WorldWithoutTargets(world, commands, current, frame);
+    worldPixels_ = drawn.pixels;
+    worldImage_ = drawn.image;
     targets_ = std::move(targets);
     for (int i = 0; i < commands.count; ++i) {
       if (commands.kinds[i] == 'g') lastTarget_ = i;
@@ -166,15 +163,48 @@ void WorldLayer::Record(const auv& world, const controller& commands, int curren
   // pixels of the last recording serve again for the same current index.
   const bool samePixels =
       recording_ && recording_->withTargets_ == withTargets && recording_->current_ == recording->current_;
+  // Without targets the pixels are the world's own, drawn once for every
+  // layer that shares them; only the canvas state is followed here.
   ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(), ImageControl::Background::kTransparent);
   layer.canvas().RestoreState(recording->entry_);
-  layer.canvas().paints = !samePixels;
+  layer.canvas().paints = !samePixels && withTargets;
   repere layerFrame = frame;
   layerFrame.image = &layer;
   DrawWorld(world, commands, current, layerFrame, withTargets);
   recording->exit_ = layer.canvas().SavedState();
-  recording->pixels_ = samePixels ? recording_->pixels_ : Scan(layer);
+  if (samePixels) {
+    recording->pixels_ = recording_->pixels_;
+  } else if (withTargets) {
+    recording->pixels_ = Scan(layer);
+  } else {
+    recording->pixels_ = WorldWithoutTargets(world, commands, current, frame).pixels;
+  }
   recording_ = std::move(recording);
+}
+
+bool WorldLayer::SharedWorld::Serves(const repere& frame) const {
+  const auto same = [](const interval& a, const interval& b) {
+    return a.inf == b.inf && a.sup == b.sup && a.empty == b.empty;
+  };
+  return pixels && width == frame.image->ClientWidth() && height == frame.image->ClientHeight() &&
+         same(xRange, frame.xRange) && same(yRange, frame.yRange);
+}
+
+const WorldLayer::SharedWorld& WorldLayer::WorldWithoutTargets(const auv& world, const controller& commands,
+                                                               int current, const repere& frame) {
+  SharedWorld& drawn = shared_ != nullptr ? *shared_ : own_;
+  if (drawn.Serves(frame)) return drawn;
+  ImageControl layer(frame.image->ClientWidth(), frame.image->ClientHeight(), ImageControl::Background::kTransparent);
+  repere layerFrame = frame;
+  layerFrame.image = &layer;
+  DrawWorld(world, commands, current, layerFrame, false);
+  drawn.pixels = Scan(layer);
+  drawn.image = layer.HasGraphic() ? layer.Picture() : QImage();
+  drawn.width = frame.image->ClientWidth();
+  drawn.height = frame.image->ClientHeight();
+  drawn.xRange = frame.xRange;
+  drawn.yRange = frame.yRange;
+  return drawn;
 }
 
 std::shared_ptr<const WorldLayer::Recording::Pixels> WorldLayer::Scan(const ImageControl& layer) {

@@ -8,6 +8,7 @@
 
 #include "display/canvas.h"
 #include "display/image_control.h"
+#include "display/interval.h"
 #include "display/targets_layer.h"
 #include "sim/auv.h"
 #include "sim/controller.h"
@@ -102,6 +103,27 @@ class WorldLayer {
                                            const repere& frame, bool withTargets, bool keepBefore = false);
   void Invalidate();
 
+  // The pixels DrawWorld paints without targets, which depend on nothing
+  // but the world and the frame's mapping: the layers of views that show
+  // one world through one mapping draw them once between them. Whoever
+  // shares one clears it with Clear when the world changes, as it
+  // invalidates the layers.
+  class SharedWorld {
+   public:
+    void Clear() { *this = SharedWorld{}; }
+
+   private:
+    friend class WorldLayer;
+    bool Serves(const repere& frame) const;
+    std::shared_ptr<const Recording::Pixels> pixels;
+    QImage image;
+    int width = 0, height = 0;
+    interval xRange, yRange;
+  };
+  // Takes the world's pixels from `shared`, and leaves them there once
+  // drawn; null for pixels of its own.
+  void Share(SharedWorld* shared) { shared_ = shared; }
+
  private:
   struct Exit {
     Canvas::State entry;
@@ -115,6 +137,10 @@ class WorldLayer {
   const Canvas::State& ExitOf(const auv& world, const controller& commands, int current, const repere& frame);
   void Record(const auv& world, const controller& commands, int current, const repere& frame, bool withTargets);
   static std::shared_ptr<const Recording::Pixels> Scan(const ImageControl& layer);
+  // DrawWorld's pixels without targets through `frame`, from the shared
+  // ones where they serve.
+  const SharedWorld& WorldWithoutTargets(const auv& world, const controller& commands, int current,
+                                         const repere& frame);
 
   std::shared_ptr<const Recording> recording_;
   // With targets on a layer: the world's pixels without them, as runs and
@@ -125,6 +151,8 @@ class WorldLayer {
   bool layerRefused_ = false;
   int lastTarget_ = -1;  // the index of the last 'g' command; -1 for none
   std::vector<Exit> exits_;
+  SharedWorld* shared_ = nullptr;
+  SharedWorld own_;
 };
 
 }  // namespace norvo
