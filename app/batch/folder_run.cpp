@@ -188,6 +188,11 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
   return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
 }
 
+std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
+  if (std::optional<std::string> refused = CreateFolder(out)) return refused;
+  return lock.Take(out, QuotedName(out.string()));
+}
+
 std::optional<std::string> CannotEnter(const std::string& dir) {
   struct stat status {};
   const std::string shown = QuotedName(dir);
