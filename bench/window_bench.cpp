@@ -75,6 +75,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
   const BenchDir dir("norvo-bench-window");
   WriteScenario(dir, objects);
   long long steps = 0;
+  long long runPaints = 0;
   PaintCounter counter;
   for (auto _ : benchState) {
     benchState.PauseTiming();
@@ -84,18 +85,22 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
     form.DrawEveryStepInFull(drawing == Drawing::kEager);
     form.plot->setVisible(plots == Plots::kShown);
     for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
+    // Start is clicked on a window already on screen: its first paint,
+    // which comes with the platform's expose, is not the run's.
+    const long long shown = counter.paints;
     form.show();
-    QApplication::processEvents();
+    while (counter.paints < shown + 4) QApplication::processEvents();
+    const long long before = counter.paints;
     benchState.ResumeTiming();
     form.Button1Click();
     while (form.IsRunning()) QApplication::processEvents();
     benchState.PauseTiming();
+    runPaints += counter.paints - before;
     steps += StepsInLog(dir.path());
     benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-  benchState.counters["paints/s"] =
-      benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kIsRate);
+  benchState.counters["paints/s"] = benchmark::Counter(static_cast<double>(runPaints), benchmark::Counter::kIsRate);
 }
 
 // The same scenario as --batch runs it with views, timed as the window's
