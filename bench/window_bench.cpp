@@ -21,6 +21,7 @@
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
 #include "app/window/run_history.h"
+#include "app/window/packed_views.h"
 #include "app/window/run_plot.h"
 #include "bench/bench_dir.h"
 #include "sim/noise_generator.h"
@@ -76,6 +77,8 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
   WriteScenario(dir, objects);
   long long steps = 0;
   long long runPaints = 0;
+  std::size_t checkpoints = 0;
+  long long spacing = 0;
   PaintCounter counter;
   for (auto _ : benchState) {
     benchState.PauseTiming();
@@ -96,11 +99,16 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
     while (form.IsRunning()) QApplication::processEvents();
     benchState.PauseTiming();
     runPaints += counter.paints - before;
+    checkpoints = form.History().Checkpoints();
+    spacing = form.History().Spacing();
     steps += StepsInLog(dir.path());
     benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
   benchState.counters["paints/s"] = benchmark::Counter(static_cast<double>(runPaints), benchmark::Counter::kIsRate);
+  // The timeline's checkpoints kept by the last run, and their spacing.
+  benchState.counters["checkpoints"] = static_cast<double>(checkpoints);
+  benchState.counters["spacing"] = static_cast<double>(spacing);
 }
 
 // The same scenario as --batch runs it with views, timed as the window's
@@ -122,6 +130,20 @@ void RunAsBatch(benchmark::State& benchState, int objects = 0) {
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
+
+void BM_PackTmp(benchmark::State& benchState) {
+  const BenchDir dir("norvo-bench-window-pack");
+  WriteScenario(dir, static_cast<int>(benchState.range(0)));
+  ScenarioLoad load = LoadScenario(dir.path());
+  SimulationRun run(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{}, dir.path());
+  Views views;
+  Start(run, &views, dir.path(), RunLimits{});
+  const Views::Snapshot snap = views.Save();
+  std::size_t bytes = 0;
+  for (auto _ : benchState) { PackedViews p(snap); bytes = p.Bytes(); benchmark::DoNotOptimize(bytes); }
+  benchState.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PackTmp)->Arg(0)->Arg(kFarRobot)->Unit(benchmark::kMicrosecond);
 
 void BM_BatchRunDefault(benchmark::State& benchState) { RunAsBatch(benchState); }
 BENCHMARK(BM_BatchRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
