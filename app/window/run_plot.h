@@ -49,6 +49,8 @@ class RunPlot : public QWidget {
     double most;
   };
   static std::vector<Column> Decimate(const RunTrace& trace, Quantity quantity, int width);
+  // The same for every quantity, in one pass over the trace.
+  static std::array<std::vector<Column>, kQuantities> DecimateAll(const RunTrace& trace, int width);
   static double Value(const StepSample& step, Quantity quantity);
   static const char* Name(Quantity quantity);
 
