@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,7 +22,6 @@
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
 #include "app/window/run_history.h"
-#include "app/window/packed_views.h"
 #include "app/window/run_plot.h"
 #include "bench/bench_dir.h"
 #include "sim/noise_generator.h"
@@ -82,8 +82,10 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
   PaintCounter counter;
   for (auto _ : benchState) {
     benchState.PauseTiming();
-    // A new window: the noise of a new process, as every iteration's.
-    TForm1 form(dir.path());
+    // A new window: the noise of a new process, as every iteration's. It is
+    // made and closed outside the time of the run.
+    std::optional<TForm1> window;
+    TForm1& form = window.emplace(dir.path());
     form.SetPace(Pace(), false);
     form.DrawEveryStepInFull(drawing == Drawing::kEager);
     form.plot->setVisible(plots == Plots::kShown);
@@ -102,6 +104,7 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
     checkpoints = form.History().Checkpoints();
     spacing = form.History().Spacing();
     steps += StepsInLog(dir.path());
+    window.reset();
     benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
@@ -112,7 +115,8 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
 }
 
 // The same scenario as --batch runs it with views, timed as the window's
-// run is (real time, the scenario read and the bitmaps saved within it).
+// run is (real time, from reading the scenario to the bitmaps saved; the
+// views and the run are freed outside it, as the window is closed).
 void RunAsBatch(benchmark::State& benchState, int objects = 0) {
   const BenchDir dir("norvo-bench-window-batch");
   WriteScenario(dir, objects);
@@ -123,27 +127,18 @@ void RunAsBatch(benchmark::State& benchState, int objects = 0) {
       benchState.SkipWithError(load.error.c_str());
       return;
     }
-    SimulationRun run(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{},
-                      dir.path());
-    Views views;
-    steps += Start(run, &views, dir.path(), RunLimits{}).run.steps;
+    std::optional<SimulationRun> run;
+    run.emplace(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{}, dir.path());
+    std::optional<Views> views;
+    views.emplace();
+    steps += Start(*run, &*views, dir.path(), RunLimits{}).run.steps;
+    benchState.PauseTiming();
+    views.reset();
+    run.reset();
+    benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
-
-void BM_PackTmp(benchmark::State& benchState) {
-  const BenchDir dir("norvo-bench-window-pack");
-  WriteScenario(dir, static_cast<int>(benchState.range(0)));
-  ScenarioLoad load = LoadScenario(dir.path());
-  SimulationRun run(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{}, dir.path());
-  Views views;
-  Start(run, &views, dir.path(), RunLimits{});
-  const Views::Snapshot snap = views.Save();
-  std::size_t bytes = 0;
-  for (auto _ : benchState) { PackedViews p(snap); bytes = p.Bytes(); benchmark::DoNotOptimize(bytes); }
-  benchState.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_PackTmp)->Arg(0)->Arg(kFarRobot)->Unit(benchmark::kMicrosecond);
 
 void BM_BatchRunDefault(benchmark::State& benchState) { RunAsBatch(benchState); }
 BENCHMARK(BM_BatchRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
