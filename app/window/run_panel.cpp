@@ -157,7 +157,10 @@ void RunPanel::ShowFolder(const QString& shown) {
 }
 
 void RunPanel::ShowFindings(const QStringList& lines) {
-  findings->setPlainText(lines.join('\n'));
+  // Each Start shows them again, most often the same: a text set anew is
+  // laid out anew, and its selection is lost.
+  const QString text = lines.join('\n');
+  if (text != findings->toPlainText()) findings->setPlainText(text);
   findings->setVisible(!lines.isEmpty());
   copy->setVisible(!lines.isEmpty());
 }

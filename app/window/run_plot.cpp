@@ -119,12 +119,18 @@ std::array<std::vector<RunPlot::Column>, RunPlot::kQuantities> RunPlot::Decimate
 void RunPlot::SetTrace(const RunTrace* trace, double dt) {
   trace_ = trace;
   dt_ = dt;
-  update();
+  UpdateBands();
 }
 
 void RunPlot::SetCursor(long long step) {
   cursor_ = step;
-  update();
+  UpdateBands();
+}
+
+void RunPlot::UpdateBands() {
+  // The row of check boxes above does not change with the run: it is not
+  // painted again with the bands.
+  update(QRect(0, kTopMargin, width(), std::max(0, height() - kTopMargin)));
 }
 
 void RunPlot::SetShown(Quantity quantity, bool shown) { boxes_[quantity]->setChecked(shown); }

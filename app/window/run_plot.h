@@ -61,6 +61,8 @@ class RunPlot : public QWidget {
 
  private:
   QRect PlotArea() const;
+  // Repaints what follows the trace and the cursor: all but the check boxes.
+  void UpdateBands();
 
   const RunTrace* trace_ = nullptr;
   double dt_ = 0.1;
