@@ -107,7 +107,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   try {
     outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
-    ended.saveError = outcome.saveError;
+    ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
