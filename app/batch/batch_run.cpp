@@ -31,9 +31,7 @@ int RunBatch(const CommandLine& commandLine) {
   // OUT is the run's folder and gets runs.csv after it: locked for both.
   FolderLock lock;
   if (commandLine.out) {
-    std::optional<std::string> refused = CreateFolder(*commandLine.out);
-    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
-    if (refused) {
+    if (const std::optional<std::string> refused = TakeOutputFolder(*commandLine.out, lock)) {
       ReportError(*refused);
       return kExitFileError;
     }

@@ -108,7 +108,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   try {
     outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
-    ended.saveError = outcome.saveError;
+    ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
@@ -187,6 +187,11 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
   return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
+}
+
+std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
+  if (std::optional<std::string> refused = CreateFolder(out)) return refused;
+  return lock.Take(out, QuotedName(out.string()));
 }
 
 std::optional<std::string> CannotEnter(const std::string& dir) {

@@ -11,6 +11,7 @@
 #include "app/batch/shared_scenario.h"
 #include "bag/bag_module_entry.h"
 #include "sim/dataset_recorder.h"
+#include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 #include "sim/simulate.h"
@@ -95,6 +96,11 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
 // Creates `folder` with its parents if it is missing; the error ("cannot
 // create folder DIR: reason"), or none.
 std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
+
+// --out's folder, made if missing and then held in `lock` for as long as
+// the lock lives: the error (CreateFolder's, or FolderLock::Take's naming
+// the process that writes into it), or none.
+std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
 
 // Why `dir` cannot be used as a scenario folder, as `cd` into it would
 // fail ("cannot enter folder DIR: Not a directory"); none when it can.
