@@ -385,7 +385,7 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
-TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
+TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndTheOthersAreStillWritten) {
   const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   std::filesystem::create_directory(dir / "data.txt");
@@ -397,8 +397,8 @@ TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
   ASSERT_EQ(boxes.texts().size(), 2u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
-  EXPECT_TRUE(std::filesystem::exists(dir / "Im2.bmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im4.bmp"));
 }
 
 TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {

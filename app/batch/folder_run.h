@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/batch/shared_scenario.h"
+#include "bag/bag_module_entry.h"
 #include "sim/dataset_recorder.h"
+#include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 #include "sim/simulate.h"
@@ -27,6 +29,9 @@ struct FolderRunOptions {
   // parents if missing; empty for the scenario folder.
   std::filesystem::path outputFolder;
   DatasetOptions exports;
+  // What writes data.bag when exports.bag is set: the loaded bag module's
+  // factory (LoadBagModule); none fails such a run.
+  BagWriterFactory bagWriter = nullptr;
   // Whether the caller holds the lock of the folder written into (the
   // single run with --out, which also writes OUT/runs.csv after it);
   // otherwise the run takes it (FolderLock) and is refused when another
@@ -91,6 +96,11 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
 // Creates `folder` with its parents if it is missing; the error ("cannot
 // create folder DIR: reason"), or none.
 std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
+
+// --out's folder, made if missing and then held in `lock` for as long as
+// the lock lives: the error (CreateFolder's, or FolderLock::Take's naming
+// the process that writes into it), or none.
+std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
 
 // Why `dir` cannot be used as a scenario folder, as `cd` into it would
 // fail ("cannot enter folder DIR: Not a directory"); none when it can.

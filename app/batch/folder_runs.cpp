@@ -293,9 +293,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   // OUT gets runs.csv; each run locks its own folder below it.
   FolderLock lock;
   if (commandLine.out) {
-    std::optional<std::string> refused = CreateFolder(*commandLine.out);
-    if (!refused) refused = lock.Take(*commandLine.out, QuotedName(*commandLine.out));
-    if (refused) {
+    if (const std::optional<std::string> refused = TakeOutputFolder(*commandLine.out, lock)) {
       ReportError(*refused);
       return kExitFileError;
     }
