@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -91,6 +92,17 @@ void Silence(dev_t device, ino_t inode) {
   }
 }
 
+// The bag library loads its encryption plugin through pluginlib's class
+// loader for each bag it makes and unloads it with the last one. The
+// loader's registry is the process's: two bags made, opened, closed or
+// dropped at once on two threads race in it, and one of them fails with
+// "no factory exists for it". Those steps are taken one at a time in the
+// process; the writes, which use the bag's own encryptor, are not.
+std::mutex& PluginLoaderMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
 
 std::uint64_t BagStampNs(long long k, double dt) {
@@ -99,7 +111,24 @@ std::uint64_t BagStampNs(long long k, double dt) {
 }
 
 struct BagWriter::Open {
-  rosbag::Bag bag;
+  Open() {
+    const std::lock_guard<std::mutex> lock(PluginLoaderMutex());
+    bag.emplace();
+  }
+  ~Open() {
+    const std::lock_guard<std::mutex> lock(PluginLoaderMutex());
+    bag.reset();
+  }
+  Open(const Open&) = delete;
+  Open& operator=(const Open&) = delete;
+
+  // Throws as the library's close does.
+  void Close() {
+    const std::lock_guard<std::mutex> lock(PluginLoaderMutex());
+    bag->close();
+  }
+
+  std::optional<rosbag::Bag> bag;
 };
 
 BagWriter::BagWriter(const std::filesystem::path& file, double dt)
@@ -120,6 +149,7 @@ BagWriter::BagWriter(const std::filesystem::path& file, double dt)
   inode_ = made.st_ino;
   open_ = std::make_unique<Open>();
   Guarded([](rosbag::Bag& bag, const std::filesystem::path& path) {
+    const std::lock_guard<std::mutex> lock(PluginLoaderMutex());
     bag.open(path.string(), rosbag::bagmode::Write);
     bag.setCompression(rosbag::compression::LZ4);
   });
@@ -134,7 +164,7 @@ template <typename Write>
 void BagWriter::Guarded(Write write) {
   if (!open_) return;
   try {
-    write(open_->bag, published_.temporary());
+    write(*open_->bag, published_.temporary());
   } catch (const std::exception& error) {
     Fail("cannot write " + Name() + ": " + error.what());
   }
@@ -145,7 +175,7 @@ void BagWriter::Fail(const std::string& error) {
   if (!open_) return;
   Silence(device_, inode_);
   try {
-    open_->bag.close();
+    open_->Close();
   } catch (const std::exception&) {
     // Only the library's fclose can fail into /dev/null; as above.
     static_cast<void>(open_.release());
@@ -223,7 +253,7 @@ void BagWriter::Map(const OccupancyMap& map) {
 std::optional<std::string> BagWriter::Finish() {
   if (open_) {
     try {
-      open_->bag.close();
+      open_->Close();
     } catch (const std::exception& error) {
       const std::string what = error.what();
       if (!error_) error_ = "cannot write " + Name() + ": " + what;

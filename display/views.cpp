@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/file_error.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -114,14 +115,18 @@ std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationR
   return [&views, &run](const StepSample& step) { views.UpdateViews(run.robot(), run.commands(), step); };
 }
 
-std::vector<std::string> Views::SaveBitmaps(const std::filesystem::path& folder) {
+Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
   BringUpToDate();
-  std::vector<std::string> written;
+  SavedBitmaps saved;
   for (int i = 0; i < kCount; ++i) {
     const std::string name = "Im" + std::to_string(i + 1) + ".bmp";
-    if (images[i].SaveToFile(folder / name)) written.push_back(name);
+    try {
+      if (images[i].SaveToFile(folder / name)) saved.written.push_back(name);
+    } catch (const FileError& error) {
+      saved.errors.push_back(error.what());
+    }
   }
-  return written;
+  return saved;
 }
 
 void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {

@@ -95,12 +95,20 @@ class Views {
   void BringUpToDate();
   void BringUpToDate(int view);
 
+  // What SaveBitmaps wrote, and why each one it could not write was not.
+  struct SavedBitmaps {
+    // The names written, in order.
+    std::vector<std::string> written;
+    // One error a bitmap that failed, naming the file without its folder
+    // ("cannot write Im2.bmp: No space left on device").
+    std::vector<std::string> errors;
+  };
+
   // Saves the pictures, brought up to date, in order as Im1.bmp to Im4.bmp
-  // in `folder` and returns the names written. A view never drawn writes
-  // no file and leaves an existing one as it was. Throws FileError on the
-  // first save that fails, naming the file without its folder; the later
-  // ones are skipped.
-  std::vector<std::string> SaveBitmaps(const std::filesystem::path& folder);
+  // in `folder`. A view never drawn writes no file and leaves an existing
+  // one as it was; so does a save that fails, and the others are still
+  // tried.
+  SavedBitmaps SaveBitmaps(const std::filesystem::path& folder);
 
   std::array<ImageControl, kCount> images;
   std::array<repere, kCount> frames;

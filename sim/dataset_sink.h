@@ -15,7 +15,9 @@ namespace norvo {
 // Finish; dropped without Finish, it publishes nothing.
 //
 // This header is also compiled as C++17 by such libraries: it and what it
-// includes keep to C++17.
+// includes keep to C++17. The program reaches the bag's sink through a
+// module it loads by a name that carries this class's version
+// (bag/bag_module_entry.h): a change to the class renames that entry.
 class DatasetSink {
  public:
   virtual ~DatasetSink() = default;

@@ -156,7 +156,9 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
                                                     std::filesystem::perms::others_read |
                                                     std::filesystem::perms::others_exec);
        },
-       kBounded, 1, "norvo-simu: cannot write Im1.bmp: Permission denied\n",
+       kBounded, 1,
+       "norvo-simu: cannot write Im1.bmp: Permission denied\nnorvo-simu: cannot write Im2.bmp: Permission denied\n"
+       "norvo-simu: cannot write Im3.bmp: Permission denied\nnorvo-simu: cannot write Im4.bmp: Permission denied\n",
        [](const std::string& log) { testing::ExpectWholeLines(log); }, true},
   };
   long plainRunKb = 0;

@@ -2,6 +2,7 @@
 import math
 import os
 import pathlib
+import re
 import resource
 import shutil
 import signal
@@ -13,6 +14,8 @@ import rosbag
 import yaml
 
 SIMU = os.environ["NORVO_SIMU"]
+# The bag module the program opens for --export bag, beside it here.
+MODULE = pathlib.Path(os.environ["NORVO_BAG_MODULE"])
 BASIC = pathlib.Path(os.environ["NORVO_SOURCE_DIR"]) / "tests" / "golden" / "basic"
 # The program's step, 0.1 s, in nanoseconds; pose k is stamped 1 s + k dt.
 DT_NS = 100_000_000
@@ -27,9 +30,9 @@ def scenario(tmp_path):
     return folder
 
 
-def simulate(folder, *arguments, preexec_fn=None):
-    return subprocess.run([SIMU, "--batch", "--no-views", *arguments, str(folder)], capture_output=True, text=True,
-                          timeout=120, preexec_fn=preexec_fn)
+def simulate(folder, *arguments, preexec_fn=None, program=SIMU, cwd=None, env=None):
+    return subprocess.run([program, "--batch", "--no-views", *arguments, str(folder)], capture_output=True, text=True,
+                          timeout=120, preexec_fn=preexec_fn, cwd=cwd, env=env)
 
 
 def rows(path, separator=None, skip=0):
@@ -194,3 +197,84 @@ def test_a_python_run_writes_the_programs_bag(tmp_path):
     assert (tmp_path / "run.bag").read_bytes() == (folder / "data.bag").read_bytes()
     with pytest.raises(OSError, match="cannot create run.bag: No such file or directory"):
         run.to_bag(tmp_path / "missing" / "run.bag")
+
+
+@pytest.mark.parametrize("arguments, loaded", [
+    ([], False),
+    (["--export", "tum,map"], False),
+    (["--export", "bag"], True),
+])
+def test_the_ros_libraries_are_loaded_for_a_bag_alone(tmp_path, arguments, loaded):
+    folder = scenario(tmp_path)
+    # The dynamic loader names every library it opens.
+    result = simulate(folder, *arguments, env={**os.environ, "LD_DEBUG": "files"})
+    assert result.returncode == 0, result.stderr[-2000:]
+    opened = {pathlib.Path(name).name.split(".so")[0] for name in re.findall(r"file=(\S+)", result.stderr)}
+    assert "libQt6Gui" in opened
+    for library in ("librosbag_storage", "libroscpp_serialization", "libpython3", "norvo-simu-bag"):
+        assert any(name.startswith(library) for name in opened) == loaded, library
+
+
+def module_beside(bin_dir, work):
+    shutil.copyfile(MODULE, bin_dir / MODULE.name)
+
+
+def module_in_the_current_folder(bin_dir, work):
+    shutil.copyfile(MODULE, work / MODULE.name)
+
+
+def not_a_module(bin_dir, work):
+    (bin_dir / MODULE.name).write_bytes(b"not a shared object, though it is named as one\n" * 4)
+
+
+@pytest.mark.parametrize("place, failure", [
+    (None, MODULE.name + ": cannot open shared object file: No such file or directory"),
+    # Looked for from the program's own path, never the current folder.
+    (module_in_the_current_folder, MODULE.name + ": cannot open shared object file: No such file or directory"),
+    (not_a_module, MODULE.name + ": invalid ELF header"),
+    (module_beside, None),
+])
+def test_the_bag_module_is_found_from_the_programs_path(tmp_path, place, failure):
+    bin_dir = tmp_path / "elsewhere"
+    bin_dir.mkdir()
+    program = bin_dir / "norvo-simu"
+    shutil.copy2(SIMU, program)
+    work = tmp_path / "work"
+    work.mkdir()
+    if place is not None:
+        place(bin_dir, work)
+    folder = scenario(work)
+    result = simulate(folder, "--export", "tum,bag", program=program, cwd=work)
+    if failure is None:
+        assert result.returncode == 0, result.stderr
+        reference = scenario(tmp_path)
+        assert simulate(reference, "--export", "tum,bag").returncode == 0
+        assert (folder / "data.bag").read_bytes() == (reference / "data.bag").read_bytes()
+        return
+    assert result.returncode == 2, result.stderr
+    assert result.stderr.startswith("norvo-simu: --export bag needs the ROS bag support, which could not be loaded: ")
+    assert failure in result.stderr, result.stderr
+    assert result.stdout == ""
+    assert sorted(p.name for p in folder.iterdir()) == ["auv.txt", "controller.txt"]
+
+
+
+def test_bags_written_at_once_on_threads_equal_separate_runs(tmp_path):
+    # The bag library's plugin loader is the process's: bags made and
+    # dropped on several threads at once must not race in it.
+    folders = [tmp_path / "one", tmp_path / "two"]
+    for folder in folders:
+        folder.mkdir()
+        for name in ("auv.txt", "controller.txt"):
+            shutil.copyfile(BASIC / name, folder / name)
+    sweep = tmp_path / "sweep"
+    result = subprocess.run([SIMU, "--batch", "--no-views", "--jobs", "8", "--seeds", "1-8", "--export", "bag",
+                             "--out", str(sweep), *map(str, folders)], capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stderr
+    for seed in (1, 8):
+        (tmp_path / f"alone-{seed}").mkdir()
+        alone = scenario(tmp_path / f"alone-{seed}")
+        assert simulate(alone, "--seed", str(seed), "--export", "bag").returncode == 0
+        for folder in folders:
+            bag = sweep / folder.name / f"seed-{seed}" / "data.bag"
+            assert bag.read_bytes() == (alone / "data.bag").read_bytes(), bag

@@ -184,7 +184,7 @@ TEST(BatchCli, RunWithoutStepsWritesNoBitmapAndKeepsOlderOnes) {
   EXPECT_FALSE(std::filesystem::exists(dir / "Im2.bmp"));
 }
 
-TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
+TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndTheOthersAreStillWritten) {
   ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   std::filesystem::create_directory(dir / "Im3.bmp");
@@ -193,8 +193,8 @@ TEST(BatchCli, BitmapThatCannotBeWrittenIsAnErrorAndStopsTheSaves) {
   EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
                                                       "norvo-simu: cannot write Im3.bmp: .+\n")))
       << result.err;
-  EXPECT_TRUE(std::filesystem::exists(dir / "Im2.bmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im4.bmp"));
   ExpectWholeLines(ReadFile(dir / "data.txt"));
 }
 
@@ -209,7 +209,7 @@ TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
                                                       "norvo-simu: cannot create data.txt: Is a directory\n"
                                                       "norvo-simu: cannot write Im1.bmp: .+\n")))
       << result.err;
-  EXPECT_FALSE(std::filesystem::exists(dir / "Im2.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
 }
 
 TEST(BatchCli, HelpAndVersion) {

@@ -122,7 +122,7 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
        [](const fs::path& d, auto&) {
          EXPECT_TRUE(IsFifo(d / "Im2.bmp"));
          EXPECT_EQ(ReadFile(d / "Im1.bmp").substr(0, 2), "BM");
-         EXPECT_FALSE(fs::exists(d / "Im3.bmp"));
+         EXPECT_EQ(ReadFile(d / "Im3.bmp").substr(0, 2), "BM");
          ExpectWholeLines(ReadFile(d / "data.txt"));
        }},
       // The exports are made as the log is: a fifo is never opened.
@@ -138,7 +138,7 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
        "norvo-simu: cannot write Im1.bmp: Is a directory\n",
        [](const fs::path& d, auto&) {
          EXPECT_TRUE(fs::is_directory(d / "Im1.bmp"));
-         EXPECT_FALSE(fs::exists(d / "Im2.bmp"));
+         EXPECT_EQ(ReadFile(d / "Im2.bmp").substr(0, 2), "BM");
        }},
       {"data.txt links to /dev/full", [](const fs::path& d, auto&) { fs::create_symlink("/dev/full", d / "data.txt"); },
        noViews, 1, "norvo-simu: cannot create data.txt: not a regular file\n",
@@ -151,7 +151,7 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
        [](const fs::path& d, auto&) {
          EXPECT_EQ(fs::read_symlink(d / "Im3.bmp"), "/dev/full");
          EXPECT_TRUE(fs::is_character_file("/dev/full"));
-         EXPECT_FALSE(fs::exists(d / "Im4.bmp"));
+         EXPECT_EQ(ReadFile(d / "Im4.bmp").substr(0, 2), "BM");
        }},
       {"data.txt and Im1.bmp link to files on another disk",
        [](const fs::path& d, const fs::path& other) {
@@ -171,7 +171,9 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
       // Room for the inputs, the log and one bitmap and a half.
       {"a disk that fills up while the bitmaps are written",
        [](const fs::path& d, auto&) { WriteFile(d / "Im2.bmp", "old bitmap"); }, withViews, 1,
-       "norvo-simu: cannot write Im2.bmp: No space left on device\n",
+       "norvo-simu: cannot write Im2.bmp: No space left on device\n"
+       "norvo-simu: cannot write Im3.bmp: No space left on device\n"
+       "norvo-simu: cannot write Im4.bmp: No space left on device\n",
        [](const fs::path& d, auto&) {
          EXPECT_EQ(ReadFile(d / "Im2.bmp"), "old bitmap");
          EXPECT_EQ(ReadFile(d / "Im1.bmp").substr(0, 2), "BM");

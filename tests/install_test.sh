@@ -9,6 +9,9 @@
 # folder it goes to under the configured prefix is one that Python searches.
 # PYTHON_DIR is the package's folder under a prefix other than /usr, as the
 # temporary one; CONFIGURED_PYTHON_DIR its folder under the configured prefix.
+# Where the bag export is built (NORVO_BAG_MODULE_DIR, the bag module's
+# folder relative to the prefix), the module is installed there and the
+# installed program's --export bag writes the built one's data.bag.
 # Usage: install_test.sh BUILD_DIR BUILT_NORVO_SIMU SOURCE_EXAMPLE_DIR [PYTHON PYTHON_DIR CONFIGURED_PYTHON_DIR]
 set -euo pipefail
 build=$1
@@ -55,6 +58,27 @@ for name in data.txt Im1.bmp Im2.bmp Im3.bmp Im4.bmp; do
   [ -s "$work/installed/$name" ] || fail "the installed program wrote no $name"
   cmp "$work/installed/$name" "$work/built/$name" || fail "$name differs from the built program's"
 done
+
+bag_module_dir=${NORVO_BAG_MODULE_DIR:-}
+if [ -n "$bag_module_dir" ]; then
+  [ -f "$prefix/$bag_module_dir/norvo-simu-bag.so" ] || fail "no $bag_module_dir/norvo-simu-bag.so"
+  for tree in installed built; do
+    mkdir "$work/$tree-bag"
+    cp "$example/auv.txt" "$example/controller.txt" "$work/$tree-bag/"
+  done
+  # From another current folder: the module is found from the program's path.
+  (cd "$work" && "$prefix/bin/norvo-simu" --batch --no-views --export bag "$work/installed-bag") \
+    >"$work/installed-bag.out" 2>&1 || {
+    cat "$work/installed-bag.out" >&2
+    fail "the installed program's --export bag failed"
+  }
+  "$built" --batch --no-views --export bag "$work/built-bag" >"$work/built-bag.out" 2>&1 || {
+    cat "$work/built-bag.out" >&2
+    fail "the built program's --export bag failed"
+  }
+  [ -s "$work/installed-bag/data.bag" ] || fail "the installed program wrote no data.bag"
+  cmp "$work/installed-bag/data.bag" "$work/built-bag/data.bag" || fail "data.bag differs from the built program's"
+fi
 
 if [ -n "$python" ]; then
   [ -f "$prefix/$python_dir/norvo/__init__.py" ] || fail "no norvo package in $prefix/$python_dir"

@@ -3,7 +3,10 @@
 # whose desktop entry names the launcher there and whose dependencies name
 # the Qt libraries the program links. With the Python package (given the
 # python it was built for), the package holds it where Debian's python3
-# looks, and depends on python3 and python3-numpy.
+# looks, and depends on python3 and python3-numpy. Where the bag export is
+# built (NORVO_BAG_MODULE_DIR, the bag module's folder relative to the
+# prefix), the package holds the module and depends on the bag library it
+# links, and the program it holds writes a bag with it.
 # Usage: package_test.sh BUILD_DIR [PYTHON]
 set -euo pipefail
 build=$1
@@ -53,6 +56,20 @@ if [ -n "$python" ]; then
   # What the package holds imports, from where it lies, as Debian's python3 would.
   PYTHONPATH="$work/root/usr/lib/python3/dist-packages" "$python" -c 'import norvo; norvo.Scenario()' ||
     fail "the packaged norvo does not import"
+fi
+bag_module_dir=${NORVO_BAG_MODULE_DIR:-}
+if [ -n "$bag_module_dir" ]; then
+  module=./usr/$bag_module_dir/norvo-simu-bag.so
+  grep -q " $module\$" "$work/contents" || fail "the package lacks $module"
+  [[ "$depends" == *librosbag-storage* ]] || fail "Depends lacks librosbag-storage: $depends"
+  examples="$work/root/usr/share/norvo-simu/examples/default"
+  mkdir "$work/scene"
+  cp "$examples/auv.txt" "$examples/controller.txt" "$work/scene/"
+  "$work/root/usr/bin/norvo-simu" --batch --no-views --export bag "$work/scene" >"$work/bag.out" 2>&1 || {
+    cat "$work/bag.out" >&2
+    fail "the packaged program's --export bag failed"
+  }
+  [ -s "$work/scene/data.bag" ] || fail "the packaged program wrote no data.bag"
 fi
 [ -n "$(dpkg-deb --field "$package" Maintainer)" ] || fail "no Maintainer"
 echo "package_test: $(basename "$package"), Depends: $depends"

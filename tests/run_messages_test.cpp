@@ -27,7 +27,7 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stepError.stepError = "std::bad_alloc";
   EndedRun everything = Ended(RunEnd::kMaxSteps);
   everything.run.logError = "cannot create data.txt: Is a directory";
-  everything.saveError = "cannot write Im3.bmp: Permission denied";
+  everything.saveErrors = {"cannot write Im3.bmp: Permission denied"};
   EndedRun stoppedWithLogError = Ended(RunEnd::kStopped);
   stoppedWithLogError.stoppedBy = "closing the window";
   stoppedWithLogError.run.logError = "cannot write data.txt: No space left on device";

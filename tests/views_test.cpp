@@ -161,13 +161,13 @@ std::uint32_t Field(const std::string& file, std::size_t offset, std::size_t siz
 TEST_F(ViewsTest, SavesDrawnViewsAsUncompressedBitmapsAndSkipsViewsNeverDrawn) {
   Load("0 0 0 0\n0\n-9 -8 9 -8\n", "0\n");
   dir_.Write("Im1.bmp", "older");
-  EXPECT_TRUE(views_.SaveBitmaps(dir_.path()).empty());
+  EXPECT_TRUE(views_.SaveBitmaps(dir_.path()).written.empty());
   EXPECT_EQ(ReadFile(dir_ / "Im1.bmp"), "older");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Im2.bmp"));
 
   Update(0, 0, 1);
   // The save brings the views up to date itself.
-  EXPECT_EQ(views_.SaveBitmaps(dir_.path()), (std::vector<std::string>{"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}));
+  EXPECT_EQ(views_.SaveBitmaps(dir_.path()).written, (std::vector<std::string>{"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}));
   for (int view = 1; view <= Views::kCount; ++view) {
     const std::string name = "Im" + std::to_string(view) + ".bmp";
     SCOPED_TRACE(name);
@@ -183,18 +183,18 @@ TEST_F(ViewsTest, SavesDrawnViewsAsUncompressedBitmapsAndSkipsViewsNeverDrawn) {
   }
 }
 
-TEST_F(ViewsTest, FailedSaveNamesTheFileAndSkipsTheRest) {
-  Load("0 0 0 0\n0\n", "0\n");
+TEST_F(ViewsTest, EveryFailedSaveIsNamedAndTheOthersAreStillWritten) {
+  Load("0 0 0 0\n0\n-9 -8 9 -8\n", "0\n");
   Update(0, 0, 1);
   std::filesystem::create_directory(dir_ / "Im2.bmp");
-  try {
-    views_.SaveBitmaps(dir_.path());
-    FAIL() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write Im2.bmp: ")) << error.what();
-  }
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "Im1.bmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "Im3.bmp"));
+  std::filesystem::create_directory(dir_ / "Im4.bmp");
+  const Views::SavedBitmaps saved = views_.SaveBitmaps(dir_.path());
+  EXPECT_EQ(saved.written, (std::vector<std::string>{"Im1.bmp", "Im3.bmp"}));
+  ASSERT_EQ(saved.errors.size(), 2u);
+  EXPECT_TRUE(saved.errors[0].starts_with("cannot write Im2.bmp: ")) << saved.errors[0];
+  EXPECT_TRUE(saved.errors[1].starts_with("cannot write Im4.bmp: ")) << saved.errors[1];
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "Im3.bmp"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "Im2.bmp"));
 }
 
 }  // namespace

@@ -386,7 +386,7 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
-TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
+TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndTheOthersAreStillWritten) {
   const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   std::filesystem::create_directory(dir / "data.txt");
@@ -398,8 +398,8 @@ TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndStopsTheSaves) {
   ASSERT_EQ(boxes.texts().size(), 2u);
   EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
-  EXPECT_TRUE(std::filesystem::exists(dir / "Im2.bmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "Im4.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im4.bmp"));
 }
 
 TEST(Window, ClosingDuringAnEndlessRunEndsItWithACompleteLog) {
@@ -946,11 +946,16 @@ TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
   TForm1 form(dir.path());
   form.show();
   form.resize(1124, 582);
-  QTest::qWait(20);
   auto* area = form.findChild<QScrollArea*>();
   ASSERT_NE(area, nullptr);
-  EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
-  EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+  // On X the window manager applies the size, after the first map's.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return form.size() == QSize(1124, 582) && area->horizontalScrollBar()->isVisible() &&
+               area->verticalScrollBar()->isVisible();
+      },
+      5000))
+      << form.width() << " x " << form.height();
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
   const QRect shown = area->viewport()->rect();
@@ -1436,11 +1441,15 @@ TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
   TForm1 form(dir.path());
   form.resize(1600, 900);
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // F is a window shortcut: it is taken once the window manager has made
+  // the window active, which on X may come after it is exposed.
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   EXPECT_FALSE(form.Fit()) << "the fixed layout is the default";
   QTest::keyClick(form.Button1, Qt::Key_F);
   ASSERT_TRUE(form.Fit());
-  QTest::qWait(20);
+  // The grid lays the views out from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.Image4->PictureToWidget().m11() > 1.0; }, 5000));
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_GT(image->PictureToWidget().m11(), 1.0) << "bigger than 353 pixels on 1600 x 900";
     const QRect onWindow(image->mapTo(&form, QPoint(0, 0)), image->size());

@@ -21,7 +21,12 @@ int RunBatch(const CommandLine& commandLine) {
   const StopSignals stopSignals;
   RunOutput output(RunOutput::Mode::kDirect);
   // One folder and no sweep: one run, whose folder's name cannot clash.
-  PlannedRun run = PlanRuns(commandLine).Run(0);
+  const RunPlan plan = PlanRuns(commandLine);
+  if (plan.error) {
+    ReportError(*plan.error);
+    return kExitUsage;
+  }
+  PlannedRun run = plan.Run(0);
   // OUT once, before the run: the run would fail on it, and runs.csv again.
   // OUT is the run's folder and gets runs.csv after it: locked for both.
   FolderLock lock;

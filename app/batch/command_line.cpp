@@ -54,9 +54,8 @@ std::optional<CommandLine::SeedRange> ParseSeedRange(const std::string& text) {
   return CommandLine::SeedRange{*first, *last};
 }
 
-// False, with `error` set where a name is known but not built, for a list
-// that is not usable.
-bool ParseExports(const std::string& text, DatasetOptions& exports, [[maybe_unused]] std::optional<std::string>& error) {
+// False for a list that is not usable.
+bool ParseExports(const std::string& text, DatasetOptions& exports) {
   for (const std::string& name : SplitCommas(text)) {
     if (name == "tum") {
       exports.tum = true;
@@ -67,11 +66,8 @@ bool ParseExports(const std::string& text, DatasetOptions& exports, [[maybe_unus
     } else if (name == "map") {
       exports.map = true;
     } else if (name == "bag") {
-#ifndef NORVO_WITH_BAG
-      error = "--export bag needs the ROS bag support, which this norvo-simu was built without "
-              "(librosbag-storage-dev and the ROS message packages)";
-      return false;
-#endif
+      // Whether the bag support is there is told when the runs are
+      // planned (PlanRuns), which loads it.
       exports.bag = true;
     } else {
       return false;
@@ -229,10 +225,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.out = *text;
         datasetOptionsSeen = true;
       } else if (argument == "--export") {
-        if (!ParseExports(*text, line.exports, result.error)) {
-          if (result.error) return result;
-          return refuse(argument, what, *text);
-        }
+        if (!ParseExports(*text, line.exports)) return refuse(argument, what, *text);
         datasetOptionsSeen = true;
       } else if (argument == "--odometry") {
         line.exports.odometry = ParseAlphas(*text);

@@ -20,9 +20,6 @@
 #include "app/batch/standard_output.h"
 #include "app/batch/start.h"
 #include "app/batch/stop_signals.h"
-#ifdef NORVO_WITH_BAG
-#include "bag/bag_writer.h"
-#endif
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
@@ -88,9 +85,13 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   std::optional<DatasetRecorder> dataset;
   if (options.exports.Any()) {
     std::unique_ptr<DatasetSink> bag;
-#ifdef NORVO_WITH_BAG
-    if (options.exports.bag) bag = std::make_unique<BagWriter>(folder / "data.bag", run.dt());
-#endif
+    if (options.exports.bag) {
+      if (options.bagWriter == nullptr) {
+        Fail(output, record, "cannot write data.bag: the ROS bag support is not loaded");
+        return kExitFileError;
+      }
+      bag.reset(options.bagWriter((folder / "data.bag").c_str(), run.dt()));
+    }
     dataset.emplace(folder, options.exports, run.robot(), run.dt(), options.seed, std::move(bag));
   }
   RunLimits limits;
@@ -107,7 +108,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   try {
     outcome = Start(run, views ? &*views : nullptr, folder, limits, onStep);
     ended.run = outcome.run;
-    ended.saveError = outcome.saveError;
+    ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));

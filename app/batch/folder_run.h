@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/batch/shared_scenario.h"
+#include "bag/bag_module_entry.h"
 #include "sim/dataset_recorder.h"
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
@@ -28,6 +29,9 @@ struct FolderRunOptions {
   // parents if missing; empty for the scenario folder.
   std::filesystem::path outputFolder;
   DatasetOptions exports;
+  // What writes data.bag when exports.bag is set: the loaded bag module's
+  // factory (LoadBagModule); none fails such a run.
+  BagWriterFactory bagWriter = nullptr;
   // Whether the caller holds the lock of the folder written into (the
   // single run with --out, which also writes OUT/runs.csv after it);
   // otherwise the run takes it (FolderLock) and is refused when another

@@ -20,7 +20,7 @@ std::vector<RunMessage> RunMessages(const EndedRun& ended) {
   if (ended.run.logError) {
     messages.push_back({*ended.run.logError, "The log could not be written: " + *ended.run.logError, true});
   }
-  if (ended.saveError) messages.push_back({*ended.saveError, *ended.saveError, true});
+  for (const std::string& error : ended.saveErrors) messages.push_back({error, error, true});
   return messages;
 }
 

@@ -17,8 +17,8 @@ struct EndedRun {
   std::string stoppedBy;
   // An error thrown by a step (std::bad_alloc, say), which ended the run.
   std::optional<std::string> stepError;
-  // Why a bitmap could not be written.
-  std::optional<std::string> saveError;
+  // Why each bitmap that could not be written was not.
+  std::vector<std::string> saveErrors;
   // The command list where the run ended: the index of its current command
   // (from 0) and its count.
   int current = 0;

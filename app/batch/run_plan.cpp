@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "app/batch/bag_loader.h"
 #include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
 
@@ -11,6 +12,14 @@ namespace norvo {
 
 RunPlan PlanRuns(const CommandLine& commandLine) {
   RunPlan plan;
+  if (commandLine.exports.bag) {
+    const LoadedBagModule bag = LoadBagModule();
+    if (bag.factory == nullptr) {
+      plan.error = bag.error;
+      return plan;
+    }
+    plan.bagWriter_ = bag.factory;
+  }
   const std::vector<std::string> dirs = commandLine.dirs.empty() ? std::vector<std::string>{""} : commandLine.dirs;
   plan.named_ = commandLine.out && (dirs.size() > 1 || commandLine.seeds);
   const CommandLine::SeedRange seeds =
@@ -58,6 +67,7 @@ PlannedRun RunPlan::Run(std::size_t i) const {
   run.options.seed = static_cast<std::uint32_t>(seed);
   run.options.rangeNoise = commandLine_.rangeNoise;
   run.options.exports = commandLine_.exports;
+  run.options.bagWriter = bagWriter_;
   run.options.scenario = folder.scenario;
   if (commandLine_.out) {
     std::filesystem::path out = *commandLine_.out;

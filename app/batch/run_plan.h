@@ -30,8 +30,9 @@ struct PlannedRun {
 // them.
 class RunPlan {
  public:
-  // Set when the runs would write into one folder: two scenario folders of
-  // one name under --out.
+  // Set when the runs cannot be made: two scenario folders of one name
+  // under --out would write into one folder, or --export bag is asked for
+  // and the bag module does not load.
   std::optional<std::string> error;
 
   std::size_t size() const { return folders_.size() * seedCount_; }
@@ -55,6 +56,7 @@ class RunPlan {
   };
   std::vector<Folder> folders_;
   CommandLine commandLine_;
+  BagWriterFactory bagWriter_ = nullptr;
   // With --out, whether each folder's runs go into OUT/<folder name>/.
   bool named_ = false;
   unsigned long long firstSeed_ = 0;
@@ -64,7 +66,8 @@ class RunPlan {
 // The runs of a batch command line and where each writes: without --out
 // into its scenario folder; with --out and one folder into OUT; with
 // several into OUT/<folder name>/; with --seeds into
-// OUT/<folder name>/seed-N/.
+// OUT/<folder name>/seed-N/. With --export bag, the bag module is loaded
+// here, once for all the runs.
 RunPlan PlanRuns(const CommandLine& commandLine);
 
 }  // namespace norvo

@@ -6,11 +6,9 @@
 namespace norvo {
 
 void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome) {
-  try {
-    outcome.bitmaps = views.SaveBitmaps(folder);
-  } catch (const FileError& error) {
-    outcome.saveError = error.what();
-  }
+  Views::SavedBitmaps saved = views.SaveBitmaps(folder);
+  outcome.bitmaps = std::move(saved.written);
+  outcome.saveErrors = std::move(saved.errors);
 }
 
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,

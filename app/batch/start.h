@@ -16,9 +16,8 @@ struct StartOutcome {
   RunResult run;
   // The bitmaps written, in order; views never drawn write none.
   std::vector<std::string> bitmaps;
-  // Why a bitmap could not be written, if one could not; the later ones
-  // were then skipped.
-  std::optional<std::string> saveError;
+  // Why each bitmap that could not be written was not, in order.
+  std::vector<std::string> saveErrors;
 };
 
 // What every Start does after its run: the four views saved as Im1.bmp to

@@ -397,7 +397,7 @@ void TForm1::OnRunEnded() {
   ended.run = outcome.run;
   ended.stoppedBy = stopReason_.empty() ? std::string("Stop") : stopReason_;
   ended.stepError = run_->StepError();
-  ended.saveError = outcome.saveError;
+  ended.saveErrors = outcome.saveErrors;
   ended.current = commands().current;
   ended.count = commands().count;
   const std::vector<RunMessage> messages = RunMessages(ended);
@@ -783,19 +783,23 @@ void TForm1::SetMarkerShown(bool shown) {
 }
 
 std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::path& folder) {
+  Views::SavedBitmaps saved;
   try {
     SettleTimeline();
     if (shownAtStep_) {
-      atStep_.SaveBitmaps(folder);
+      saved = atStep_.SaveBitmaps(folder);
     } else if (!history_.Empty()) {
       // The views as they stand, drawn again so that views_ is not touched.
       history_.DrawTowards(replay_, history_.Steps());
-      replay_.SaveBitmaps(folder);
+      saved = replay_.SaveBitmaps(folder);
     }
   } catch (const FileError& error) {
     return error.what();
   }
-  return std::nullopt;
+  if (saved.errors.empty()) return std::nullopt;
+  std::string lines;
+  for (const std::string& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error;
+  return lines;
 }
 
 std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
