@@ -1348,6 +1348,16 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
   EXPECT_EQ(columns[2].least, expected[2].first) << "the dip";
 }
 
+// The pixels of `widget` on screen darker than mid-grey: the walls.
+int DarkPixels(QWidget* widget) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+  }
+  return dark;
+}
+
 // Before a run and after Open every view shows the world, on screen only:
 // the pictures stay empty and a run's bitmaps are those of --batch.
 TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
@@ -1359,14 +1369,7 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   testing::WriteFile(other / "controller.txt", "1\nu 0 0 0.3\n");
   TForm1 form(dir.path());
   form.show();
-  const auto blackPixels = [](QWidget* widget) {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int black = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) black += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return black;
-  };
+  const auto blackPixels = DarkPixels;
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_TRUE(image->ShowsPreview());
     EXPECT_GT(blackPixels(image), 100) << "the walls show";
@@ -1391,21 +1394,13 @@ TEST(Window, APreviewShowsTheWorldTheLastStartRead) {
   dir.Write("controller.txt", "0\n");
   TForm1 form(dir.path());
   form.show();
-  const auto darkPixels = [](QWidget* widget) {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return dark;
-  };
   ASSERT_TRUE(form.Image4->ShowsPreview());
-  EXPECT_LT(darkPixels(form.Image4), 10) << "an empty world";
+  EXPECT_LT(DarkPixels(form.Image4), 10) << "an empty world";
   dir.Write("auv.txt", "0 0 0 0\n0\n-5 -5 5 5\n");
   form.Button1Click();
   WaitForTheRun(form);
   ASSERT_TRUE(form.Image4->ShowsPreview());
-  EXPECT_GT(darkPixels(form.Image4), 100) << "the diagonal wall read by Start shows";
+  EXPECT_GT(DarkPixels(form.Image4), 100) << "the diagonal wall read by Start shows";
 }
 
 // The readout keeps the folder on one line, elided in its middle with the
