@@ -2,8 +2,10 @@
 // Start over examples/default, as fast as possible, with the four views
 // shown and repainted as the window paces its frames, the views drawn as a
 // step leaves them (deferred) and in full (eager), with the plots shown and
-// hidden. And the timeline: the views of a step of a long run drawn again
-// from its checkpoints.
+// hidden; beside it, the same scenario run as --batch runs it with views,
+// timed alike, to read the window's share of the batch rate. And the
+// timeline: the views of a step of a long run drawn again from its
+// checkpoints.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,13 +14,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "app/batch/start.h"
 #include "app/window/image_widget.h"
 #include "app/window/main_window.h"
 #include "app/window/run_history.h"
 #include "app/window/run_plot.h"
 #include "bench/bench_dir.h"
+#include "sim/noise_generator.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 
@@ -48,13 +54,14 @@ enum class Drawing { kDeferred, kEager };
 enum class Plots { kShown, kHidden };
 
 // The scenario of a run in the window: examples/default, or a random world
-// of `objects` obstacles with 500 steps of turning; kFarRobot for 20,000
-// steps of examples/default's robot driving straight out of its world.
+// of `objects` obstacles with 500 steps of turning; kFarRobot for 60,000
+// steps of examples/default's robot driving straight out of its world, 1,177
+// units away at the end.
 constexpr int kFarRobot = -1;
 void WriteScenario(const BenchDir& dir, int objects) {
   if (objects == kFarRobot) {
     dir.CopyDefault();
-    std::ofstream(dir.path() / "controller.txt") << "1\nu 0.1 0.1 2000\n";
+    std::ofstream(dir.path() / "controller.txt") << "1\nu 0.1 0.1 6000\n";
     return;
   }
   if (objects == 0) {
@@ -69,28 +76,75 @@ void RunInWindow(benchmark::State& benchState, Drawing drawing, Plots plots = Pl
   const BenchDir dir("norvo-bench-window");
   WriteScenario(dir, objects);
   long long steps = 0;
+  long long runPaints = 0;
+  std::size_t checkpoints = 0;
+  long long spacing = 0;
   PaintCounter counter;
   for (auto _ : benchState) {
     benchState.PauseTiming();
-    // A new window: the noise of a new process, as every iteration's.
-    TForm1 form(dir.path());
+    // A new window: the noise of a new process, as every iteration's. It is
+    // made and closed outside the time of the run.
+    std::optional<TForm1> window;
+    TForm1& form = window.emplace(dir.path());
     form.SetPace(Pace(), false);
     form.DrawEveryStepInFull(drawing == Drawing::kEager);
     form.plot->setVisible(plots == Plots::kShown);
     for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) image->installEventFilter(&counter);
+    // Start is clicked on a window already on screen: its first paint,
+    // which comes with the platform's expose, is not the run's.
+    const long long shown = counter.paints;
     form.show();
-    QApplication::processEvents();
+    while (counter.paints < shown + 4) QApplication::processEvents();
+    const long long before = counter.paints;
     benchState.ResumeTiming();
     form.Button1Click();
     while (form.IsRunning()) QApplication::processEvents();
     benchState.PauseTiming();
+    runPaints += counter.paints - before;
+    checkpoints = form.History().Checkpoints();
+    spacing = form.History().Spacing();
     steps += StepsInLog(dir.path());
+    window.reset();
     benchState.ResumeTiming();
   }
   benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-  benchState.counters["paints/s"] =
-      benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kIsRate);
+  benchState.counters["paints/s"] = benchmark::Counter(static_cast<double>(runPaints), benchmark::Counter::kIsRate);
+  // The timeline's checkpoints kept by the last run, and their spacing.
+  benchState.counters["checkpoints"] = static_cast<double>(checkpoints);
+  benchState.counters["spacing"] = static_cast<double>(spacing);
 }
+
+// The same scenario as --batch runs it with views, timed as the window's
+// run is (real time, from reading the scenario to the bitmaps saved; the
+// views and the run are freed outside it, as the window is closed).
+void RunAsBatch(benchmark::State& benchState, int objects = 0) {
+  const BenchDir dir("norvo-bench-window-batch");
+  WriteScenario(dir, objects);
+  long long steps = 0;
+  for (auto _ : benchState) {
+    ScenarioLoad load = LoadScenario(dir.path());
+    if (!load.scenario) {
+      benchState.SkipWithError(load.error.c_str());
+      return;
+    }
+    std::optional<SimulationRun> run;
+    run.emplace(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{}, dir.path());
+    std::optional<Views> views;
+    views.emplace();
+    steps += Start(*run, &*views, dir.path(), RunLimits{}).run.steps;
+    benchState.PauseTiming();
+    views.reset();
+    run.reset();
+    benchState.ResumeTiming();
+  }
+  benchState.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+void BM_BatchRunDefault(benchmark::State& benchState) { RunAsBatch(benchState); }
+BENCHMARK(BM_BatchRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BatchRunFarRobot(benchmark::State& benchState) { RunAsBatch(benchState, kFarRobot); }
+BENCHMARK(BM_BatchRunFarRobot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_WindowRunDefault(benchmark::State& benchState) { RunInWindow(benchState, Drawing::kDeferred); }
 BENCHMARK(BM_WindowRunDefault)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -153,5 +153,30 @@ TEST(RunHistory, PackedViewsUnpackToTheSamePicturesInLittleMemory) {
   }
 }
 
+// Runs of every length about the packer's blocks of pixels, ending at any
+// column and at the row's end, come back pixel for pixel.
+TEST(RunHistory, PackedViewsKeepRunsOfAnyLength) {
+  Views::Snapshot snapshot;
+  QImage picture(Views::kSize, 6, QImage::Format_RGB32);
+  std::uint32_t colour = 0xff000000u;
+  const int lengths[] = {1, 7, 8, 9, 15, 16, 17, 2, 24, 31, 33, 3, 64, 5, 4};
+  std::size_t next = 0;
+  for (int row = 0; row < picture.height(); ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(row));
+    for (int column = 0; column < picture.width();) {
+      // Row 3 is one colour whole; row 5 only differs in its last pixel.
+      int length = lengths[next++ % std::size(lengths)];
+      if (row == 3) length = picture.width();
+      if (row == 5) length = column == 0 ? picture.width() - 1 : 1;
+      colour += 0x010203u;
+      for (int i = 0; i < length && column < picture.width(); ++i) line[column++] = colour;
+    }
+  }
+  snapshot.pictures[0] = picture;
+  const Views::Snapshot unpacked = PackedViews(snapshot).Unpack();
+  EXPECT_TRUE(unpacked.pictures[0] == picture);
+  EXPECT_TRUE(unpacked.pictures[1].isNull());
+}
+
 }  // namespace
 }  // namespace norvo

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -558,6 +559,9 @@ TEST(Window, PauseHoldsTheStepsWithTheLogInTheFileStepAddsOneAndStopSaves) {
   form.show();
   form.Button1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position() && form.Position()->steps > 20; }, 10000));
+  // The readout on screen follows the run while it goes on.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.panel->readout->text().contains(QRegularExpression("step [1-9]")); }, 10000))
+      << form.panel->readout->text().toStdString();
   form.PauseOrResume();
   EXPECT_EQ(form.State(), WindowState::kPaused);
   const long long paused = form.Position()->steps;
@@ -572,6 +576,8 @@ TEST(Window, PauseHoldsTheStepsWithTheLogInTheFileStepAddsOneAndStopSaves) {
   EXPECT_EQ(StepLines(ReadFile(dir / "data.txt")), paused + 1);
   EXPECT_TRUE(form.ReadoutText().startsWith("Paused")) << form.ReadoutText().toStdString();
   EXPECT_NE(form.ReadoutText().indexOf(QString("step %1 ").arg(paused + 1)), -1) << form.ReadoutText().toStdString();
+  EXPECT_TRUE(form.panel->readout->text().startsWith("Paused")) << "on screen at once";
+  EXPECT_NE(form.panel->readout->text().indexOf(QString("step %1 ").arg(paused + 1)), -1);
 
   form.StopRun();
   EXPECT_FALSE(form.IsRunning());
@@ -1342,6 +1348,16 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
   EXPECT_EQ(columns[2].least, expected[2].first) << "the dip";
 }
 
+// The pixels of `widget` on screen darker than mid-grey: the walls.
+int DarkPixels(QWidget* widget) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+  }
+  return dark;
+}
+
 // Before a run and after Open every view shows the world, on screen only:
 // the pictures stay empty and a run's bitmaps are those of --batch.
 TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
@@ -1353,14 +1369,7 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   testing::WriteFile(other / "controller.txt", "1\nu 0 0 0.3\n");
   TForm1 form(dir.path());
   form.show();
-  const auto blackPixels = [](QWidget* widget) {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int black = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) black += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return black;
-  };
+  const auto blackPixels = DarkPixels;
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_TRUE(image->ShowsPreview());
     EXPECT_GT(blackPixels(image), 100) << "the walls show";
@@ -1375,6 +1384,23 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   const int before = blackPixels(form.Image4);
   EXPECT_TRUE(form.Image4->ShowsPreview());
   EXPECT_GT(before, 100) << "the diagonal wall shows";
+}
+
+// A Start reads auv.txt again: when its run draws nothing, the previews
+// show the world it read, not the one before.
+TEST(Window, APreviewShowsTheWorldTheLastStartRead) {
+  const ScratchDir dir;
+  dir.Write("auv.txt", "0 0 0 0\n0\n");
+  dir.Write("controller.txt", "0\n");
+  TForm1 form(dir.path());
+  form.show();
+  ASSERT_TRUE(form.Image4->ShowsPreview());
+  EXPECT_LT(DarkPixels(form.Image4), 10) << "an empty world";
+  dir.Write("auv.txt", "0 0 0 0\n0\n-5 -5 5 5\n");
+  form.Button1Click();
+  WaitForTheRun(form);
+  ASSERT_TRUE(form.Image4->ShowsPreview());
+  EXPECT_GT(DarkPixels(form.Image4), 100) << "the diagonal wall read by Start shows";
 }
 
 // The readout keeps the folder on one line, elided in its middle with the

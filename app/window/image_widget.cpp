@@ -23,6 +23,9 @@ constexpr double kZoomPerNotch = 1.25;
 ImageWidget::ImageWidget(ImageControl& control, QWidget* parent) : QWidget(parent), control_(control) {
   setFixedSize(control.ClientWidth(), control.ClientHeight());
   setMouseTracking(true);
+  // The paint event covers the widget itself: nothing is painted under a
+  // picture that fills it, as at its own size unzoomed.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ImageWidget::SetMarker(std::optional<Marker> marker) {
@@ -76,9 +79,14 @@ QTransform ImageWidget::PictureToWidget() const {
 
 void ImageWidget::paintEvent(QPaintEvent*) {
   const QImage& picture = Shown().HasGraphic() ? Shown().Picture() : preview_;
-  if (picture.isNull()) return;
   QPainter painter(this);
   const QTransform toWidget = PictureToWidget();
+  // The window's background wherever the picture may leave some of the
+  // widget uncovered: fitted, zoomed, panned, or with none to show.
+  if (picture.isNull() || !toWidget.isIdentity() || picture.size() != size()) {
+    painter.fillRect(rect(), palette().window());
+  }
+  if (picture.isNull()) return;
   painter.save();
   painter.setTransform(toWidget);
   // Smooth when scaled down or a little up; sharp pixels when zoomed in.

@@ -64,6 +64,10 @@ const QRect kPanelArea(712, 376, 880 + Views::kSize - 712, Views::kSize);
 const QRect kPlotArea(390, 496, 312, 233);
 const QRect kTimelineArea(24, kTimelineTop, 880 + Views::kSize - 24, 24);
 
+// Least time between two updates of the readout, the timeline and the
+// plots while a run goes on, in ms.
+constexpr qint64 kTextFrameMs = 100;
+
 constexpr char kPaceSetting[] = "window/pace";
 constexpr char kFitSetting[] = "window/fit";
 // Start's place in the fixed layout.
@@ -345,11 +349,13 @@ void TForm1::StartRun() {
     fail(world.error);
     return;
   }
+  // Most often the world read again is the one the previews show: they
+  // are drawn again only when it is not, and only once they can be seen.
+  previewsStale_ = previewsStale_ || !SameWorldDrawn(*world.world, scenario_.world);
   scenario_.world = std::move(*world.world);
   std::erase_if(scenario_.findings, [](const InputFinding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
   ShowFindings();
-  ShowPreviews();
   if (scenario_.commands.current >= scenario_.commands.count && scenario_.commands.count > 0) {
     startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
   } else if (!history_.Empty()) {
@@ -360,7 +366,7 @@ void TForm1::StartRun() {
   // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
       scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
-      WindowRun::Hooks{[this] { Refresh(); }, [this] { OnRunEnded(); },
+      WindowRun::Hooks{[this] { RunFrame(); }, [this] { OnRunEnded(); },
                        [this](const StepSample& step) { history_.Add(step, run_->run(), views_); }},
       RunSettings{kTimeStep, rangeNoise_});
   history_.BeginRun(run_->run(), views_);
@@ -627,6 +633,26 @@ TForm1::StepShown TForm1::AtShownStep() const {
 }
 
 void TForm1::Refresh() {
+  ShowViews();
+  ShowTexts();
+}
+
+void TForm1::RunFrame() {
+  // The texts' layout and painting cost more than the views' copies: while
+  // the steps go on they follow at most ten times a second.
+  if (control_.state() != WindowState::kRunning || !textFrame_.isValid() || textFrame_.elapsed() >= kTextFrameMs) {
+    Refresh();
+    return;
+  }
+  ShowViews();
+}
+
+void TForm1::ShowViews() {
+  // The previews show while a view has no picture.
+  if (std::any_of(views_.images.begin(), views_.images.end(), [](const ImageControl& image) { return !image.HasGraphic(); }) &&
+      (previewsStale_ || scenario_.commands.current != previewCurrent_)) {
+    ShowPreviews();
+  }
   // What the steps left for later is drawn now, so that a paint shows
   // every step so far.
   views_.BringUpToDate();
@@ -648,6 +674,10 @@ void TForm1::Refresh() {
     target = ViewPixel(commands().p1[i], commands().p2[i]);
   }
   Image2->SetTarget(target);
+}
+
+void TForm1::ShowTexts() {
+  textFrame_.start();
   panel->readout->setText(Readout(false));
   timeline->Show(history_.Steps(), TimelineStep(), kTimeStep);
   timeline->slider->setEnabled(TimelineMoves());
@@ -740,6 +770,8 @@ void TForm1::FreshViews() {
 }
 
 void TForm1::ShowPreviews() {
+  previewsStale_ = false;
+  previewCurrent_ = scenario_.commands.current;
   const std::array<QImage, Views::kCount> previews = WorldPreview(scenario_.world, scenario_.commands);
   const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
   for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);

@@ -236,6 +236,12 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool Load(const std::filesystem::path& folder);
   // The views, markers and readout as they stand now.
   void Refresh();
+  // The run's frame: the views at once, the readout, the timeline and the
+  // plots as Refresh shows them at most ten times a second while the steps
+  // go on, and always once they stop.
+  void RunFrame();
+  void ShowViews();
+  void ShowTexts();
   // The controls as the state shows them, the focus moved off a control
   // that the state hides or disables.
   void UpdateControls();
@@ -278,6 +284,11 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool markerShown_ = true;
   bool fit_ = false;
   QElapsedTimer plotFrame_;
+  QElapsedTimer textFrame_;
+  // The previews were drawn from scenario_'s world and targets coloured
+  // against command previewCurrent_; stale once a Start read another world.
+  bool previewsStale_ = false;
+  int previewCurrent_ = 0;
   QWidget* fitArea_ = nullptr;
   QAction* fitAction_ = nullptr;
   QGridLayout* fitGrid_ = nullptr;

@@ -3,6 +3,26 @@
 #include <algorithm>
 
 namespace norvo {
+namespace {
+
+// The first column at or after `from` (of `width`) whose pixel is not
+// `value`, or `width`.
+int RunEnd(const std::uint32_t* line, int from, int width, std::uint32_t value) {
+  int end = from;
+  // A block of pixels at a time while all of it is `value`: a loop without
+  // an early exit, which the compiler makes into vector compares.
+  constexpr int kBlock = 8;
+  while (end + kBlock <= width) {
+    std::uint32_t differ = 0;
+    for (int i = 0; i < kBlock; ++i) differ |= line[end + i] ^ value;
+    if (differ != 0) break;
+    end += kBlock;
+  }
+  while (end < width && line[end] == value) ++end;
+  return end;
+}
+
+}  // namespace
 
 PackedViews::PackedViews(const Views::Snapshot& snapshot) : canvases_(snapshot.canvases), bound_(snapshot.bound) {
   for (int i = 0; i < Views::kCount; ++i) pictures_[i] = Pack(snapshot.pictures[i]);
@@ -42,8 +62,7 @@ PackedViews::Picture PackedViews::Pack(const QImage& image) {
     int column = 0;
     while (column < picture.width) {
       const std::uint32_t value = line[column];
-      int end = column + 1;
-      while (end < picture.width && line[end] == value) ++end;
+      const int end = RunEnd(line, column + 1, picture.width, value);
       picture.runs.push_back(static_cast<std::uint32_t>(end - column));
       picture.runs.push_back(value);
       column = end;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,33 @@ QString PaceItemText(Pace pace) {
   // The real-time mark is for the run's dt of 0.1.
   return QString::fromStdString(pace.Label(0.1));
 }
+
+// The readout's place in the panel: the label fills it. A label's new text
+// asks its layout to size it again, which lays the readout's text out
+// anew, and the readout changes at every frame of a run; in a box whose
+// size does not follow its text, a new text is only painted.
+class ReadoutBox : public QWidget {
+ public:
+  ReadoutBox(QLabel* label, QWidget* parent) : QWidget(parent), label_(label) {
+    label_->setParent(this);
+    // Room for the usual eight lines of about forty characters.
+    const QFontMetrics metrics(label_->font());
+    const int frame = 2 * (label_->margin() + label_->frameWidth());
+    hint_ = QSize(metrics.horizontalAdvance(QString(40, 'x')) + frame, 8 * metrics.lineSpacing() + frame);
+  }
+  QSize sizeHint() const override { return hint_; }
+  QSize minimumSizeHint() const override { return QSize(hint_.width() / 4, hint_.height() / 4); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    label_->setGeometry(rect());
+  }
+
+ private:
+  QLabel* label_;
+  QSize hint_;
+};
 
 }  // namespace
 
@@ -116,7 +144,7 @@ RunPanel::RunPanel(QWidget* parent)
   column->addLayout(runRow);
   column->addLayout(fileRow);
   column->addLayout(studyRow);
-  column->addWidget(readout, 1);
+  column->addWidget(new ReadoutBox(readout, this), 1);
   column->addWidget(folder);
   column->addLayout(findingsRow);
 }
@@ -129,7 +157,10 @@ void RunPanel::ShowFolder(const QString& shown) {
 }
 
 void RunPanel::ShowFindings(const QStringList& lines) {
-  findings->setPlainText(lines.join('\n'));
+  // Each Start shows them again, most often the same: a text set anew is
+  // laid out anew, and its selection is lost.
+  const QString text = lines.join('\n');
+  if (text != findings->toPlainText()) findings->setPlainText(text);
   findings->setVisible(!lines.isEmpty());
   copy->setVisible(!lines.isEmpty());
 }

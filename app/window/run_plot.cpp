@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "app/window/run_trace.h"
 #include "sim/number_format.h"
@@ -91,32 +92,45 @@ double RunPlot::Value(const StepSample& step, Quantity quantity) {
 }
 
 std::vector<RunPlot::Column> RunPlot::Decimate(const RunTrace& trace, Quantity quantity, int width) {
+  return std::move(DecimateAll(trace, width)[quantity]);
+}
+
+std::array<std::vector<RunPlot::Column>, RunPlot::kQuantities> RunPlot::DecimateAll(const RunTrace& trace, int width) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<Column> columns(static_cast<std::size_t>(std::max(width, 0)), Column{nan, nan});
+  std::array<std::vector<Column>, kQuantities> all;
+  for (std::vector<Column>& columns : all) columns.assign(static_cast<std::size_t>(std::max(width, 0)), Column{nan, nan});
   const long long steps = trace.Steps();
-  if (columns.empty() || steps == 0) return columns;
-  const auto last = static_cast<long long>(columns.size()) - 1;
+  if (width <= 0 || steps == 0) return all;
+  const long long last = width - 1;
   for (const RunTrace::Bucket& bucket : trace.Buckets()) {
     // Step k of `steps` on the band: the last step at the right edge.
     const auto c = static_cast<std::size_t>(steps == 1 ? 0 : (bucket.first - 1) * last / (steps - 1));
-    const double least = bucket.least[quantity];
-    if (std::isnan(least)) continue;
-    Column& column = columns[c];
-    if (std::isnan(column.least) || least < column.least) column.least = least;
-    if (std::isnan(column.most) || bucket.most[quantity] > column.most) column.most = bucket.most[quantity];
+    for (int q = 0; q < kQuantities; ++q) {
+      const double least = bucket.least[q];
+      if (std::isnan(least)) continue;
+      Column& column = all[static_cast<std::size_t>(q)][c];
+      if (std::isnan(column.least) || least < column.least) column.least = least;
+      if (std::isnan(column.most) || bucket.most[q] > column.most) column.most = bucket.most[q];
+    }
   }
-  return columns;
+  return all;
 }
 
 void RunPlot::SetTrace(const RunTrace* trace, double dt) {
   trace_ = trace;
   dt_ = dt;
-  update();
+  UpdateBands();
 }
 
 void RunPlot::SetCursor(long long step) {
   cursor_ = step;
-  update();
+  UpdateBands();
+}
+
+void RunPlot::UpdateBands() {
+  // The row of check boxes above does not change with the run: it is not
+  // painted again with the bands.
+  update(QRect(0, kTopMargin, width(), std::max(0, height() - kTopMargin)));
 }
 
 void RunPlot::SetShown(Quantity quantity, bool shown) { boxes_[quantity]->setChecked(shown); }
@@ -154,10 +168,12 @@ void RunPlot::paintEvent(QPaintEvent*) {
   small.setPixelSize(10);
   painter.setFont(small);
   const int bandHeight = bands.empty() ? 0 : area.height() / static_cast<int>(bands.size());
+  // Every band is the plot area's width.
+  const std::array<std::vector<Column>, kQuantities> decimated = DecimateAll(*trace_, area.width());
   for (std::size_t b = 0; b < bands.size(); ++b) {
     const Quantity q = bands[b];
     const QRect band(area.left(), area.top() + static_cast<int>(b) * bandHeight, area.width(), bandHeight);
-    const std::vector<Column> columns = Decimate(*trace_, q, band.width());
+    const std::vector<Column>& columns = decimated[static_cast<std::size_t>(q)];
     double least = std::numeric_limits<double>::infinity();
     double most = -least;
     for (const Column& column : columns) {

@@ -49,6 +49,8 @@ class RunPlot : public QWidget {
     double most;
   };
   static std::vector<Column> Decimate(const RunTrace& trace, Quantity quantity, int width);
+  // The same for every quantity, in one pass over the trace.
+  static std::array<std::vector<Column>, kQuantities> DecimateAll(const RunTrace& trace, int width);
   static double Value(const StepSample& step, Quantity quantity);
   static const char* Name(Quantity quantity);
 
@@ -59,6 +61,8 @@ class RunPlot : public QWidget {
 
  private:
   QRect PlotArea() const;
+  // Repaints what follows the trace and the cursor: all but the check boxes.
+  void UpdateBands();
 
   const RunTrace* trace_ = nullptr;
   double dt_ = 0.1;

@@ -1,6 +1,5 @@
 #include "app/window/run_trace.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,7 +51,9 @@ void RunTrace::Add(const StepSample& step) {
       return;
     }
   }
-  if (buckets_.capacity() == buckets_.size()) buckets_.reserve(std::min(kMaxBuckets, 2 * buckets_.size() + 1024));
+  // Reserved whole at once: the memory is the system's to give page by page
+  // as the run fills it, and no bucket is ever copied to a larger vector.
+  if (buckets_.capacity() < kMaxBuckets) buckets_.reserve(kMaxBuckets);
   buckets_.push_back(one);
 }
 

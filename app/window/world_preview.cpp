@@ -35,6 +35,11 @@ std::array<QImage, Views::kCount> WorldPreview(const auv& world, const controlle
   return previews;
 }
 
+bool SameWorldDrawn(const auv& a, const auv& b) {
+  return a.nbWalls == b.nbWalls && a.nbCircles == b.nbCircles && a.xa == b.xa && a.ya == b.ya && a.xb == b.xb &&
+         a.yb == b.yb && a.cx == b.cx && a.cy == b.cy && a.r == b.r;
+}
+
 QPointF ViewPixel(double x, double y) {
   static const repere::Mapping m = ViewMapping();
   return QPointF(m.X(x), m.Y(y));

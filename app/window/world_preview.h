@@ -15,6 +15,9 @@ namespace norvo {
 // preview is not taken for a run's picture. On screen only: these images
 // are the preview's own, never the views' pictures.
 std::array<QImage, Views::kCount> WorldPreview(const auv& world, const controller& commands);
+// Whether the two worlds have the same walls and circles, so the same
+// previews under one command list.
+bool SameWorldDrawn(const auv& a, const auv& b);
 
 // The pixel of a view at world point (x, y), its frame having both ranges
 // [-10, 10] as every Start binds it; and back.
