@@ -64,7 +64,7 @@ EOF
 quietly "$work/venv/bin/pip" uninstall --yes norvo
 "$work/venv/bin/python" - "$work/venv" <<'EOF' || fail "pip uninstall left norvo in the environment"
 import importlib.util, pathlib, sys
-spec = importlib.util.find_spec("norvo")
-assert spec is None or not pathlib.Path(spec.origin).resolve().is_relative_to(pathlib.Path(sys.argv[1]).resolve()), spec
+found = importlib.util.find_spec("norvo")
+assert found is None or not pathlib.Path(found.origin).resolve().is_relative_to(pathlib.Path(sys.argv[1]).resolve()), found
 EOF
 echo "python_package_test: $(basename "${wheels[0]}") built, installed, imported as $version and uninstalled"
