@@ -881,11 +881,11 @@ bytes
               const auto& c = r.steps.columns;
               for (std::size_t i = 0; i < r.steps.size(); ++i) {
                 StepSample step;
-                step.k = static_cast<long long>(c[0][i]);
-                step.x = c[2][i];
-                step.y = c[3][i];
-                step.theta = c[4][i];
-                step.d = c[8][i];
+                step.k = static_cast<long long>(c[StepColumns::Index("k")][i]);
+                step.x = c[StepColumns::Index("x")][i];
+                step.y = c[StepColumns::Index("y")][i];
+                step.theta = c[StepColumns::Index("theta")][i];
+                step.d = c[StepColumns::Index("d")][i];
                 bag.Step(step, nullptr);
               }
               error = bag.Finish();
@@ -940,8 +940,10 @@ ValueError
             const std::size_t steps = record->steps.size();
             record->steps.odometry = NamingOutOfMemory(
                 [steps] { return "for the odometry of " + std::to_string(steps) + " steps"; }, [&] {
-                  return std::make_shared<OdometryColumns>(OdometryAlong(
-                      *alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(), c[4].data(), steps));
+                  return std::make_shared<OdometryColumns>(
+                      OdometryAlong(*alphas, s, record->start, settings.dt, c[StepColumns::Index("k")].data(),
+                                    c[StepColumns::Index("x")].data(), c[StepColumns::Index("y")].data(),
+                                    c[StepColumns::Index("theta")].data(), steps));
                 });
           }
         }
