@@ -27,7 +27,6 @@
 #include "app/batch/folder_run.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
-#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
