@@ -977,12 +977,14 @@ TEST(Window, FitScrollsInAWindowSmallerThanItsLayoutAndNeverGrowsTheWindow) {
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   TForm1 form(dir.path());
   form.show();
+  // A window manager places and sizes a new window in its own time: the
+  // size asked for is asked once the window is on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto sized = [&form] { return QTest::qWaitFor([&] { return form.size() == QSize(800, 600); }, 5000); };
   form.resize(800, 600);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(800, 600); }, 5000))
-      << form.width() << " x " << form.height();
+  ASSERT_TRUE(sized()) << form.width() << " x " << form.height();
   form.SetFit(true, false);
-  QTest::qWait(50);
-  EXPECT_EQ(form.size(), QSize(800, 600)) << "Fit does not widen the window";
+  EXPECT_TRUE(sized()) << "Fit does not widen the window: " << form.width() << " x " << form.height();
   EXPECT_LE(form.minimumSize().width(), 800);
   // The readout's right edge can be scrolled into view.
   QScrollArea* fitScroll = nullptr;
@@ -997,8 +999,7 @@ TEST(Window, FitScrollsInAWindowSmallerThanItsLayoutAndNeverGrowsTheWindow) {
       << "the panel's right edge, scrolled to";
   EXPECT_GE(form.timeline->slider->width(), 160) << "the timeline keeps room to drag";
   form.SetFit(false, false);
-  QTest::qWait(50);
-  EXPECT_EQ(form.size(), QSize(800, 600)) << "the fixed layout keeps the window's size";
+  EXPECT_TRUE(sized()) << "the fixed layout keeps the window's size: " << form.width() << " x " << form.height();
 }
 
 
