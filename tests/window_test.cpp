@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -964,6 +965,41 @@ TEST(Window, TheLayoutScrollsInAWindowSmallerThanIt) {
     EXPECT_TRUE(shown.intersects(onScreen));
   }
   EXPECT_EQ(form.Image4->geometry(), QRect(24, 376, 353, 353)) << "positions within the layout stay";
+}
+
+// On a screen of 800 x 600 (or 1600 x 900 at a scale of 2) Fit's layout is
+// wider than the window: it scrolls, as the fixed layout does, and never
+// pushes the window past the screen, where its frame's buttons would be out
+// of reach, nor keeps it wider once Fit is off.
+TEST(Window, FitScrollsInAWindowSmallerThanItsLayoutAndNeverGrowsTheWindow) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  form.show();
+  // A window manager places and sizes a new window in its own time: the
+  // size asked for is asked once the window is on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto sized = [&form] { return QTest::qWaitFor([&] { return form.size() == QSize(800, 600); }, 5000); };
+  form.resize(800, 600);
+  ASSERT_TRUE(sized()) << form.width() << " x " << form.height();
+  form.SetFit(true, false);
+  EXPECT_TRUE(sized()) << "Fit does not widen the window: " << form.width() << " x " << form.height();
+  EXPECT_LE(form.minimumSize().width(), 800);
+  // The readout's right edge can be scrolled into view.
+  QScrollArea* fitScroll = nullptr;
+  for (auto* area : form.findChildren<QScrollArea*>()) {
+    if (area->isVisible()) fitScroll = area;
+  }
+  ASSERT_NE(fitScroll, nullptr) << "Fit's layout is in a scroll area";
+  ASSERT_TRUE(fitScroll->isAncestorOf(form.panel));
+  fitScroll->horizontalScrollBar()->setValue(fitScroll->horizontalScrollBar()->maximum());
+  const QRect panelShown(form.panel->mapTo(fitScroll->viewport(), QPoint(0, 0)), form.panel->size());
+  EXPECT_TRUE(fitScroll->viewport()->rect().contains(QPoint(panelShown.right(), panelShown.top())))
+      << "the panel's right edge, scrolled to";
+  EXPECT_GE(form.timeline->slider->width(), 160) << "the timeline keeps room to drag";
+  form.SetFit(false, false);
+  EXPECT_TRUE(sized()) << "the fixed layout keeps the window's size: " << form.width() << " x " << form.height();
 }
 
 

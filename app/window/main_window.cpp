@@ -164,14 +164,20 @@ TForm1::TForm1(const std::filesystem::path& folder)
   scrollArea_->setBackgroundRole(QPalette::Window);
   // A click on Fit's own background is a click on the window's, as on the
   // fixed layout's surface.
-  fitArea_ = new LayoutSurface(this, [this] { FormClick(); }, false);
+  fitArea_ = new LayoutSurface(nullptr, [this] { FormClick(); }, false);
   fitGrid_ = new QGridLayout(fitArea_);
-  fitArea_->hide();
+  fitScroll_ = new QScrollArea(this);
+  fitScroll_->setWidgetResizable(true);
+  fitScroll_->setWidget(fitArea_);
+  fitScroll_->setFocusPolicy(Qt::NoFocus);
+  fitScroll_->setFrameShape(QFrame::NoFrame);
+  fitScroll_->setBackgroundRole(QPalette::Window);
+  fitScroll_->hide();
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->setSpacing(0);
   fill->addWidget(scrollArea_, 1);
-  fill->addWidget(fitArea_, 1);
+  fill->addWidget(fitScroll_, 1);
   fill->addWidget(status);
   status->setContentsMargins(6, 2, 6, 2);
   PlaceFixed();
@@ -840,7 +846,7 @@ void TForm1::SetFit(bool fit, bool remember) {
 }
 
 void TForm1::PlaceFixed() {
-  fitArea_->hide();
+  fitScroll_->hide();
   const std::pair<QWidget*, QRect> places[] = {
       {Image1, QRect(24, 16, Views::kSize, Views::kSize)},  {Image2, QRect(504, 16, Views::kSize, Views::kSize)},
       {Image3, QRect(880, 16, Views::kSize, Views::kSize)}, {Image4, QRect(24, 376, Views::kSize, Views::kSize)},
@@ -882,7 +888,7 @@ void TForm1::PlaceFitted() {
     widget->show();
   }
   Button1->setVisible(control_.Shown().start);
-  fitArea_->show();
+  fitScroll_->show();
 }
 
 void TForm1::UpdateControls() {

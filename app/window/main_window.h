@@ -290,6 +290,9 @@ class TForm1 : private TForm1Contents, public QWidget {
   bool previewsStale_ = false;
   int previewCurrent_ = 0;
   QWidget* fitArea_ = nullptr;
+  // Fit's layout fills the window and scrolls when the window is smaller
+  // than its least size, so that it never makes the window wider.
+  QScrollArea* fitScroll_ = nullptr;
   QAction* fitAction_ = nullptr;
   QGridLayout* fitGrid_ = nullptr;
   // Which of a fresh start and a plain second Start happened last.

@@ -16,6 +16,9 @@ Timeline::Timeline(QWidget* parent) : QWidget(parent), slider(new QSlider(Qt::Ho
   slider->setRange(0, 0);
   slider->setToolTip("Step shown: drag, or Home, End, PageUp, PageDown, Left and Right while paused or done");
   label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance("step 10000000 of 10000000   t = 1e+06 ") + 8);
+  // Room to drag in a layout squeezed to its least width (Fit on a small
+  // screen, which then scrolls).
+  slider->setMinimumWidth(160);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(new QLabel("Timeline", this));
