@@ -1368,10 +1368,9 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   testing::WriteFile(other / "controller.txt", "1\nu 0 0 0.3\n");
   TForm1 form(dir.path());
   form.show();
-  const auto blackPixels = DarkPixels;
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_TRUE(image->ShowsPreview());
-    EXPECT_GT(blackPixels(image), 100) << "the walls show";
+    EXPECT_GT(DarkPixels(image), 100) << "the walls show";
   }
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic()) << "on screen only";
   form.Button1Click();
@@ -1380,7 +1379,7 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   ExpectTheBitmapsOfABatchRun(dir);
 
   ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
-  const int before = blackPixels(form.Image4);
+  const int before = DarkPixels(form.Image4);
   EXPECT_TRUE(form.Image4->ShowsPreview());
   EXPECT_GT(before, 100) << "the diagonal wall shows";
 }
