@@ -148,9 +148,9 @@ BagWriter::BagWriter(const std::filesystem::path& file, double dt)
   device_ = made.st_dev;
   inode_ = made.st_ino;
   open_ = std::make_unique<Open>();
-  Guarded([](rosbag::Bag& bag, const std::filesystem::path& path) {
+  Guarded([this](rosbag::Bag& bag) {
     const std::lock_guard<std::mutex> lock(PluginLoaderMutex());
-    bag.open(path.string(), rosbag::bagmode::Write);
+    bag.open(published_.temporary().string(), rosbag::bagmode::Write);
     bag.setCompression(rosbag::compression::LZ4);
   });
 }
@@ -164,7 +164,7 @@ template <typename Write>
 void BagWriter::Guarded(Write write) {
   if (!open_) return;
   try {
-    write(*open_->bag, published_.temporary());
+    write(*open_->bag);
   } catch (const std::exception& error) {
     Fail("cannot write " + Name() + ": " + error.what());
   }
@@ -184,7 +184,7 @@ void BagWriter::Fail(const std::string& error) {
 }
 
 void BagWriter::Pose(long long k, const PlanarPose& pose, const PlanarPose* odometry) {
-  Guarded([&](rosbag::Bag& bag, const std::filesystem::path&) {
+  Guarded([&](rosbag::Bag& bag) {
     const ros::Time stamp = StampOf(k, dt_);
     const auto seq = static_cast<std::uint32_t>(k);
     geometry_msgs::PoseStamped truth;
@@ -217,7 +217,7 @@ void BagWriter::Pose(long long k, const PlanarPose& pose, const PlanarPose* odom
 void BagWriter::Start(const PlanarPose& start, const PlanarPose* odometry) { Pose(0, start, odometry); }
 
 void BagWriter::Step(const StepSample& step, const PlanarPose* odometry) {
-  Guarded([&](rosbag::Bag& bag, const std::filesystem::path&) {
+  Guarded([&](rosbag::Bag& bag) {
     // Measured at the pose before the step's motion, pose k - 1.
     const ros::Time stamp = StampOf(step.k - 1, dt_);
     sensor_msgs::Range range;
@@ -234,7 +234,7 @@ void BagWriter::Step(const StepSample& step, const PlanarPose* odometry) {
 }
 
 void BagWriter::Map(const OccupancyMap& map) {
-  Guarded([&](rosbag::Bag& bag, const std::filesystem::path&) {
+  Guarded([&](rosbag::Bag& bag) {
     const ros::Time stamp = StampOf(0, dt_);
     nav_msgs::OccupancyGrid grid;
     grid.header = HeaderOf(0, stamp, kWorldFrame);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -557,6 +558,37 @@ constexpr const char* kColumnDocs[] = {
 };
 static_assert(std::size(kColumnDocs) == StepColumns::kCount, "one description a column");
 
+// The float fields of a Sample after k and t, in the order of a Run's
+// columns, with what each holds.
+struct SampleField {
+  const char* name;
+  double StepSample::*member;
+  const char* doc;
+};
+constexpr SampleField kSampleFields[] = {
+    {"x", &StepSample::x, "x after the step's motion, a float in world units."},
+    {"y", &StepSample::y, "y after the step's motion, a float in world units."},
+    {"theta", &StepSample::theta, "The heading after the step's motion, a float in radians from +x towards +y."},
+    {"v", &StepSample::v, "The speed after the step's motion, a float in world units per time unit."},
+    {"u1", &StepSample::u1,
+     "The input u1 that the next step applies, a float (the heading turns at u2 - u1 radians per time unit, the "
+     "speed tends to u1 + u2)."},
+    {"u2", &StepSample::u2, "The input u2 that the next step applies, a float."},
+    {"d", &StepSample::d, "The range measured at (mx, my), its noise included, a float in world units."},
+    {"mx", &StepSample::xBefore, "x where d was measured, before the step's motion, a float in world units."},
+    {"my", &StepSample::yBefore, "y where d was measured, before the step's motion, a float in world units."},
+    {"theta_before", &StepSample::thetaBefore,
+     "The heading before the step's motion, a float in radians from +x towards +y."},
+};
+constexpr bool SampleFieldsAreColumns() {
+  if (std::size(kSampleFields) + 2 != StepColumns::kCount) return false;
+  for (std::size_t i = 0; i < std::size(kSampleFields); ++i) {
+    if (std::string_view(kSampleFields[i].name) != StepColumns::kNames[i + 2]) return false;
+  }
+  return true;
+}
+static_assert(SampleFieldsAreColumns(), "a Sample's fields after k and t are a Run's columns after k and t");
+
 template <typename Class, typename Columns>
 void DefineColumns(Class& cls, Columns columnsOf) {
   for (int i = 0; i < StepColumns::kCount; ++i) {
@@ -849,11 +881,11 @@ bytes
               const auto& c = r.steps.columns;
               for (std::size_t i = 0; i < r.steps.size(); ++i) {
                 StepSample step;
-                step.k = static_cast<long long>(c[0][i]);
-                step.x = c[2][i];
-                step.y = c[3][i];
-                step.theta = c[4][i];
-                step.d = c[8][i];
+                step.k = static_cast<long long>(c[StepColumns::Index("k")][i]);
+                step.x = c[StepColumns::Index("x")][i];
+                step.y = c[StepColumns::Index("y")][i];
+                step.theta = c[StepColumns::Index("theta")][i];
+                step.d = c[StepColumns::Index("d")][i];
                 bag.Step(step, nullptr);
               }
               error = bag.Finish();
@@ -908,8 +940,10 @@ ValueError
             const std::size_t steps = record->steps.size();
             record->steps.odometry = NamingOutOfMemory(
                 [steps] { return "for the odometry of " + std::to_string(steps) + " steps"; }, [&] {
-                  return std::make_shared<OdometryColumns>(OdometryAlong(
-                      *alphas, s, record->start, settings.dt, c[0].data(), c[2].data(), c[3].data(), c[4].data(), steps));
+                  return std::make_shared<OdometryColumns>(
+                      OdometryAlong(*alphas, s, record->start, settings.dt, c[StepColumns::Index("k")].data(),
+                                    c[StepColumns::Index("x")].data(), c[StepColumns::Index("y")].data(),
+                                    c[StepColumns::Index("theta")].data(), steps));
                 });
           }
         }
@@ -919,35 +953,19 @@ ValueError
       "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
       "odometry"_a = py::none(), "The compiled run; norvo.run is the one to call, and documents it.");
 
-  py::class_<PySample>(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
+  py::class_<PySample> sample(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
 
 The fields of a row of a Run: k and t, the pose and speed after the
 step's motion, the inputs the next step applies, d measured at (mx, my)
-before the motion; and command, the index of the command it ran under.)")
-      .def_property_readonly("k", [](const PySample& s) { return s.step.k; }, "The step's number, an int from 1.")
+before the motion; and command, the index of the command it ran under.)");
+  sample.def_property_readonly("k", [](const PySample& s) { return s.step.k; }, "The step's number, an int from 1.")
       .def_property_readonly("t", [](const PySample& s) { return s.t; },
-                             "k * dt, the time at the end of the step, a float in the run's time unit.")
-      .def_property_readonly("x", [](const PySample& s) { return s.step.x; },
-                             "x after the step's motion, a float in world units.")
-      .def_property_readonly("y", [](const PySample& s) { return s.step.y; },
-                             "y after the step's motion, a float in world units.")
-      .def_property_readonly("theta", [](const PySample& s) { return s.step.theta; },
-                             "The heading after the step's motion, a float in radians from +x towards +y.")
-      .def_property_readonly("v", [](const PySample& s) { return s.step.v; },
-                             "The speed after the step's motion, a float in world units per time unit.")
-      .def_property_readonly("u1", [](const PySample& s) { return s.step.u1; },
-                             "The input u1 that the next step applies, a float (the heading turns at u2 - u1 "
-                             "radians per time unit, the speed tends to u1 + u2).")
-      .def_property_readonly("u2", [](const PySample& s) { return s.step.u2; },
-                             "The input u2 that the next step applies, a float.")
-      .def_property_readonly("d", [](const PySample& s) { return s.step.d; },
-                             "The range measured at (mx, my), its noise included, a float in world units.")
-      .def_property_readonly("mx", [](const PySample& s) { return s.step.xBefore; },
-                             "x where d was measured, before the step's motion, a float in world units.")
-      .def_property_readonly("my", [](const PySample& s) { return s.step.yBefore; },
-                             "y where d was measured, before the step's motion, a float in world units.")
-      .def_property_readonly("theta_before", [](const PySample& s) { return s.step.thetaBefore; },
-                             "The heading before the step's motion, a float in radians from +x towards +y.")
+                             "k * dt, the time at the end of the step, a float in the run's time unit.");
+  for (const SampleField& field : kSampleFields) {
+    sample.def_property_readonly(
+        field.name, [member = field.member](const PySample& s) { return s.step.*member; }, field.doc);
+  }
+  sample
       .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
                              "With odometry=(a1, a2, a3, a4), the step's OdometryStep; else None.")
       .def_property_readonly("command", [](const PySample& s) { return s.step.command; },
@@ -955,14 +973,11 @@ before the motion; and command, the index of the command it ran under.)")
       .def(
           "__repr__",
           [](const PySample& s) {
-            const StepSample& p = s.step;
-            std::string text = "Sample(k=" + std::to_string(p.k);
-            const std::pair<const char*, double> fields[] = {{"t", s.t},   {"x", p.x},   {"y", p.y},         {"theta", p.theta},
-                                                             {"v", p.v},   {"u1", p.u1}, {"u2", p.u2},       {"d", p.d},
-                                                             {"mx", p.xBefore}, {"my", p.yBefore},
-                                                             {"theta_before", p.thetaBefore}};
-            for (const auto& [name, value] : fields) text += std::string(", ") + name + "=" + FullPrecision(value);
-            return text + ", command=" + std::to_string(p.command) + ")";
+            std::string text = "Sample(k=" + std::to_string(s.step.k) + ", t=" + FullPrecision(s.t);
+            for (const SampleField& field : kSampleFields) {
+              text += std::string(", ") + field.name + "=" + FullPrecision(s.step.*field.member);
+            }
+            return text + ", command=" + std::to_string(s.step.command) + ")";
           },
           "Every field, each double in its shortest exact text.");
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "python/odometry_columns.h"
@@ -30,6 +31,15 @@ struct StepColumns {
   static constexpr int kCount = 12;
   static constexpr std::array<const char*, kCount> kNames = {"k",  "t",  "x", "y",  "theta", "v",
                                                              "u1", "u2", "d", "mx", "my", "theta_before"};
+
+  // The index in kNames of `name`: columns[Index("d")]. A name that is
+  // none of them does not compile.
+  static consteval std::size_t Index(std::string_view name) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+      if (kNames[i] == name) return i;
+    }
+    throw "no such column";
+  }
 
   void Append(const StepSample& step, double dt);
   std::size_t size() const { return columns[0].size(); }

@@ -1,6 +1,5 @@
 #include "sim/dataset_recorder.h"
 
-#include <cerrno>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -36,19 +35,6 @@ bool Finite(const OdometryStep& step) {
 
 }  // namespace
 
-DatasetRecorder::Output::Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end)
-    : file_(folder / name), end_(end) {}
-
-void DatasetRecorder::Output::Write(const std::string& text) { file_.Write(text); }
-
-void DatasetRecorder::Output::Close() {
-  if (const std::optional<std::string> error = file_.Commit()) {
-    end_.errors.push_back(*error);
-    return;
-  }
-  end_.written.push_back(file_.name());
-}
-
 DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const DatasetOptions& options,
                                  const auv& start, double dt, std::uint32_t seed, std::unique_ptr<DatasetSink> sink)
     : folder_(folder), options_(options), dt_(dt), last_{start.x, start.y, start.theta}, sink_(std::move(sink)) {
@@ -74,9 +60,9 @@ DatasetRecorder::DatasetRecorder(const std::filesystem::path& folder, const Data
 
 DatasetRecorder::~DatasetRecorder() = default;
 
-std::unique_ptr<DatasetRecorder::Output> DatasetRecorder::Open(bool wanted, const char* name) {
+std::unique_ptr<PublishedFile> DatasetRecorder::Open(bool wanted, const char* name) {
   if (!wanted) return nullptr;
-  return std::make_unique<Output>(folder_, name, end_);
+  return std::make_unique<PublishedFile>(folder_ / name);
 }
 
 void DatasetRecorder::Record(const StepSample& step) {
@@ -102,9 +88,14 @@ void DatasetRecorder::Record(const StepSample& step) {
 DatasetEnd DatasetRecorder::Finish(const auv& world) {
   if (finished_) return end_;
   finished_ = true;
-  for (Output* output :
+  for (PublishedFile* output :
        {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get(), odometryKitti_.get()}) {
-    if (output != nullptr) output->Close();
+    if (output == nullptr) continue;
+    if (const std::optional<std::string> error = output->Commit()) {
+      end_.errors.push_back(*error);
+    } else {
+      end_.written.push_back(output->name());
+    }
   }
   if (odometryNotFiniteFrom_) {
     end_.notes.push_back("odometry.tum and odometry.csv are not finite from step " +

@@ -69,20 +69,9 @@ class DatasetRecorder {
   DatasetEnd Finish(const auv& world);
 
  private:
-  // One output file; a failure drops it and is kept.
-  class Output {
-   public:
-    Output(const std::filesystem::path& folder, const std::string& name, DatasetEnd& end);
-    void Write(const std::string& text);
-    // Publishes the file, or keeps its error.
-    void Close();
-
-   private:
-    PublishedFile file_;
-    DatasetEnd& end_;
-  };
-
-  std::unique_ptr<Output> Open(bool wanted, const char* name);
+  // One streamed output file, or null when not wanted; a failure drops
+  // it, and Finish keeps its error.
+  std::unique_ptr<PublishedFile> Open(bool wanted, const char* name);
   // Draws the map, hands it to the sink and writes map.pgm and map.yaml;
   // false when there is no map to draw (its error kept).
   bool WriteMap(const auv& world);
@@ -97,12 +86,12 @@ class DatasetRecorder {
   std::optional<NoisyOdometry> odometry_;
   // The first step whose odometry row holds a number that is not finite.
   std::optional<long long> odometryNotFiniteFrom_;
-  std::unique_ptr<Output> tum_;
-  std::unique_ptr<Output> kitti_;
-  std::unique_ptr<Output> csv_;
-  std::unique_ptr<Output> odometryTum_;
-  std::unique_ptr<Output> odometryCsv_;
-  std::unique_ptr<Output> odometryKitti_;
+  std::unique_ptr<PublishedFile> tum_;
+  std::unique_ptr<PublishedFile> kitti_;
+  std::unique_ptr<PublishedFile> csv_;
+  std::unique_ptr<PublishedFile> odometryTum_;
+  std::unique_ptr<PublishedFile> odometryCsv_;
+  std::unique_ptr<PublishedFile> odometryKitti_;
   std::unique_ptr<DatasetSink> sink_;
 };
 

@@ -96,13 +96,13 @@ class SimulationRun {
   const std::optional<std::string>& LogError() const { return logFile_.Error(); }
 
  private:
-  auv robot_;
   // The step's number, its range and its motion with the inputs `u1`,
   // `u2`, and the sample so far: what comes before the controller's update.
   StepSample Move(double u1, double u2);
   // The sample's values after the motion and the update, and its log line.
   void Log(StepSample& sample);
 
+  auv robot_;
   // Built once from robot_'s world, which no step changes.
   RangeIndex rangeIndex_;
   RangeIndexHint rangeHint_;

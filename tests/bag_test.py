@@ -22,8 +22,8 @@ DT_NS = 100_000_000
 ODOMETRY = "0.01,0.001,0.01,0.001"
 
 
-def scenario(tmp_path):
-    folder = tmp_path / "scene"
+def scenario(parent, name="scene"):
+    folder = parent / name
     folder.mkdir()
     for name in ("auv.txt", "controller.txt"):
         shutil.copyfile(BASIC / name, folder / name)
@@ -258,22 +258,16 @@ def test_the_bag_module_is_found_from_the_programs_path(tmp_path, place, failure
     assert sorted(p.name for p in folder.iterdir()) == ["auv.txt", "controller.txt"]
 
 
-
 def test_bags_written_at_once_on_threads_equal_separate_runs(tmp_path):
     # The bag library's plugin loader is the process's: bags made and
     # dropped on several threads at once must not race in it.
-    folders = [tmp_path / "one", tmp_path / "two"]
-    for folder in folders:
-        folder.mkdir()
-        for name in ("auv.txt", "controller.txt"):
-            shutil.copyfile(BASIC / name, folder / name)
+    folders = [scenario(tmp_path, name) for name in ("one", "two")]
     sweep = tmp_path / "sweep"
     result = subprocess.run([SIMU, "--batch", "--no-views", "--jobs", "8", "--seeds", "1-8", "--export", "bag",
                              "--out", str(sweep), *map(str, folders)], capture_output=True, text=True, timeout=300)
     assert result.returncode == 0, result.stderr
     for seed in (1, 8):
-        (tmp_path / f"alone-{seed}").mkdir()
-        alone = scenario(tmp_path / f"alone-{seed}")
+        alone = scenario(tmp_path, f"alone-{seed}")
         assert simulate(alone, "--seed", str(seed), "--export", "bag").returncode == 0
         for folder in folders:
             bag = sweep / folder.name / f"seed-{seed}" / "data.bag"

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -506,7 +505,6 @@ TEST(HostileOutputs, StandardOutputThatFailsAndSignalsIgnoredAtStart) {
     ScratchDir dir;
     WriteFile(dir / "auv.txt", kOpenWorld);
     WriteFile(dir / "controller.txt", kEndless);
-    testing::Launch launch{{}};
     const std::string command = "cd '" + dir.path().string() + "' && bash -c '" +
                                 std::regex_replace(c.script, std::regex("'"), "'\\''") + "' '" +
                                 testing::SimulatorBinary().string() + "'";
@@ -514,7 +512,6 @@ TEST(HostileOutputs, StandardOutputThatFailsAndSignalsIgnoredAtStart) {
     ASSERT_TRUE(WIFEXITED(wait));
     EXPECT_EQ(WEXITSTATUS(wait), c.status);
     const std::string err = ReadFile(dir / "err");
-    const std::string stops = "(.*: norvo-simu: run (cut short|stopped) .*\n|.*read leniently.*\n)*";
     EXPECT_TRUE(std::regex_search(err, std::regex(c.errorPattern))) << err;
     EXPECT_EQ(std::regex_replace(err, std::regex(c.errorPattern), "").find("cannot write standard output"),
               std::string::npos)

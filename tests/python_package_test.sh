@@ -2,11 +2,10 @@
 # The Python package as pip and build make it from the source tree, offline
 # on Debian's python3: `python3 -m build --no-isolation --wheel` makes a
 # wheel of the program's version that requires numpy and holds the stubs;
-# `pip install
-# --no-build-isolation .` puts it into a new virtual environment (with the
-# system's packages, for numpy), where it imports from outside the tree,
-# reports the version and runs a scenario to the byte of its golden log;
-# `pip uninstall` takes it out again.
+# `pip install --no-build-isolation .` puts it into a new virtual
+# environment (with the system's packages, for numpy), where it imports
+# from outside the tree, reports the version and runs a scenario to the
+# byte of its golden log; `pip uninstall` takes it out again.
 # Usage: python_package_test.sh SOURCE_DIR VERSION PYTHON GOLDEN_FOLDER
 set -euo pipefail
 source_dir=$1

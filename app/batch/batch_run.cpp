@@ -7,7 +7,6 @@
 
 #include "app/batch/folder_run.h"
 #include "app/batch/folder_runs.h"
-#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"

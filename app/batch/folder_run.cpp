@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "app/batch/exit_status.h"
 #include "app/batch/input_check.h"
@@ -53,9 +54,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     return kExitFileError;
   }
   // A copy where the scenario is shared with the folder's other runs.
-  std::optional<Scenario> copy;
-  if (!ownLoad) copy = *load.scenario;
-  Scenario& scenario = ownLoad ? *ownLoad->scenario : *copy;
+  Scenario scenario = ownLoad ? std::move(*ownLoad->scenario) : *load.scenario;
   for (const std::string& note : LenientReadingNotes(scenario.findings, dir)) output.Err(note);
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;

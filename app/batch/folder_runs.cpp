@@ -27,7 +27,6 @@
 #include "app/batch/folder_run.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
-#include "app/batch/quoted_name.h"
 #include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
@@ -216,21 +215,19 @@ class FolderPool {
 
   // An exception that left a thread would end the whole program.
   int Run(FolderJob& job) {
+    std::string error;
     try {
       return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
-    } catch (const std::bad_alloc& error) {
-      job.record.error = OutOfMemoryMessage(error);
-      job.output.Err(ErrorLine(job.record.error));
-      job.record.end.reset();
-    } catch (const std::exception& error) {
-      job.output.Err(ErrorLine(error.what()));
-      job.record.end.reset();
-      job.record.error = error.what();
+    } catch (const std::bad_alloc& thrown) {
+      error = OutOfMemoryMessage(thrown);
+    } catch (const std::exception& thrown) {
+      error = thrown.what();
     } catch (...) {
-      job.output.Err(ErrorLine("the run failed"));
-      job.record.end.reset();
-      job.record.error = "the run failed";
+      error = "the run failed";
     }
+    job.output.Err(ErrorLine(error));
+    job.record.end.reset();
+    job.record.error = std::move(error);
     return kExitFileError;
   }
 

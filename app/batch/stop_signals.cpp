@@ -24,15 +24,19 @@ struct sigaction previous[std::size(kStopSignals)] {};
 // ignored at start (nohup, trap '' HUP), which stays ignored.
 bool installed[std::size(kStopSignals)] = {};
 
+// Makes the pipe readable; safe in a signal handler.
+void Notify() {
+  const int fd = notifyWriteFd.load();
+  if (fd < 0) return;
+  const char byte = 0;
+  // A full pipe already says that a signal came.
+  [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+}
+
 extern "C" void OnStopSignal(int signalNumber) {
   const int savedErrno = errno;
   received.store(signalNumber);
-  const int fd = notifyWriteFd.load();
-  if (fd >= 0) {
-    const char byte = 0;
-    // A full pipe already says that a signal came.
-    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
-  }
+  Notify();
   errno = savedErrno;
 }
 
@@ -67,11 +71,7 @@ void StopSignals::StopForFailedOutput() {
   int none = 0;
   // A signal that came first keeps its name and status.
   received.compare_exchange_strong(none, kFailedOutputStop);
-  const int fd = notifyWriteFd.load();
-  if (fd >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
-  }
+  Notify();
 }
 
 int StopStatus(int stop) { return stop == kFailedOutputStop ? kExitFileError : ExitForSignal(stop); }
