@@ -227,11 +227,7 @@ void BM_WindowRunMillionSteps(benchmark::State& benchState) {
 }
 BENCHMARK(BM_WindowRunMillionSteps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-// The window's timeline over a run of a robot circling a target it never
-// reaches among examples/default's obstacles, paused after `steps` steps
-// as fast as possible: a Left from the end, a step in the middle, ten quick
-// Lefts merged into one drawing, and the window's memory and what the
-// checkpoints take.
+// The process's resident memory, in bytes; 0 where it cannot be read.
 long long ResidentBytes() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
@@ -240,8 +236,12 @@ long long ResidentBytes() {
   return 0;
 }
 
-// The scenario: examples/default's world, or a random one of `objects`
-// obstacles, under `commands` (controller.txt's text).
+// The window's timeline over a run of a robot circling a target it never
+// reaches among examples/default's obstacles, paused after `steps` steps
+// as fast as possible: a Left from the end, a step in the middle, ten quick
+// Lefts merged into one drawing, and the window's memory and what the
+// checkpoints take. The scenario: examples/default's world, or a random one
+// of `objects` obstacles, under `commands` (controller.txt's text).
 void Timeline(benchmark::State& benchState, const std::function<void(TForm1&, long long)>& move,
               const char* commands = "1\ng 5 5 0\n", int objects = 0) {
   const long long steps = benchState.range(0);

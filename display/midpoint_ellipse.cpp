@@ -126,11 +126,6 @@ long long MidpointEllipse::SteepColumn(long long y) const {
   return (t - 1) / 2;
 }
 
-void MidpointEllipse::FlatRun(long long y, long long& first, long long& last) const {
-  first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-  last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
-}
-
 long long MidpointEllipse::SteepAt(long long y) const {
   const long long n = switchY_ - y;
   const long long walked = static_cast<long long>(steepX_.size()) - 1;
@@ -225,21 +220,8 @@ void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* la
     if (y < from) return;
     // The steep part: the first row's column worked out, then Qt's steps,
     // their sums in exact integers as Qt's are exact but for the start.
-    // One pixel of a quarter from the middle and its mirror images: the
-    // row's span runs between them (Points with a run of one).
     const auto steepPoints = [&](long long px, long long py) {
-      const int first = midx_ - static_cast<int>(px) - (rw_ & 1);
-      const int last = midx_ + static_cast<int>(px);
-      const int above = midy_ - static_cast<int>(py);
-      const int below = static_cast<int>(py) + midy_ - (rh_ & 1);
-      const auto widen = [&](int r) {
-        if (r < windowTop || r > windowBottom) return;
-        const int at = r - windowTop;
-        firsts[at] = std::min(firsts[at], first);
-        lasts[at] = std::max(lasts[at], last);
-      };
-      widen(above);
-      if (above < below) widen(below);
+      Points(static_cast<int>(px), static_cast<int>(py), 1, windowTop, windowBottom, firsts, lasts);
     };
     long long x = SteepAt(y);
     steepPoints(x, y);

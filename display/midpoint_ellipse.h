@@ -47,8 +47,6 @@ class MidpointEllipse {
   long long SteepColumn(long long y) const;
   // The column where the flat part's loop stops on row y.
   long long FlatLimit(long long y) const;
-  // The run of the flat part's row y, y0_ >= y >= switchY_.
-  void FlatRun(long long y, long long& first, long long& last) const;
   // The steep part's column on row y, switchY_ > y >= minY_.
   long long SteepAt(long long y) const;
 

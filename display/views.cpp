@@ -108,10 +108,7 @@ void Views::Restore(const Snapshot& snapshot) {
   sharedWorld_.Clear();
 }
 
-std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run, bool inFull) {
-  if (inFull) {
-    return [&views, &run](const StepSample& step) { views.UpdateViewsEagerly(run.robot(), run.commands(), step); };
-  }
+std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run) {
   return [&views, &run](const StepSample& step) { views.UpdateViews(run.robot(), run.commands(), step); };
 }
 

@@ -145,9 +145,9 @@ class Views {
 };
 
 // A run's observer (Runner::Observe) that draws each of its steps on
-// `views` in `run`'s world under its command list: UpdateViews, or with
-// `inFull` UpdateViewsEagerly. Both must outlive it.
-std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run, bool inFull = false);
+// `views` in `run`'s world under its command list (UpdateViews). Both must
+// outlive it.
+std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run);
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,
 // with withTargets, the targets of the 'g' commands coloured against the

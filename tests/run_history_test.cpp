@@ -46,8 +46,8 @@ struct Drawn {
   StepSample step;
 };
 
-// The steps `ks` of a run of `steps` as a Start draws them, and the run's
-// history under `budget`.
+// The steps `ks` of a run of `steps` as a Start draws them on `views`, the
+// run kept in `history` as the window keeps it.
 std::map<long long, Drawn> RunAndKeep(const Scenario& scenario, long long steps, const std::vector<long long>& ks,
                                       RunHistory& history, Views& views) {
   SimulationRun run(scenario.world, scenario.commands, NoiseGenerator(77), RunSettings{kTimeStep, 0.02});

@@ -124,6 +124,15 @@ void WaitForTheRun(TForm1& form) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
 }
 
+// Shows the form and waits until the window manager has made it active:
+// its keys and window shortcuts are taken from then, which on X may come
+// after it is exposed. False when it did not become active.
+[[nodiscard]] bool ShowActive(TForm1& form) {
+  form.show();
+  form.activateWindow();
+  return QTest::qWaitForWindowActive(&form);
+}
+
 // The widget that holds the layout: its own area is the window's
 // background. Positions on it are the layout's, however it is scrolled.
 QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
@@ -692,9 +701,7 @@ TEST(Window, NoiseGoesOnToAPlainNextStartAndReloadAndOpenStartItAfresh) {
   std::filesystem::create_directory(other);
   WriteNoiseShowingRun(other);
   TForm1 form(dir.path());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ShowActive(form));
   form.Button1Click();
   form.PauseOrResume();
   constexpr long long kFirstSteps = 7;
@@ -812,9 +819,7 @@ TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
   const ScratchDir dir;
   WriteEndlessRun(dir);
   TForm1 form(dir.path());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ShowActive(form));
   form.Button1->setFocus();
   QTest::keyClick(form.Button1, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsRunning(); }, 2000)) << "Return presses a focused Start";
@@ -845,9 +850,7 @@ TEST(Window, BracketKeysChangeThePaceWhichIsRememberedAndCommandLinePaceIsNot) {
   {
     TForm1 form(dir.path());
     EXPECT_TRUE(form.CurrentPace().AsFastAsPossible()) << "as fast as possible the first time";
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ShowActive(form));
     form.SetPace(Pace(10), false);
     QTest::keyClick(form.Button1, Qt::Key_BracketLeft);
     EXPECT_EQ(form.CurrentPace(), Pace(5));
@@ -1047,9 +1050,7 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
   const ScratchDir dir;
   WriteEndlessRun(dir);
   TForm1 form(dir.path());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ShowActive(form));
   // In Ready: the arrows from Start stay off Memo1.
   for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
     form.Button1->setFocus();
@@ -1222,9 +1223,7 @@ TEST(Window, TimelineKeysDuringADrawingAreMergedAndTheWindowGoesOnAnswering) {
   const ScratchDir dir;
   WriteEndlessRun(dir);
   TForm1 form(dir.path());
-  form.show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(ShowActive(form));
   const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
   form.Button1Click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.RunSteps() >= 5000; }, 60000));
@@ -1405,10 +1404,9 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   testing::WriteFile(other / "controller.txt", "1\nu 0 0 0.3\n");
   TForm1 form(dir.path());
   form.show();
-  const auto blackPixels = DarkPixels;
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_TRUE(image->ShowsPreview());
-    EXPECT_GT(blackPixels(image), 100) << "the walls show";
+    EXPECT_GT(DarkPixels(image), 100) << "the walls show";
   }
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic()) << "on screen only";
   form.Button1Click();
@@ -1417,7 +1415,7 @@ TEST(Window, TheViewsShowTheWorldBeforeAStartAndAfterOpen) {
   ExpectTheBitmapsOfABatchRun(dir);
 
   ASSERT_TRUE(form.OpenFolder(QString::fromStdString(other.string())));
-  const int before = blackPixels(form.Image4);
+  const int before = DarkPixels(form.Image4);
   EXPECT_TRUE(form.Image4->ShowsPreview());
   EXPECT_GT(before, 100) << "the diagonal wall shows";
 }
@@ -1471,11 +1469,8 @@ TEST(Window, FitScalesTheViewsToTheWindowAndShowsTheWorldUnderTheCursor) {
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   TForm1 form(dir.path());
   form.resize(1600, 900);
-  form.show();
-  // F is a window shortcut: it is taken once the window manager has made
-  // the window active, which on X may come after it is exposed.
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // F is a window shortcut.
+  ASSERT_TRUE(ShowActive(form));
   EXPECT_FALSE(form.Fit()) << "the fixed layout is the default";
   QTest::keyClick(form.Button1, Qt::Key_F);
   ASSERT_TRUE(form.Fit());

@@ -625,7 +625,7 @@ QString TForm1::Readout(bool withFolder) const {
   if (!shownAtStep_) return QString::fromStdString(norvo::ReadoutText(input, robot(), commands(), dt));
   // An earlier step: the pose after it, its inputs and range, its command.
   const long long k = *shownAtStep_;
-  input.run = shownPosition_.value_or(RunPosition{});
+  input.run = shownPosition_;
   input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
                                               std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
   if (wantedStep_) input.notes.insert(input.notes.begin() + 1, "drawing step " + std::to_string(*wantedStep_));

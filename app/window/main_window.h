@@ -278,7 +278,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   // range and command; the step being drawn, if one is.
   std::optional<long long> shownAtStep_;
   StepShown shownPose_;
-  std::optional<RunPosition> shownPosition_;
+  RunPosition shownPosition_;
   std::optional<long long> wantedStep_;
   QTimer* timelineTimer_ = nullptr;
   bool markerShown_ = true;

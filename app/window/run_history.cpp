@@ -24,7 +24,6 @@ void RunHistory::Clear() {
   checkpoints_.clear();
   checkpoints_.shrink_to_fit();
   checkpointBytes_ = 0;
-  spacing_ = kLeastSpacing;
   costSpacing_ = kLeastSpacing;
   memorySpacing_ = kLeastSpacing;
   trace_.Clear();
@@ -61,13 +60,11 @@ void RunHistory::Add(const StepSample& step, const SimulationRun& run, Views& vi
     stepSeconds_ = 0.0;
     timedSteps_ = 0;
   }
-  spacing_ = std::max(costSpacing_, memorySpacing_);
-  if (step.k % spacing_ != 0) return;
+  if (step.k % Spacing() != 0) return;
   Keep(run, step, views);
   while (checkpointBytes_ > budget_ && checkpoints_.size() > 1) {
     // Every other checkpoint goes, and later ones come no closer.
-    memorySpacing_ = 2 * spacing_;
-    spacing_ = memorySpacing_;
+    memorySpacing_ = 2 * Spacing();
     Thin();
   }
   // Keeping took its time; the next step is timed from here.
@@ -81,7 +78,7 @@ void RunHistory::Keep(const SimulationRun& run, const StepSample& step, Views& v
 }
 
 void RunHistory::Thin() {
-  std::erase_if(checkpoints_, [this](const Checkpoint& c) { return c.state.steps % spacing_ != 0; });
+  std::erase_if(checkpoints_, [this](const Checkpoint& c) { return c.state.steps % Spacing() != 0; });
   checkpointBytes_ = 0;
   for (const Checkpoint& checkpoint : checkpoints_) checkpointBytes_ += checkpoint.views.Bytes();
 }

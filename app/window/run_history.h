@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -54,7 +55,7 @@ class RunHistory {
   // The steps of the last run; 0 before the first Start.
   long long Steps() const { return trace_.Steps(); }
   const RunTrace& Trace() const { return trace_; }
-  long long Spacing() const { return spacing_; }
+  long long Spacing() const { return std::max(costSpacing_, memorySpacing_); }
   std::size_t Checkpoints() const { return checkpoints_.size(); }
   std::size_t CheckpointBytes() const { return checkpointBytes_; }
 
@@ -90,9 +91,8 @@ class RunHistory {
   std::size_t budget_;
   std::vector<Checkpoint> checkpoints_;
   std::size_t checkpointBytes_ = 0;
-  // The spacing of the checkpoints to come: the larger of what the cost of
-  // a step asks for and what the budget allows.
-  long long spacing_ = kLeastSpacing;
+  // The spacing of the checkpoints to come is the larger of what the cost
+  // of a step asks for and what the budget allows.
   long long costSpacing_ = kLeastSpacing;
   long long memorySpacing_ = kLeastSpacing;
   RunTrace trace_;

@@ -8,6 +8,8 @@
 namespace norvo {
 namespace {
 
+static_assert(RunTrace::kQuantities == RunPlot::kQuantities);
+
 void Merge(RunTrace::Bucket& into, const RunTrace::Bucket& from) {
   for (int q = 0; q < RunTrace::kQuantities; ++q) {
     if (std::isnan(into.least[q]) || from.least[q] < into.least[q]) into.least[q] = from.least[q];
@@ -34,11 +36,11 @@ void RunTrace::Add(const StepSample& step) {
     one.least[q] = std::isfinite(value) ? value : nan;
     one.most[q] = one.least[q];
   }
-  if (!buckets_.empty() && (steps_ - 1) / grain_ == (buckets_.back().first - 1) / grain_) {
-    Merge(buckets_.back(), one);
-    return;
-  }
-  if (buckets_.size() == kMaxBuckets) {
+  // Whether the step falls in the last bucket's span at the grain.
+  const auto inLast = [this] {
+    return !buckets_.empty() && (steps_ - 1) / grain_ == (buckets_.back().first - 1) / grain_;
+  };
+  if (!inLast() && buckets_.size() == kMaxBuckets) {
     // Two by two: the buckets of twice the grain, each from its first step.
     for (std::size_t i = 0; i < buckets_.size() / 2; ++i) {
       buckets_[i] = buckets_[2 * i];
@@ -46,10 +48,10 @@ void RunTrace::Add(const StepSample& step) {
     }
     buckets_.resize(buckets_.size() / 2);
     grain_ *= 2;
-    if ((steps_ - 1) / grain_ == (buckets_.back().first - 1) / grain_) {
-      Merge(buckets_.back(), one);
-      return;
-    }
+  }
+  if (inLast()) {
+    Merge(buckets_.back(), one);
+    return;
   }
   // Reserved whole at once: the memory is the system's to give page by page
   // as the run fills it, and no bucket is ever copied to a larger vector.
