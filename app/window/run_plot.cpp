@@ -73,24 +73,6 @@ const char* RunPlot::Name(Quantity quantity) {
   return "";
 }
 
-double RunPlot::Value(const StepSample& step, Quantity quantity) {
-  switch (quantity) {
-    case kRange:
-      return step.d;
-    case kSpeed:
-      return step.v;
-    case kHeading:
-      return step.theta;
-    case kInput1:
-      return step.u1;
-    case kInput2:
-      return step.u2;
-    case kQuantities:
-      break;
-  }
-  return 0.0;
-}
-
 std::vector<RunPlot::Column> RunPlot::Decimate(const RunTrace& trace, Quantity quantity, int width) {
   return std::move(DecimateAll(trace, width)[quantity]);
 }

@@ -5,13 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include "app/window/run_trace.h"
 #include "sim/step_sample.h"
 
 class QCheckBox;
 
 namespace norvo {
 
-class RunTrace;
 
 // The quantities of a run against t, drawn with QPainter: the range d,
 // the speed v, the heading θ (radians, as logged), and the inputs u1 and
@@ -23,7 +23,8 @@ class RunTrace;
 // step under it.
 class RunPlot : public QWidget {
  public:
-  enum Quantity { kRange, kSpeed, kHeading, kInput1, kInput2, kQuantities };
+  using Quantity = RunTrace::Quantity;
+  using enum RunTrace::Quantity;
 
   explicit RunPlot(QWidget* parent);
 
@@ -51,7 +52,7 @@ class RunPlot : public QWidget {
   static std::vector<Column> Decimate(const RunTrace& trace, Quantity quantity, int width);
   // The same for every quantity, in one pass over the trace.
   static std::array<std::vector<Column>, kQuantities> DecimateAll(const RunTrace& trace, int width);
-  static double Value(const StepSample& step, Quantity quantity);
+  static double Value(const StepSample& step, Quantity quantity) { return RunTrace::Value(step, quantity); }
   static const char* Name(Quantity quantity);
 
  protected:
