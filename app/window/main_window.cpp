@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
-#include <QByteArray>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,9 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <array>
-#include <chrono>
 #include <utility>
 
 #include "app/batch/report_error.h"
@@ -29,7 +25,6 @@
 #include "app/window/window_layout.h"
 #include "app/window/world_preview.h"
 #include "sim/number_format.h"
-#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -89,9 +84,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
   timeline->OnMoved([this](long long k) {
     if (session_.TimelineMoves()) RequestStep(k);
   });
-  timelineTimer_ = new QTimer(this);
-  timelineTimer_->setInterval(0);
-  connect(timelineTimer_, &QTimer::timeout, this, &TForm1::DrawTimelineSlice);
+  session_.OnTimelineDrawn([this] { Refresh(); });
   panel->ShowPace(session_.pace());
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(panel->pace, &QComboBox::activated, this, [this] { SetPace(panel->SelectedPace(), true); });
@@ -135,27 +128,24 @@ void TForm1::ConnectCommands() {
   on(c.noise, [this] { ChooseNoise(); });
   on(c.fit, [this] { SetFit(!fit_, true); });
   on(c.marker, [this] { SetMarkerShown(!markerShown_); });
-  on(c.saveStep, [this] {
-    const QString chosen = ChooseViewsFolder(this, session_.folder());
-    if (chosen.isEmpty()) return;
-    if (const auto error = SaveViewsAtShownStep(chosen.toStdString())) ShowError(QString::fromStdString(*error));
-  });
-  on(c.exportPlot, [this] {
-    const QString file = ChoosePlotFile(this, session_.folder());
-    if (file.isEmpty()) return;
-    if (const auto error = ExportPlot(file.toStdString())) ShowError(QString::fromStdString(*error));
-  });
-  on(c.exportData, [this] {
-    const QString file = ChooseDataFile(this, session_.folder());
-    if (file.isEmpty()) return;
-    if (const auto error = ExportData(file.toStdString())) ShowError(QString::fromStdString(*error));
-  });
-  on(c.back, [this] { MoveShownStep(-1); });
+  // A save or an export: where, asked with `choose`, then written by `write`.
+  const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write) {
+    return [this, choose, write] {
+      const QString chosen = choose(this, session_.folder());
+      if (chosen.isEmpty()) return;
+      if (const auto error = (this->*write)(chosen.toStdString())) ShowError(QString::fromStdString(*error));
+    };
+  };
+  on(c.saveStep, save(&ChooseViewsFolder, &TForm1::SaveViewsAtShownStep));
+  on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot));
+  on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData));
+  const auto by = [this](auto delta) { return [this, delta] { FollowTimeline(session_.MoveShownStep(delta())); }; };
+  on(c.back, by([] { return -1LL; }));
   on(c.forward, [this] { StepForward(); });
-  on(c.first, [this] { MoveShownStep(-TimelineStep()); });
-  on(c.last, [this] { MoveShownStep(RunSteps() - TimelineStep()); });
-  on(c.pageBack, [this] { MoveShownStep(-session_.TimelinePage()); });
-  on(c.pageForward, [this] { MoveShownStep(session_.TimelinePage()); });
+  on(c.first, by([this] { return -TimelineStep(); }));
+  on(c.last, by([this] { return RunSteps() - TimelineStep(); }));
+  on(c.pageBack, by([this] { return -session_.TimelinePage(); }));
+  on(c.pageForward, by([this] { return session_.TimelinePage(); }));
   // The same, as a menu on a right click anywhere but in Memo1.
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     commands_->marker->setChecked(markerShown_);
@@ -182,7 +172,6 @@ void TForm1::StartRun() {
     if (closeRequested_) close();
     return;
   }
-  CancelTimelineDrawing();
   ShowFindings();
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   heldInput_ = std::make_unique<InputDeferral>(
@@ -241,7 +230,6 @@ void TForm1::RequestStop(const std::string& reason) {
 void TForm1::PauseOrResume() {
   const WindowTask task = session_.PauseOrResume();
   if (task == WindowTask::kNone) return;
-  if (task == WindowTask::kResumeRun) CancelTimelineDrawing();
   UpdateControls();
   Refresh();
 }
@@ -250,7 +238,6 @@ void TForm1::StepPaused() {
   // A step's frame, and the run's end when it finishes the command list,
   // come through the run's hooks.
   const WindowTask task = session_.StepPaused();
-  if (task == WindowTask::kStepRun) CancelTimelineDrawing();
   if (task != WindowTask::kPauseRun) return;
   UpdateControls();
   Refresh();
@@ -288,7 +275,6 @@ void TForm1::OpenChosenFolder() {
 }
 
 void TForm1::ShowLoaded() {
-  CancelTimelineDrawing();
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
   ShowPreviews();
@@ -376,51 +362,20 @@ void TForm1::ShowStep(long long k) {
   SettleTimeline();
 }
 
-void TForm1::RequestStep(long long k) {
-  switch (session_.RequestStep(k)) {
-    case WindowSession::TimelineRequest::kNone:
-      return;
-    case WindowSession::TimelineRequest::kLastStep:
-      timelineTimer_->stop();
-      Refresh();
-      return;
-    case WindowSession::TimelineRequest::kDrawing:
-      if (!timelineTimer_->isActive()) timelineTimer_->start();
-      // The slider and the label follow at once; the views when drawn.
-      timeline->Show(RunSteps(), TimelineStep(), kTimeStep);
-      return;
-  }
-}
+void TForm1::RequestStep(long long k) { FollowTimeline(session_.RequestStep(k)); }
 
-void TForm1::SettleTimeline() {
-  while (TimelineDrawing()) DrawTimelineSlice();
-}
-
-void TForm1::CancelTimelineDrawing() {
-  session_.CancelTimelineDrawing();
-  timelineTimer_->stop();
-}
-
-void TForm1::DrawTimelineSlice() {
-  if (!TimelineDrawing()) {
-    timelineTimer_->stop();
-    return;
-  }
-  // About one frame's work at a time: the event loop turns in between.
-  if (!session_.DrawTimelineSlice(std::chrono::steady_clock::now() + std::chrono::milliseconds(12))) return;
-  timelineTimer_->stop();
-  Refresh();
-}
-
-void TForm1::MoveShownStep(long long delta) {
-  if (session_.TimelineMoves()) RequestStep(TimelineStep() + delta);
+void TForm1::FollowTimeline(WindowSession::TimelineRequest request) {
+  // The last step shows at once; the slider and the label follow an
+  // earlier one at once, the views once it is drawn.
+  if (request == WindowSession::TimelineRequest::kLastStep) Refresh();
+  if (request == WindowSession::TimelineRequest::kDrawing) timeline->Show(RunSteps(), TimelineStep(), kTimeStep);
 }
 
 void TForm1::StepForward() {
   if (session_.ForwardIsStep()) {
     StepPaused();
   } else {
-    MoveShownStep(1);
+    FollowTimeline(session_.MoveShownStep(1));
   }
 }
 
@@ -436,18 +391,7 @@ void TForm1::SetMarkerShown(bool shown) {
   Refresh();
 }
 
-std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::path& folder) {
-  SettleTimeline();
-  return session_.SaveViewsAtShownStep(folder);
-}
-
-std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!plot->grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
-  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
+std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const { return plot->SavePng(file); }
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
   if (!pixel) {
@@ -498,7 +442,6 @@ void TForm1::UpdateControls() {
 void TForm1::ShowFindings() {
   QStringList lines;
   for (const std::string& line : session_.FindingLines()) lines << QString::fromStdString(line);
-  panel->readout->setToolTip(lines.join('\n'));
   panel->ShowFindings(lines);
 }
 

@@ -22,7 +22,6 @@ class QDialog;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 
 namespace norvo {
 
@@ -121,7 +120,7 @@ class TForm1 : private TForm1Session, public QWidget {
   void ShowStep(long long k);
   void RequestStep(long long k);
   // Draws at once what RequestStep left to draw.
-  void SettleTimeline();
+  void SettleTimeline() { session_.SettleTimeline(); }
   // The step shown, and the steps of the last run.
   long long ShownStep() const { return session_.ShownStep(); }
   // The step the timeline goes to: the one being drawn, else the one shown.
@@ -136,7 +135,9 @@ class TForm1 : private TForm1Session, public QWidget {
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
   // `folder`, which must exist; the run's own bitmaps are not touched.
   // Returns the error, if any.
-  std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder) {
+    return session_.SaveViewsAtShownStep(folder);
+  }
   // The plots as they are on screen, as a PNG image.
   std::optional<std::string> ExportPlot(const std::filesystem::path& file) const;
   // Every step of the last run as the data set's data.csv writes it.
@@ -222,18 +223,14 @@ class TForm1 : private TForm1Session, public QWidget {
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
   // The previews of the loaded world, shown while a view has no picture.
   void ShowPreviews();
-  // The timeline's keys: by `delta` steps from the step shown, to an end,
-  // or by a twentieth of the run; Right at the live end of a paused run is Step.
-  void MoveShownStep(long long delta);
+  // What the timeline shows of a step asked for.
+  void FollowTimeline(WindowSession::TimelineRequest request);
+  // Right: Step at the live end of a paused run, else on one step.
   void StepForward();
-  // One slice of the drawing that RequestStep asked for.
-  void DrawTimelineSlice();
-  void CancelTimelineDrawing();
   void ShowCursorAt(std::optional<QPointF> pixel);
 
   WindowSettings settings_;
   std::unique_ptr<WindowCommands> commands_;
-  QTimer* timelineTimer_ = nullptr;
   bool markerShown_ = true;
   bool fit_ = false;
   QElapsedTimer plotFrame_;

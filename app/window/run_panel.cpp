@@ -149,6 +149,7 @@ void RunPanel::ShowFindings(const QStringList& lines) {
   // Each Start shows them again, most often the same: a text set anew is
   // laid out anew, and its selection is lost.
   const QString text = lines.join('\n');
+  readout->setToolTip(text);
   if (text != findings->toPlainText()) findings->setPlainText(text);
   findings->setVisible(!lines.isEmpty());
   copy->setVisible(!lines.isEmpty());

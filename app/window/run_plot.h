@@ -2,7 +2,10 @@
 
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/window/run_trace.h"
@@ -38,6 +41,9 @@ class RunPlot : public QWidget {
   bool IsShown(Quantity quantity) const { return shown_[quantity]; }
   // Asked with the step under a click or a drag.
   void OnPick(std::function<void(long long)> pick) { pick_ = std::move(pick); }
+  // The plots as they are on screen, as a PNG image in `file`; the error,
+  // if any.
+  std::optional<std::string> SavePng(const std::filesystem::path& file);
 
   // The step whose t lies under x, in this widget's pixels.
   long long StepAt(int x) const;

@@ -42,7 +42,13 @@ bool ListDone(const controller& commands) { return commands.current >= commands.
 }  // namespace
 
 WindowSession::WindowSession(const std::filesystem::path& folder, Pace pace)
-    : folder_(NormalFolder(folder)), scenario_(Loaded(folder_)), pace_(pace) {}
+    : folder_(NormalFolder(folder)), scenario_(Loaded(folder_)), pace_(pace) {
+  timelineTimer_.setInterval(0);
+  QObject::connect(&timelineTimer_, &QTimer::timeout, [this] {
+    // About one frame's work at a time: the event loop turns in between.
+    DrawTimelineSlice(std::chrono::steady_clock::now() + std::chrono::milliseconds(12));
+  });
+}
 
 WindowSession::~WindowSession() {
   // Before the views and the noise that the run works on.
@@ -257,11 +263,30 @@ WindowSession::TimelineRequest WindowSession::RequestStep(long long k) {
     return TimelineRequest::kLastStep;
   }
   wantedStep_ = k;
+  if (!timelineTimer_.isActive()) timelineTimer_.start();
   return TimelineRequest::kDrawing;
 }
 
+WindowSession::TimelineRequest WindowSession::MoveShownStep(long long delta) {
+  if (!TimelineMoves()) return TimelineRequest::kNone;
+  return RequestStep(TimelineStep() + delta);
+}
+
+void WindowSession::SettleTimeline() {
+  while (!DrawTimelineSlice(std::nullopt)) {
+  }
+}
+
+void WindowSession::CancelTimelineDrawing() {
+  wantedStep_.reset();
+  timelineTimer_.stop();
+}
+
 bool WindowSession::DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline) {
-  if (!wantedStep_) return true;
+  if (!wantedStep_) {
+    timelineTimer_.stop();
+    return true;
+  }
   const long long k = *wantedStep_;
   if (!history_.DrawTowards(replay_, k, deadline)) return false;
   CancelTimelineDrawing();
@@ -276,6 +301,7 @@ bool WindowSession::DrawTimelineSlice(std::optional<std::chrono::steady_clock::t
     shownPose_ = {{start.robot().x, start.robot().y, start.robot().theta, start.robot().v}, start.commands().current};
     shownPosition_ = RunPosition{};
   }
+  if (timelineDrawn_) timelineDrawn_();
   return true;
 }
 
@@ -337,8 +363,7 @@ void WindowSession::PreviewsShown() {
 std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesystem::path& folder) {
   Views::SavedBitmaps saved;
   try {
-    while (!DrawTimelineSlice(std::nullopt)) {
-    }
+    SettleTimeline();
     if (shownAtStep_) {
       saved = atStep_.SaveBitmaps(folder);
     } else if (!history_.Empty()) {

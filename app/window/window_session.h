@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -136,13 +137,19 @@ class WindowSession {
   const RunHistory& History() const { return history_; }
 
   // The timeline: step k of the last run (0: before its first step).
-  // Clamped to the steps made; a step asked for before the last one is
-  // drawn replaces it.
+  // Clamped to the steps made. An earlier step than the last is drawn
+  // again from the nearest checkpoint, from the event loop, a slice of
+  // about a frame at a time, so that the window repaints and takes its
+  // keys meanwhile; a step asked for before the last one is drawn replaces
+  // it, and `drawn` (OnTimelineDrawn) is called once it is shown.
   TimelineRequest RequestStep(long long k);
-  // Draws towards the step asked for, until `deadline` when given; true
-  // once it is shown (or nothing was asked).
-  bool DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline);
-  void CancelTimelineDrawing() { wantedStep_.reset(); }
+  // By `delta` steps from the step the timeline goes to; kNone while it
+  // does not move.
+  TimelineRequest MoveShownStep(long long delta);
+  void OnTimelineDrawn(std::function<void()> drawn) { timelineDrawn_ = std::move(drawn); }
+  // Draws at once what RequestStep left to draw.
+  void SettleTimeline();
+  void CancelTimelineDrawing();
   // The step shown; the step the timeline goes to (the one being drawn,
   // else the one shown); the steps of the last run.
   long long ShownStep() const { return shownAtStep_.value_or(history_.Steps()); }
@@ -183,6 +190,9 @@ class WindowSession {
   // in Ready, with fresh views and the noise from its seed.
   std::optional<std::string> Load(const std::filesystem::path& folder);
   void FreshViews();
+  // Draws towards the step asked for, until `deadline` when given; true
+  // once it is shown (or nothing was asked), and then `drawn` is called.
+  bool DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline);
 
   std::filesystem::path folder_;
   // Its command list's current carries over from one run to the next, so
@@ -217,6 +227,8 @@ class WindowSession {
   StepShown shownPose_;
   RunPosition shownPosition_;
   std::optional<long long> wantedStep_;
+  QTimer timelineTimer_;
+  std::function<void()> timelineDrawn_;
   // The previews were drawn from scenario_'s world and targets coloured
   // against command previewCurrent_; stale once a Start read another world.
   bool previewsStale_ = false;
