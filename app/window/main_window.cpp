@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,13 +26,6 @@
 #include "sim/number_format.h"
 
 namespace norvo {
-namespace {
-
-// Least time between two updates of the readout, the timeline and the
-// plots while a run goes on, in ms.
-constexpr qint64 kTextFrameMs = 100;
-
-}  // namespace
 
 // The session (the files read) first, then the widgets.
 TForm1::TForm1(const std::filesystem::path& folder)
@@ -51,19 +43,10 @@ TForm1::TForm1(const std::filesystem::path& folder)
       plot(new RunPlot(layout_->Surface())),
       status(new QLabel(this)),
       commands_(std::make_unique<WindowCommands>(this)) {
-  setWindowTitle("Form1");
-  setGeometry(168, 149, 1124, 582);
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
   layout_->Adopt({Button1, {Image1, Image2, Image3, Image4}, Memo1, panel, plot, timeline}, status);
   status->setContentsMargins(6, 2, 6, 2);
   layout_->PlaceFixed(session_.Shown().start);
 
-  // The focused control is marked whatever the style draws of focus
-  // (Fusion only after a key has moved it).
-  setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
-                " background: palette(button); padding: 2px 6px; }");
   // Memo1 takes the focus by Tab and by a click, never by an arrow key:
   // the arrows are the run's keys wherever the focus is (but in Memo1).
   Memo1->setFocusPolicy(Qt::StrongFocus);
@@ -105,27 +88,20 @@ TForm1::~TForm1() {
 
 void TForm1::ConnectCommands() {
   const WindowCommands& c = *commands_;
-  const std::pair<QPushButton*, QAction*> driven[] = {
-      {panel->pause, c.pause},   {panel->step, c.step},         {panel->stop, c.stop},
-      {panel->reload, c.reload}, {panel->open, c.open},         {panel->noise, c.noise},
-      {panel->fit, c.fit},       {panel->saveStep, c.saveStep}, {panel->exportPlot, c.exportPlot},
-      {panel->exportData, c.exportData},
-  };
-  for (const auto& [button, action] : driven) WindowCommands::Drive(button, action);
-  panel->pace->setToolTip(c.PaceTip());
+  c.DriveButtons(*panel);
   // The keys act wherever the focus is but in Memo1, which takes its own
   // keys (a text box claims the arrows and the printable keys before a
   // shortcut sees them): eventFilter holds the others back there.
   for (QAction* action : actions()) action->installEventFilter(this);
   const auto on = [this](QAction* action, auto what) { connect(action, &QAction::triggered, this, what); };
-  on(c.pause, [this] { PauseOrResume(); });
-  on(c.step, [this] { StepPaused(); });
-  on(c.stop, [this] { StopRun(); });
+  const std::pair<QAction*, void (TForm1::*)()> plain[] = {
+      {c.pause, &TForm1::PauseOrResume},   {c.step, &TForm1::StepPaused},   {c.stop, &TForm1::StopRun},
+      {c.open, &TForm1::OpenChosenFolder}, {c.noise, &TForm1::ChooseNoise}, {c.forward, &TForm1::StepForward},
+  };
+  for (const auto& [action, slot] : plain) connect(action, &QAction::triggered, this, slot);
   on(c.slower, [this] { SetPace(session_.pace().Slower(), true); });
   on(c.faster, [this] { SetPace(session_.pace().Faster(), true); });
   on(c.reload, [this] { Reload(); });
-  on(c.open, [this] { OpenChosenFolder(); });
-  on(c.noise, [this] { ChooseNoise(); });
   on(c.fit, [this] { SetFit(!fit_, true); });
   on(c.marker, [this] { SetMarkerShown(!markerShown_); });
   // A save or an export: where, asked with `choose`, then written by `write`.
@@ -139,29 +115,22 @@ void TForm1::ConnectCommands() {
   on(c.saveStep, save(&ChooseViewsFolder, &TForm1::SaveViewsAtShownStep));
   on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot));
   on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData));
-  const auto by = [this](auto delta) { return [this, delta] { FollowTimeline(session_.MoveShownStep(delta())); }; };
-  on(c.back, by([] { return -1LL; }));
-  on(c.forward, [this] { StepForward(); });
-  on(c.first, by([this] { return -TimelineStep(); }));
-  on(c.last, by([this] { return RunSteps() - TimelineStep(); }));
-  on(c.pageBack, by([this] { return -session_.TimelinePage(); }));
-  on(c.pageForward, by([this] { return session_.TimelinePage(); }));
+  using Move = WindowSession::TimelineMove;
+  const std::pair<QAction*, Move> moves[] = {
+      {c.back, Move::kBack}, {c.first, Move::kToStart}, {c.last, Move::kToEnd},
+      {c.pageBack, Move::kPageBack}, {c.pageForward, Move::kPageOn},
+  };
+  for (const auto& [action, move] : moves) on(action, [this, move] { FollowTimeline(session_.MoveTimeline(move)); });
   // The same, as a menu on a right click anywhere but in Memo1.
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     commands_->marker->setChecked(markerShown_);
     commands_->fit->setChecked(fit_);
-    QMenu menu(this);
-    menu.addActions({commands_->fit, commands_->marker});
-    menu.addSeparator();
-    menu.addActions({commands_->saveStep, commands_->exportPlot, commands_->exportData});
-    menu.exec(mapToGlobal(at));
+    commands_->ShowMenu(this, mapToGlobal(at));
   });
   setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void TForm1::Button1Click() { StartRun(); }
-
-void TForm1::StartRun() {
+void TForm1::Button1Click() {
   const WindowSession::Outcome started =
       session_.Start({[this] { RunFrame(); }, [this] { OnRunEnded(); }});
   if (!started.applied) return;
@@ -180,11 +149,6 @@ void TForm1::StartRun() {
   // on to Memo1 and scroll the layout there.
   UpdateControls();
   Refresh();
-}
-
-void TForm1::StopTheRun(const std::string& reason) {
-  // OnRunEnded follows at once.
-  session_.Stop(reason);
 }
 
 void TForm1::OnRunEnded() {
@@ -214,7 +178,7 @@ void TForm1::RequestStop(const std::string& reason) {
   closeRequested_ = true;
   if (IsRunning()) {
     // The run ends now, between two steps; OnRunEnded closes the window.
-    StopTheRun(reason);
+    session_.Stop(reason);
     return;
   }
   if (modal_) {
@@ -228,8 +192,7 @@ void TForm1::RequestStop(const std::string& reason) {
 }
 
 void TForm1::PauseOrResume() {
-  const WindowTask task = session_.PauseOrResume();
-  if (task == WindowTask::kNone) return;
+  if (session_.PauseOrResume() == WindowTask::kNone) return;
   UpdateControls();
   Refresh();
 }
@@ -237,8 +200,7 @@ void TForm1::PauseOrResume() {
 void TForm1::StepPaused() {
   // A step's frame, and the run's end when it finishes the command list,
   // come through the run's hooks.
-  const WindowTask task = session_.StepPaused();
-  if (task != WindowTask::kPauseRun) return;
+  if (session_.StepPaused() != WindowTask::kPauseRun) return;
   UpdateControls();
   Refresh();
 }
@@ -283,11 +245,6 @@ void TForm1::ShowLoaded() {
   Refresh();
 }
 
-void TForm1::SetRangeNoise(std::uint32_t seed, double width) {
-  session_.SetRangeNoise(seed, width);
-  Refresh();
-}
-
 bool TForm1::SetRangeNoise(const QString& seed, const QString& width, QString* why) {
   const std::optional<QString> refused = session_.SetRangeNoise(seed, width);
   if (refused && why != nullptr) *why = *refused;
@@ -302,11 +259,6 @@ void TForm1::ChooseNoise() {
   if (dialog.exec() != QDialog::Accepted) return;
   QString why;
   if (!SetRangeNoise(dialog.Seed(), dialog.Width(), &why)) ShowError(why);
-}
-
-void TForm1::Refresh() {
-  ShowViews();
-  ShowTexts();
 }
 
 void TForm1::RunFrame() {
@@ -357,13 +309,6 @@ void TForm1::ShowTexts() {
   }
 }
 
-void TForm1::ShowStep(long long k) {
-  RequestStep(k);
-  SettleTimeline();
-}
-
-void TForm1::RequestStep(long long k) { FollowTimeline(session_.RequestStep(k)); }
-
 void TForm1::FollowTimeline(WindowSession::TimelineRequest request) {
   // The last step shows at once; the slider and the label follow an
   // earlier one at once, the views once it is drawn.
@@ -375,7 +320,7 @@ void TForm1::StepForward() {
   if (session_.ForwardIsStep()) {
     StepPaused();
   } else {
-    FollowTimeline(session_.MoveShownStep(1));
+    FollowTimeline(session_.MoveTimeline(WindowSession::TimelineMove::kOn));
   }
 }
 
@@ -384,11 +329,6 @@ void TForm1::ShowPreviews() {
   const std::array<QImage, Views::kCount> previews = WorldPreview(session_.scenario().world, session_.scenario().commands);
   const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
   for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);
-}
-
-void TForm1::SetMarkerShown(bool shown) {
-  markerShown_ = shown;
-  Refresh();
 }
 
 std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const { return plot->SavePng(file); }
@@ -450,7 +390,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The run ends now, between two steps, and the window closes with it.
     closeRequested_ = true;
     inCloseEvent_ = true;
-    StopTheRun(session_.StopReason().empty() ? std::string("closing the window") : session_.StopReason());
+    session_.Stop(session_.StopReason().empty() ? std::string("closing the window") : session_.StopReason());
     inCloseEvent_ = false;
   }
   event->accept();

@@ -86,7 +86,8 @@ class TForm1 : private TForm1Session, public QWidget {
   // The run controls; each does nothing when it does not apply.
   void PauseOrResume();
   void StepPaused();
-  void StopRun() { StopTheRun("Stop"); }
+  // Stop; the run's end (OnRunEnded) follows at once.
+  void StopRun() { session_.Stop("Stop"); }
   // Sets the pace of this and later runs; `remember` keeps it for the next
   // time the program starts.
   void SetPace(Pace pace, bool remember);
@@ -95,7 +96,10 @@ class TForm1 : private TForm1Session, public QWidget {
   void DrawEveryStepInFull(bool inFull) { session_.DrawEveryStepInFull(inFull); }
   // Starts the range noise from `seed` with noise of `width` (see
   // --seed, --range-noise); for start-up, before the first Start.
-  void SetRangeNoise(std::uint32_t seed, double width);
+  void SetRangeNoise(std::uint32_t seed, double width) {
+    session_.SetRangeNoise(seed, width);
+    Refresh();
+  }
   // The same from text, as the Noise dialog takes it and the command line
   // reads it; a text that --seed or --range-noise would refuse changes
   // nothing and says why in `why`. Does nothing during a run.
@@ -117,8 +121,11 @@ class TForm1 : private TForm1Session, public QWidget {
   // slice at a time, so that the window repaints and takes its keys
   // meanwhile, and a step asked for before the last one is drawn replaces
   // it.
-  void ShowStep(long long k);
-  void RequestStep(long long k);
+  void ShowStep(long long k) {
+    RequestStep(k);
+    SettleTimeline();
+  }
+  void RequestStep(long long k) { FollowTimeline(session_.RequestStep(k)); }
   // Draws at once what RequestStep left to draw.
   void SettleTimeline() { session_.SettleTimeline(); }
   // The step shown, and the steps of the last run.
@@ -149,7 +156,10 @@ class TForm1 : private TForm1Session, public QWidget {
   void SetFit(bool fit, bool remember);
   bool Fit() const { return fit_; }
   // The robot's marker on the views (M).
-  void SetMarkerShown(bool shown);
+  void SetMarkerShown(bool shown) {
+    markerShown_ = shown;
+    Refresh();
+  }
   bool MarkerShown() const { return markerShown_; }
 
   // The robot and the command list as the last run left them, or as
@@ -192,10 +202,6 @@ class TForm1 : private TForm1Session, public QWidget {
  private:
   // Connects the commands to what they do, and the menu.
   void ConnectCommands();
-  // Starts the run of a Start, or shows why it cannot.
-  void StartRun();
-  // Ends the run between two steps; `reason` names what stopped it.
-  void StopTheRun(const std::string& reason);
   void OnRunEnded();
   void OpenChosenFolder();
   // The Noise dialog: the seed and width, for the next Start.
@@ -203,7 +209,10 @@ class TForm1 : private TForm1Session, public QWidget {
   // After a load: the folder, the previews and findings, the controls.
   void ShowLoaded();
   // The views, markers and readout as they stand now.
-  void Refresh();
+  void Refresh() {
+    ShowViews();
+    ShowTexts();
+  }
   // The run's frame: the views at once, the readout, the timeline and the
   // plots as Refresh shows them at most ten times a second while the steps
   // go on, and always once they stop.
@@ -229,6 +238,9 @@ class TForm1 : private TForm1Session, public QWidget {
   void StepForward();
   void ShowCursorAt(std::optional<QPointF> pixel);
 
+  // Least time between two updates of the readout, the timeline and the
+  // plots while a run goes on, in ms.
+  static constexpr qint64 kTextFrameMs = 100;
   WindowSettings settings_;
   std::unique_ptr<WindowCommands> commands_;
   bool markerShown_ = true;

@@ -1,11 +1,16 @@
 #include "app/window/window_commands.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 #include <initializer_list>
+#include <utility>
+
+#include "app/window/run_panel.h"
 
 namespace norvo {
 namespace {
@@ -55,8 +60,26 @@ WindowCommands::WindowCommands(QWidget* window)
   step->setToolTip("One step while paused (" + Keys(step) + " or " + Keys(forward) + ")");
 }
 
-QString WindowCommands::PaceTip() const {
-  return "Steps per second (" + Keys(slower) + " slower, " + Keys(faster) + " faster)";
+void WindowCommands::ShowMenu(QWidget* parent, QPoint at) const {
+  QMenu menu(parent);
+  menu.addActions({fit, marker});
+  menu.addSeparator();
+  menu.addActions({saveStep, exportPlot, exportData});
+  menu.exec(at);
+}
+
+void WindowCommands::DriveButtons(RunPanel& panel) const {
+  const std::pair<QPushButton*, QAction*> driven[] = {
+      {panel.pause, pause},   {panel.step, step},         {panel.stop, stop},
+      {panel.reload, reload}, {panel.open, open},         {panel.noise, noise},
+      {panel.fit, fit},       {panel.saveStep, saveStep}, {panel.exportPlot, exportPlot},
+      {panel.exportData, exportData},
+  };
+  for (const auto& [button, action] : driven) {
+    button->setToolTip(action->toolTip());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+  }
+  panel.pace->setToolTip("Steps per second (" + Keys(slower) + " slower, " + Keys(faster) + " faster)");
 }
 
 QString WindowCommands::Keys(const QAction* action) {
@@ -65,9 +88,5 @@ QString WindowCommands::Keys(const QAction* action) {
   return names.join(", ");
 }
 
-void WindowCommands::Drive(QPushButton* button, QAction* action) {
-  button->setToolTip(action->toolTip());
-  QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-}
 
 }  // namespace norvo

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QAction;
-class QPushButton;
 class QWidget;
 
 namespace norvo {
+
+class RunPanel;
 
 // The window's commands, one QAction each, carrying its keys: the buttons
 // trigger them, the menu lists them, and the tooltips name their keys from
@@ -47,12 +49,14 @@ class WindowCommands {
   // with them, on to Memo1 among others.
   QAction* const still;
 
-  // The pace list's tooltip, with the keys of slower and faster.
-  QString PaceTip() const;
+  // The menu of a right click at `at` (global): Fit, the marker, the saves
+  // and exports.
+  void ShowMenu(QWidget* parent, QPoint at) const;
   // The keys of `action` as the tooltips and the menu name them: "Ctrl+R, F5".
   static QString Keys(const QAction* action);
-  // `button` triggers `action` and shows its tooltip.
-  static void Drive(QPushButton* button, QAction* action);
+  // The panel's buttons trigger their commands and show their tooltips;
+  // the pace list names the keys of slower and faster.
+  void DriveButtons(RunPanel& panel) const;
 };
 
 }  // namespace norvo

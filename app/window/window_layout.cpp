@@ -89,6 +89,16 @@ WindowLayout::WindowLayout(QWidget* window, std::function<void()> background)
       fitArea_(new LayoutSurface(std::move(background))),
       fitGrid_(new QGridLayout(fitArea_)) {
   surface_->setFixedSize(kSurfaceSize);
+  // The 96 dpi layout's window and font.
+  window->setWindowTitle("Form1");
+  window->setGeometry(168, 149, 1124, 582);
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  window->setFont(font);
+  // The focused control is marked whatever the style draws of focus
+  // (Fusion only after a key has moved it).
+  window->setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
+                        " background: palette(button); padding: 2px 6px; }");
 }
 
 void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {

@@ -39,8 +39,9 @@ struct LaidOutControls {
 // wider. A left click on either's own background is a click on the window's.
 class WindowLayout {
  public:
-  // Fills `window` with both layouts, the fixed one shown; `background` is
-  // called for a click on the background.
+  // Gives `window` the fixed layout's caption, size, font and focus mark,
+  // for both layouts to fill; `background` is called for a click on the
+  // background.
   WindowLayout(QWidget* window, std::function<void()> background);
 
   // What the controls are made on; the fixed layout's surface.

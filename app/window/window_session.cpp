@@ -267,9 +267,24 @@ WindowSession::TimelineRequest WindowSession::RequestStep(long long k) {
   return TimelineRequest::kDrawing;
 }
 
-WindowSession::TimelineRequest WindowSession::MoveShownStep(long long delta) {
+WindowSession::TimelineRequest WindowSession::MoveTimeline(TimelineMove move) {
   if (!TimelineMoves()) return TimelineRequest::kNone;
-  return RequestStep(TimelineStep() + delta);
+  const long long page = std::max<long long>(1, RunSteps() / 20);
+  switch (move) {
+    case TimelineMove::kBack:
+      return RequestStep(TimelineStep() - 1);
+    case TimelineMove::kOn:
+      return RequestStep(TimelineStep() + 1);
+    case TimelineMove::kToStart:
+      return RequestStep(0);
+    case TimelineMove::kToEnd:
+      return RequestStep(RunSteps());
+    case TimelineMove::kPageBack:
+      return RequestStep(TimelineStep() - page);
+    case TimelineMove::kPageOn:
+      return RequestStep(TimelineStep() + page);
+  }
+  return TimelineRequest::kNone;
 }
 
 void WindowSession::SettleTimeline() {
@@ -310,8 +325,6 @@ bool WindowSession::TimelineMoves() const { return control_.state() != WindowSta
 bool WindowSession::ForwardIsStep() const {
   return IsRunning() && (control_.state() == WindowState::kRunning || TimelineStep() >= history_.Steps());
 }
-
-long long WindowSession::TimelinePage() const { return std::max<long long>(1, RunSteps() / 20); }
 
 WindowSession::StepShown WindowSession::AtShownStep() const {
   if (!shownAtStep_) return {{robot().x, robot().y, robot().theta, robot().v}, commands().current};

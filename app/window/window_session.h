@@ -143,9 +143,11 @@ class WindowSession {
   // keys meanwhile; a step asked for before the last one is drawn replaces
   // it, and `drawn` (OnTimelineDrawn) is called once it is shown.
   TimelineRequest RequestStep(long long k);
-  // By `delta` steps from the step the timeline goes to; kNone while it
-  // does not move.
-  TimelineRequest MoveShownStep(long long delta);
+  // The timeline's keys: from the step it goes to, back or on one step,
+  // to either end, or back or on by a twentieth of the run (at least one
+  // step); kNone while it does not move.
+  enum class TimelineMove { kBack, kOn, kToStart, kToEnd, kPageBack, kPageOn };
+  TimelineRequest MoveTimeline(TimelineMove move);
   void OnTimelineDrawn(std::function<void()> drawn) { timelineDrawn_ = std::move(drawn); }
   // Draws at once what RequestStep left to draw.
   void SettleTimeline();
@@ -161,8 +163,6 @@ class WindowSession {
   // Right at the live end of a paused run (or while running: it pauses)
   // is Step rather than a step of the timeline.
   bool ForwardIsStep() const;
-  // A twentieth of the run, at least one step: Page Up and Page Down.
-  long long TimelinePage() const;
   // The robot and the command at the step shown.
   struct StepShown {
     ShownPose pose;
