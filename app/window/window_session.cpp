@@ -146,38 +146,43 @@ std::vector<RunMessage> WindowSession::EndRun() {
   return messages;
 }
 
-WindowTask WindowSession::PauseOrResume() {
-  const WindowTask task = control_.Apply(RunAction::kPause);
-  if (task == WindowTask::kPauseRun) {
-    run_->Pause();
-  } else if (task == WindowTask::kResumeRun) {
-    // The run goes on from its last step: the timeline follows it again.
-    CancelTimelineDrawing();
-    shownAtStep_.reset();
-    run_->Resume();
-  }
-  return task;
-}
+WindowTask WindowSession::PauseOrResume() { return CarryOut(control_.Apply(RunAction::kPause)); }
 
-WindowTask WindowSession::StepPaused() {
-  const WindowTask task = control_.Apply(RunAction::kStep);
-  if (task == WindowTask::kPauseRun) {
-    run_->Pause();
-  } else if (task == WindowTask::kStepRun) {
-    // The run's end, when this step finishes the command list, comes
-    // through the `ended` hook.
-    CancelTimelineDrawing();
-    shownAtStep_.reset();
-    run_->Step();
-  }
-  return task;
-}
+WindowTask WindowSession::StepPaused() { return CarryOut(control_.Apply(RunAction::kStep)); }
 
 WindowTask WindowSession::Stop(const std::string& reason) {
   const WindowTask task = control_.Apply(RunAction::kStop);
-  if (task != WindowTask::kStopRun) return task;
-  stopReason_ = reason;
-  run_->Stop();
+  if (task == WindowTask::kStopRun) stopReason_ = reason;
+  return CarryOut(task);
+}
+
+WindowTask WindowSession::CarryOut(WindowTask task) {
+  switch (task) {
+    case WindowTask::kPauseRun:
+      run_->Pause();
+      break;
+    case WindowTask::kResumeRun:
+    case WindowTask::kStepRun:
+      // The run goes on from its last step: the timeline follows it again.
+      // The run's end, when a step finishes the command list, comes through
+      // the `ended` hook.
+      CancelTimelineDrawing();
+      shownAtStep_.reset();
+      if (task == WindowTask::kResumeRun) {
+        run_->Resume();
+      } else {
+        run_->Step();
+      }
+      break;
+    case WindowTask::kStopRun:
+      run_->Stop();
+      break;
+    case WindowTask::kNone:
+    case WindowTask::kStartRun:
+    case WindowTask::kReload:
+    case WindowTask::kOpenFolder:
+      break;
+  }
   return task;
 }
 

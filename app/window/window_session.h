@@ -190,6 +190,9 @@ class WindowSession {
   // in Ready, with fresh views and the noise from its seed.
   std::optional<std::string> Load(const std::filesystem::path& folder);
   void FreshViews();
+  // Carries out a run control's task on the run going on; the others are
+  // the callers'.
+  WindowTask CarryOut(WindowTask task);
   // Draws towards the step asked for, until `deadline` when given; true
   // once it is shown (or nothing was asked), and then `drawn` is called.
   bool DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline);
