@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QClipboard>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -783,6 +786,30 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
   form.Button1Click();
   WaitForTheRun(form);
   EXPECT_TRUE(std::filesystem::exists(other / "data.txt"));
+}
+
+// Each key is one command's: a key on two would be ambiguous, and Qt then
+// runs neither. The buttons' tooltips name the keys their commands carry.
+TEST(Window, EachKeyIsOneCommandsAndTheTooltipsNameThem) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  std::map<QString, QString> owners;
+  for (const QAction* action : form.actions()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      const auto [at, added] = owners.emplace(key.toString(), action->text());
+      EXPECT_TRUE(added) << key.toString().toStdString() << " is " << at->second.toStdString() << "'s and "
+                         << action->text().toStdString() << "'s";
+    }
+  }
+  for (const char* key : {"Space", ".", "Esc", "[", "]", "Ctrl+R", "F5", "Ctrl+O", "F", "M", "Left", "Right", "Up",
+                          "Down", "Home", "End", "PgUp", "PgDown"}) {
+    EXPECT_TRUE(owners.contains(key)) << key;
+  }
+  EXPECT_TRUE(form.panel->pause->toolTip().endsWith("(Space)")) << form.panel->pause->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->step->toolTip().endsWith("(. or Right)")) << form.panel->step->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->reload->toolTip().endsWith("(Ctrl+R, F5)")) << form.panel->reload->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->pace->toolTip().endsWith("([ slower, ] faster)")) << form.panel->pace->toolTip().toStdString();
 }
 
 TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
