@@ -120,7 +120,10 @@ void TForm1::ConnectCommands() {
       {c.back, Move::kBack}, {c.first, Move::kToStart}, {c.last, Move::kToEnd},
       {c.pageBack, Move::kPageBack}, {c.pageForward, Move::kPageOn},
   };
-  for (const auto& [action, move] : moves) on(action, [this, move] { FollowTimeline(session_.MoveTimeline(move)); });
+  for (const auto& entry : moves) {
+    const Move move = entry.second;
+    on(entry.first, [this, move] { FollowTimeline(session_.MoveTimeline(move)); });
+  }
   // The same, as a menu on a right click anywhere but in Memo1.
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     commands_->marker->setChecked(markerShown_);

@@ -55,7 +55,7 @@ class WindowSession {
     kNone,
     // The last step, the views as they are: shown at once.
     kLastStep,
-    // An earlier step, to be drawn by DrawTimelineSlice.
+    // An earlier step, being drawn from the event loop.
     kDrawing,
   };
 
