@@ -44,4 +44,9 @@ class controller {
   void Read(InputFile& file, ReadingTrace* trace);
 };
 
+// Whether a command of kind `kind` is a go-to whose target the views draw:
+// 'g' only. Update steers to (p1, p2) for every kind but 'u', but a kind
+// that is neither is not drawn.
+constexpr bool IsGoTo(char kind) { return kind == 'g'; }
+
 }  // namespace norvo
