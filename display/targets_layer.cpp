@@ -44,17 +44,17 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
   }
   for (int i = 0; i < commands.count; ++i) {
     if (!IsGoTo(commands.kinds[i])) continue;
-    const repere::Stroke stroke = frame.PointStroke(commands.p1[i], commands.p2[i]);
-    Target target{i, stroke.x0, stroke.y0, stroke.x1, stroke.y1, {}};
+    Target target{i, frame.PointStroke(commands.p1[i], commands.p2[i]), {}};
+    const repere::Stroke& stroke = target.stroke;
     const auto near = [&](int value, int size) { return value > -kFarOutside && value < size + kFarOutside; };
-    const int dx = target.x1 - target.x0;
-    const int dy = target.y1 - target.y0;
-    if (!near(target.x0, view_.width()) || !near(target.y0, view_.height()) || dx < 0 || dx > 1 || dy < 0 ||
+    const int dx = stroke.x1 - stroke.x0;
+    const int dy = stroke.y1 - stroke.y0;
+    if (!near(stroke.x0, view_.width()) || !near(stroke.y0, view_.height()) || dx < 0 || dx > 1 || dy < 0 ||
         dy > 1) {
       usable_ = false;
       return;
     }
-    target.box = QRect(QPoint(target.x0 - reach_, target.y0 - reach_), QPoint(target.x1 + reach_, target.y1 + reach_))
+    target.box = QRect(QPoint(stroke.x0 - reach_, stroke.y0 - reach_), QPoint(stroke.x1 + reach_, stroke.y1 + reach_))
                      .intersected(view_);
     targets_.push_back(target);
   }
@@ -110,11 +110,12 @@ const TargetsLayer::Stamp& TargetsLayer::RecordStamp(TargetState state, int dx, 
 
 void TargetsLayer::DrawTarget(const Target& target, const QRect& clip) const {
   const TargetState state = TargetStateOf(target.command, current_);
-  const int dx = target.x1 - target.x0;
-  const int dy = target.y1 - target.y0;
+  const repere::Stroke& stroke = target.stroke;
+  const int dx = stroke.x1 - stroke.x0;
+  const int dy = stroke.y1 - stroke.y0;
   const Stamp& stamp = stamps_[static_cast<std::size_t>(state)][static_cast<std::size_t>(dx * 2 + dy)];
-  if (stamp.usable && view_.contains(stamp.pixels.Extent().translated(target.x0, target.y0))) {
-    stamp.pixels.Paint(bits_, stride_, QPoint(target.x0, target.y0), clip);
+  if (stamp.usable && view_.contains(stamp.pixels.Extent().translated(stroke.x0, stroke.y0))) {
+    stamp.pixels.Paint(bits_, stride_, QPoint(stroke.x0, stroke.y0), clip);
     return;
   }
   // Near an edge: Qt draws it on the view-sized scratch, clipped as on the
@@ -125,7 +126,7 @@ void TargetsLayer::DrawTarget(const Target& target, const QRect& clip) const {
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
     std::fill(row + box.left(), row + box.right() + 1, QRgb{0});
   }
-  PaintTarget(scratch_->canvas(), repere::Stroke{target.x0, target.y0, target.x1, target.y1}, state);
+  PaintTarget(scratch_->canvas(), stroke, state);
   const QRect taken = box.intersected(clip);
   for (int y = taken.top(); y <= taken.bottom(); ++y) {
     const auto* source = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));

@@ -15,7 +15,6 @@ namespace norvo {
 
 class ImageControl;
 class controller;
-class repere;
 
 // The targets of the go-to commands as DrawWorld draws them, kept on a
 // transparent layer of a view's size and recoloured in place when the
@@ -62,7 +61,7 @@ class TargetsLayer {
  private:
   struct Target {
     int command;  // index in the command list
-    int x0, y0, x1, y1;  // the stroke, in pixels
+    repere::Stroke stroke;  // in pixels
     QRect box;  // where it can paint, within the view; empty when outside
   };
   struct Stamp {
