@@ -6,8 +6,9 @@
 #
 # A project header is an #include "..." that names a file of one of the
 # project's top folders, beside the source or from the top of the tree;
-# other includes (<...>, Qt's, generated files) are not checked. Sources in folders no row covers (tests/, bench/) are not
-# checked either.
+# other includes (<...>, Qt's, generated files) are not checked. Nor are
+# the sources of folders no row covers (tests/, bench/).
+cmake_minimum_required(VERSION 3.25)
 
 # The layers, lowest first: "folder : what its sources may include". A
 # source belongs to the row of the deepest folder that holds it. A pattern
@@ -37,8 +38,6 @@ set(norvo_layers_pending_in_tree
   # they move to app/common.
   "app/window   : app/batch/**"
 )
-
-cmake_minimum_required(VERSION 3.25)
 
 set(norvo_project_folders sim display app python bag tests bench)
 
