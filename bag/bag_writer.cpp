@@ -24,7 +24,7 @@
 
 #include "sim/file_error.h"
 #include "sim/output_file.h"
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 namespace {

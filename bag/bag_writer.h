@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/dataset_sink.h"
+#include "sim/dataset/dataset_sink.h"
 #include "sim/output_file.h"
 
 namespace norvo {

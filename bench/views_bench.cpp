@@ -14,7 +14,7 @@
 #include "bench/bench_dir.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {

@@ -127,14 +127,14 @@ Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
 }
 
 void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
-  for (int i = 0; i < world.nbCircles; ++i) {
+  for (int i = 0; i < world.circleCount(); ++i) {
     frame.DrawCircle(world.cx[i], world.cy[i], world.r[i], kWhite, kBlue, 2);
   }
-  for (int i = 0; i < world.nbWalls; ++i) {
+  for (int i = 0; i < world.wallCount(); ++i) {
     frame.DrawSegment(world.xa[i], world.ya[i], world.xb[i], world.yb[i], kBlack, kPenSolid, 3);
   }
   if (withTargets) {
-    for (int i = 0; i < commands.count; ++i) {
+    for (int i = 0; i < commands.count(); ++i) {
       if (commands.kinds[i] != 'g') continue;
       if (i > current) {
         frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);

@@ -33,7 +33,7 @@
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #ifdef NORVO_WITH_BAG
 #include "bag/bag_writer.h"
@@ -137,13 +137,11 @@ auv WorldFrom(py::handle start, py::handle circles, py::handle walls) {
   world.cx = std::move(c[0]);
   world.cy = std::move(c[1]);
   world.r = std::move(c[2]);
-  world.nbCircles = static_cast<int>(world.cx.size());
   auto w = TableColumns(walls, "walls", 4, kWallsShape);
   world.xa = std::move(w[0]);
   world.ya = std::move(w[1]);
   world.xb = std::move(w[2]);
   world.yb = std::move(w[3]);
-  world.nbWalls = static_cast<int>(world.xa.size());
   return world;
 }
 
@@ -186,7 +184,6 @@ controller CommandsFrom(py::handle commands) {
     list.p2.push_back(AsDouble(fields[2], name + "[2]"));
     list.p3.push_back(AsDouble(fields[3], name + "[3]"));
   }
-  list.count = static_cast<int>(list.kinds.size());
   return list;
 }
 
@@ -236,14 +233,16 @@ void RequireState(bool holds, const char* what) {
 }
 
 py::tuple WorldState(const auv& world) {
-  return py::make_tuple(world.nbWalls, world.nbCircles, world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
+  return py::make_tuple(world.wallCount(), world.circleCount(), world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
                         world.r, py::make_tuple(world.x, world.y, world.theta, world.v));
 }
 
 auv WorldFromState(const py::tuple& state) {
   auv world;
-  world.nbWalls = state[0].cast<int>();
-  world.nbCircles = state[1].cast<int>();
+  // The counts, kept in the state as the lists' lengths, are checked
+  // against them; a count below the circles' may come from a file.
+  const int wallCount = state[0].cast<int>();
+  const int circleCount = state[1].cast<int>();
   world.xa = state[2].cast<std::vector<double>>();
   world.ya = state[3].cast<std::vector<double>>();
   world.xb = state[4].cast<std::vector<double>>();
@@ -257,7 +256,7 @@ auv WorldFromState(const py::tuple& state) {
   const std::size_t circles = world.cx.size();
   RequireState(world.ya.size() == walls && world.xb.size() == walls && world.yb.size() == walls &&
                    world.cy.size() == circles && world.r.size() == circles &&
-                   world.nbWalls == static_cast<int>(walls) && world.nbCircles <= static_cast<int>(circles),
+                   wallCount == static_cast<int>(walls) && circleCount <= static_cast<int>(circles),
                "Scenario: its world's lists do not match");
   return world;
 }
@@ -265,9 +264,9 @@ auv WorldFromState(const py::tuple& state) {
 py::tuple ScenarioState(const Scenario& scenario) {
   const controller& c = scenario.commands;
   py::list findings;
-  for (const InputFinding& finding : scenario.findings) findings.append(py::make_tuple(finding.file, finding.line, finding.what));
+  for (const Finding& finding : scenario.findings) findings.append(py::make_tuple(finding.file, finding.line, finding.what));
   return py::make_tuple(WorldState(scenario.world),
-                        py::make_tuple(c.elapsed, c.current, c.count, c.p1, c.p2, c.p3, py::bytes(c.kinds.data(), c.kinds.size())),
+                        py::make_tuple(c.elapsed, c.current, c.count(), c.p1, c.p2, c.p3, py::bytes(c.kinds.data(), c.kinds.size())),
                         findings);
 }
 
@@ -278,7 +277,8 @@ Scenario ScenarioFromState(const py::tuple& state) {
   controller& commands = scenario.commands;
   commands.elapsed = c[0].cast<double>();
   commands.current = c[1].cast<int>();
-  commands.count = c[2].cast<int>();
+  // The count, kept as the list's length, is checked against it.
+  const int commandCount = c[2].cast<int>();
   commands.p1 = c[3].cast<std::vector<double>>();
   commands.p2 = c[4].cast<std::vector<double>>();
   commands.p3 = c[5].cast<std::vector<double>>();
@@ -286,11 +286,11 @@ Scenario ScenarioFromState(const py::tuple& state) {
   commands.kinds.assign(kinds.begin(), kinds.end());
   const std::size_t count = commands.kinds.size();
   RequireState(commands.p1.size() == count && commands.p2.size() == count && commands.p3.size() == count &&
-                   commands.current >= 0 && commands.count <= static_cast<int>(count),
+                   commands.current >= 0 && commandCount <= static_cast<int>(count),
                "Scenario: its command lists do not match");
   for (const py::handle finding : state[2].cast<py::list>()) {
     const auto [file, line, what] = finding.cast<std::tuple<std::string, int, std::string>>();
-    scenario.findings.push_back(InputFinding{file, line, what});
+    scenario.findings.push_back(Finding{file, line, what});
   }
   return scenario;
 }
@@ -772,7 +772,7 @@ ValueError
           "findings",
           [](const PyScenario& self) {
             py::list findings;
-            for (const InputFinding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
+            for (const Finding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
             return findings;
           },
           "What the lenient reading supplied, dropped or changed, as --check lists it: a new list of (file, line, "

@@ -1,6 +1,6 @@
 #include "python/odometry_columns.h"
 
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 

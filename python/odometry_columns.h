@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sim/auv.h"
-#include "sim/odometry.h"
+#include "sim/dataset/odometry.h"
 #include "sim/step_sample.h"
 
 namespace norvo {

@@ -6,7 +6,7 @@
 #include "python/out_of_memory.h"
 #include "sim/log_file.h"
 #include "sim/runner.h"
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

@@ -19,7 +19,7 @@ SimulationRun::SimulationRun(const SimulationRun& scene, const RunState& state)
   Restore(state);
 }
 
-bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
+bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count()); }
 
 StepSample SimulationRun::Move(double u1, double u2) {
   k_ = k_ + 1;

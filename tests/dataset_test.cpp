@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "sim/controller.h"
-#include "sim/dataset_recorder.h"
-#include "sim/dataset_sink.h"
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
-#include "sim/odometry_noise.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/dataset/dataset_recorder.h"
+#include "sim/dataset/dataset_sink.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
+#include "sim/dataset/odometry_noise.h"
 #include "sim/simulation_run.h"
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -148,8 +149,8 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   ScratchDir dir;
   dir.Write("auv.txt", "-4 -3 0.3 0.2\n1\n0 0 2\n-9 -9 9 -9\n");
   dir.Write("controller.txt", "3\nu 0.1 0.13 300\ng 4 4 0.5\nu 0.2 0.1 1000\n");
-  const auv world(dir / "auv.txt");
-  SimulationRun run(world, controller(dir / "controller.txt"), NoiseGenerator{}, dir.path());
+  const auv world = ReadAuvFile(dir / "auv.txt");
+  SimulationRun run(world, ReadControllerFile(dir / "controller.txt"), NoiseGenerator{}, dir.path());
   DatasetOptions options;
   options.tum = true;
   options.odometry = OdometryAlphas{0, 0, 0, 0};
@@ -234,8 +235,8 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mapResolution);
-    const auv world(dir / "auv.txt");
-    SimulationRun run(world, controller(dir / "controller.txt"), NoiseGenerator{}, dir.path());
+    const auv world = ReadAuvFile(dir / "auv.txt");
+    SimulationRun run(world, ReadControllerFile(dir / "controller.txt"), NoiseGenerator{}, dir.path());
     DatasetOptions options;
     options.kitti = true;
     options.map = true;

@@ -14,7 +14,7 @@
 
 #include "app/window/packed_views.h"
 #include "sim/runner.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -37,7 +37,6 @@ Scenario Circling() {
   scenario.commands.p1 = {0.1, 5.0};
   scenario.commands.p2 = {0.12, 5.0};
   scenario.commands.p3 = {30.0, 0.0};
-  scenario.commands.count = 2;
   return scenario;
 }
 

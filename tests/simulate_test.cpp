@@ -16,7 +16,7 @@
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
 #include "sim/range_sensor.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 

@@ -13,7 +13,7 @@
 #include "display/image_control.h"
 #include "display/repere.h"
 #include "display/views.h"
-#include "sim/auv.h"
+#include "sim/scenario/auv_file.h"
 #include "sim/controller.h"
 #include "sim/step_sample.h"
 
@@ -67,7 +67,6 @@ void AddGoTo(controller& commands, double x, double y) {
   commands.p1.push_back(x);
   commands.p2.push_back(y);
   commands.p3.push_back(1.0);
-  ++commands.count;
 }
 
 void AddConstant(controller& commands) {
@@ -75,7 +74,6 @@ void AddConstant(controller& commands) {
   commands.p1.push_back(0.1);
   commands.p2.push_back(0.1);
   commands.p3.push_back(0.3);
-  ++commands.count;
 }
 
 TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
@@ -128,8 +126,8 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
       std::fwrite(c.world.data(), 1, c.world.size(), out);
       std::fclose(out);
     }
-    const auv world{std::filesystem::path(file)};
-    const bool infinite = world.nbCircles == 0 && world.nbWalls == 0;
+    const auv world = ReadAuvFile(std::filesystem::path(file));
+    const bool infinite = world.circleCount() == 0 && world.wallCount() == 0;
 
     Views deferred;
     Views eager;
@@ -140,7 +138,7 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
     // The command moves on by at most one a step, as a run moves it, and
     // now and then stays for a few steps.
     int command = 0;
-    for (int k = 1; command < commands.count; ++k) {
+    for (int k = 1; command < commands.count(); ++k) {
       step.k = k;
       step.command = command;
       step.xBefore = 7.0 * std::sin(k * 0.05);
@@ -148,7 +146,7 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
       step.d = infinite ? INFINITY : 0.5 + std::fabs(std::sin(k * 0.2));
       // Pictures are compared in the middle of the run as well: a view on
       // screen is brought up to date at every frame.
-      const bool compare = k % 97 == 0 || command + 1 == commands.count;
+      const bool compare = k % 97 == 0 || command + 1 == commands.count();
       deferred.UpdateViews(world, commands, step);
       eager.UpdateViewsEagerly(world, commands, step);
       reference.Step(world, commands, step, compare);

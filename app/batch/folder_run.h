@@ -10,7 +10,7 @@
 
 #include "app/batch/shared_scenario.h"
 #include "bag/bag_module_entry.h"
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"

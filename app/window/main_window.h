@@ -20,7 +20,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 class QAction;
 class QDialog;

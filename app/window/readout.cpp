@@ -40,8 +40,8 @@ std::string HeadingText(double theta) {
 std::string CommandText(const controller& commands) { return CommandText(commands, commands.current); }
 
 std::string CommandText(const controller& commands, int current) {
-  const std::string of = std::to_string(commands.count);
-  if (current >= commands.count) {
+  const std::string of = std::to_string(commands.count());
+  if (current >= commands.count()) {
     return "commands done (" + std::to_string(current) + " of " + of + ")";
   }
   const auto i = static_cast<std::size_t>(current);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/odometry_noise.h"
+#include "sim/dataset/odometry_noise.h"
 
 namespace norvo {
 

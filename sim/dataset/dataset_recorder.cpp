@@ -1,4 +1,4 @@
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 
 #include <cmath>
 #include <new>
@@ -6,7 +6,7 @@
 
 #include "sim/output_file.h"
 #include "sim/full_precision.h"
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/odometry.h"
+#include "sim/dataset/odometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "sim/line_scan.h"
-#include "sim/read_data_line.h"
-#include "sim/scan_integer.h"
+#include "sim/scenario/line_scan.h"
+#include "sim/scenario/read_data_line.h"
+#include "sim/scenario/scan_integer.h"
 
 namespace norvo {
 

@@ -1,15 +1,15 @@
-#include "sim/input_check.h"
+#include "sim/scenario/findings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "sim/auv.h"
-#include "sim/controller.h"
-#include "sim/input_file.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/scenario/input_file.h"
 #include "sim/number_format.h"
-#include "sim/reading_trace.h"
+#include "sim/scenario/reading_trace.h"
 
 namespace norvo {
 namespace {
@@ -253,11 +253,11 @@ struct RolesSeen {
 
 }  // namespace
 
-std::string FindingText(const InputFinding& finding) {
+std::string FindingText(const Finding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ": " + finding.what;
 }
 
-auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
+auv ReadAuvFileWithFindings(const std::filesystem::path& file, const FindingSink& sink) {
   FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   ReadingTrace trace;
@@ -287,7 +287,7 @@ auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
         break;
     }
   };
-  auv world(file, &trace);
+  auv world = ReadAuvFile(file, &trace);
   const int last = LastLine(trace);
   if (!seen.Has(LineRole::kState)) {
     findings.Add(last, "file ends before the state line: x, y, theta, v are 0");
@@ -303,7 +303,7 @@ auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
   return world;
 }
 
-controller CheckControllerFile(const std::filesystem::path& file, const FindingSink& sink) {
+controller ReadControllerFileWithFindings(const std::filesystem::path& file, const FindingSink& sink) {
   FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   int unread = 0;
@@ -327,7 +327,7 @@ controller CheckControllerFile(const std::filesystem::path& file, const FindingS
         break;
     }
   };
-  controller commands(file, &trace);
+  controller commands = ReadControllerFile(file, &trace);
   if (unread > 0) {
     findings.Add(firstUnread, std::to_string(unread) + (unread == 1 ? " data line" : " data lines") +
                                   " after the command list " + (unread == 1 ? "is" : "are") + " never read");

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
 #include "sim/step_sample.h"
 
 namespace norvo {

@@ -1,4 +1,4 @@
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "sim/auv.h"
-#include "sim/dataset_sink.h"
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
+#include "sim/dataset/dataset_sink.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
 #include "sim/output_file.h"
 #include "sim/step_sample.h"
 
