@@ -27,7 +27,7 @@
 #include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/run_record.h"
-#include "python/scenario_files.h"
+#include "sim/scenario/scenario_writer.h"
 #include "python/scenario_value.h"
 #include "python/stepped_run.h"
 #include "sim/file_error.h"

@@ -10,7 +10,7 @@ SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator nois
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
                              const std::filesystem::path& outputFolder, RunSettings settings)
     : SimulationRun(std::move(world), std::move(commands), noise, settings) {
-  logFile_.Open(outputFolder / "data.txt");
+  logFile_.Open(outputFolder / kLogFileName);
   logFile_.WriteHeader(robot_);
 }
 

@@ -75,9 +75,9 @@ int RunCheck(const std::string& dir) {
     return kExitFileError;
   }
   try {
-    ReadControllerFileWithFindings(folder / "controller.txt", [](const Finding&) {});
-    ReadAuvFileWithFindings(folder / "auv.txt", print);
-    ReadControllerFileWithFindings(folder / "controller.txt", print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, [](const Finding&) {});
+    ReadAuvFileWithFindings(folder / kAuvFileName, print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, print);
   } catch (const FileError& error) {
     WriteStandardOutput({});
     ReportError(error.what());

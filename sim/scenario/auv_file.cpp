@@ -7,6 +7,7 @@
 #include "sim/scenario/line_scan.h"
 #include "sim/scenario/reading_trace.h"
 #include "sim/scenario/scan_integer.h"
+#include "sim/world_lines.h"
 
 namespace norvo {
 namespace {
@@ -44,13 +45,11 @@ void Read(InputFile& file, ReadingTrace* trace, auv& world) {
   // Values a line does not supply keep those of the previous line of its
   // section; the first line of a section starts from 0.
   if (file.NextDataLine(line) != nullptr) {
-    double state[4] = {world.x, world.y, world.theta, world.v};
-    const RealsScan scan = ScanReals(line, 4, state);
-    world.x = state[0];
-    world.y = state[1];
-    world.theta = state[2];
-    world.v = state[3];
-    traceLine(LineRole::kState, 0, scan, state, 4);
+    double state[kStateLine.count];
+    for (int i = 0; i < kStateLine.count; ++i) state[i] = world.*kStateFields[static_cast<std::size_t>(i)];
+    const RealsScan scan = ScanReals(line, kStateLine.count, state);
+    for (int i = 0; i < kStateLine.count; ++i) world.*kStateFields[static_cast<std::size_t>(i)] = state[i];
+    traceLine(LineRole::kState, 0, scan, state, kStateLine.count);
   }
   if (file.NextDataLine(line) != nullptr) {
     const IntegerScan scan = ScanCount(line, circles);
@@ -58,25 +57,24 @@ void Read(InputFile& file, ReadingTrace* trace, auv& world) {
   }
   if (trace != nullptr) trace->announced = circles;
 
-  double circle[3] = {0.0, 0.0, 0.0};
+  double circle[kCircleLine.count] = {};
   for (int i = 0; i < circles; ++i) {
     if (file.NextDataLine(line) == nullptr) break;
-    const RealsScan scan = ScanReals(line, 3, circle);
-    Append(world.cx, circle[0]);
-    Append(world.cy, circle[1]);
-    Append(world.r, circle[2]);
-    traceLine(LineRole::kCircle, i, scan, circle, 3);
+    const RealsScan scan = ScanReals(line, kCircleLine.count, circle);
+    for (int field = 0; field < kCircleLine.count; ++field) {
+      Append(world.*kCircleLists[static_cast<std::size_t>(field)], circle[field]);
+    }
+    traceLine(LineRole::kCircle, i, scan, circle, kCircleLine.count);
   }
   if (trace != nullptr) trace->itemsRead = world.circleCount();
 
-  double wall[4] = {0.0, 0.0, 0.0, 0.0};
+  double wall[kWallLine.count] = {};
   while (file.NextDataLine(line) != nullptr) {
-    const RealsScan scan = ScanReals(line, 4, wall);
-    Append(world.xa, wall[0]);
-    Append(world.ya, wall[1]);
-    Append(world.xb, wall[2]);
-    Append(world.yb, wall[3]);
-    traceLine(LineRole::kWall, world.wallCount() - 1, scan, wall, 4);
+    const RealsScan scan = ScanReals(line, kWallLine.count, wall);
+    for (int field = 0; field < kWallLine.count; ++field) {
+      Append(world.*kWallLists[static_cast<std::size_t>(field)], wall[field]);
+    }
+    traceLine(LineRole::kWall, world.wallCount() - 1, scan, wall, kWallLine.count);
   }
   file.CheckRead();
   if (trace != nullptr) trace->lineCount = file.LinesSeen();
@@ -95,9 +93,8 @@ auv ReadAuvFile(const std::filesystem::path& fileName, ReadingTrace* trace) {
   }
   // The lists hold 32 bytes per wall and 24 per circle, not the spare room
   // of their last growth.
-  for (std::vector<double>* list : {&world.xa, &world.ya, &world.xb, &world.yb, &world.cx, &world.cy, &world.r}) {
-    list->shrink_to_fit();
-  }
+  for (const auto list : kCircleLists) (world.*list).shrink_to_fit();
+  for (const auto list : kWallLists) (world.*list).shrink_to_fit();
   return world;
 }
 

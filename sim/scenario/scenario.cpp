@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sim/file_error.h"
+#include "sim/scenario/file_names.h"
 #include "sim/scenario/input_file.h"
 
 namespace norvo {
@@ -72,18 +73,18 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   controller commands;
   try {
     KeptFindings keptCommandFindings(commandFindings);
-    commands = ReadControllerFileWithFindings(folder / "controller.txt", keptCommandFindings.Sink());
+    commands = ReadControllerFileWithFindings(folder / kControllerFileName, keptCommandFindings.Sink());
     keptCommandFindings.Finish();
   } catch (const FileError& error) {
     // auv.txt comes first in what is told, as in the findings, when it
     // cannot be opened either.
-    load.error = JoinedErrors(OpenError(folder / "auv.txt"), std::string(error.what())).value();
+    load.error = JoinedErrors(OpenError(folder / kAuvFileName), std::string(error.what())).value();
     return load;
   }
   try {
     Scenario scenario;
     KeptFindings keptWorldFindings(scenario.findings);
-    scenario.world = ReadAuvFileWithFindings(folder / "auv.txt", keptWorldFindings.Sink());
+    scenario.world = ReadAuvFileWithFindings(folder / kAuvFileName, keptWorldFindings.Sink());
     keptWorldFindings.Finish();
     scenario.commands = std::move(commands);
     scenario.findings.insert(scenario.findings.end(), std::make_move_iterator(commandFindings.begin()),
@@ -96,14 +97,14 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> InputFilesError(const std::filesystem::path& folder) {
-  return JoinedErrors(OpenError(folder / "auv.txt"), OpenError(folder / "controller.txt"));
+  return JoinedErrors(OpenError(folder / kAuvFileName), OpenError(folder / kControllerFileName));
 }
 
 WorldLoad LoadWorld(const std::filesystem::path& folder) {
   WorldLoad load;
   try {
     KeptFindings kept(load.findings);
-    load.world = ReadAuvFileWithFindings(folder / "auv.txt", kept.Sink());
+    load.world = ReadAuvFileWithFindings(folder / kAuvFileName, kept.Sink());
     kept.Finish();
   } catch (const FileError& error) {
     load.findings.clear();

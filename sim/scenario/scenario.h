@@ -8,6 +8,7 @@
 
 #include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/scenario/file_names.h"
 #include "sim/scenario/findings.h"
 
 namespace norvo {
