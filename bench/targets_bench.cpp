@@ -47,8 +47,8 @@ void BM_RunThroughCommands(benchmark::State& benchState) {
       step.k = k + 1;
       step.command = static_cast<int>(static_cast<long long>(k) * commands.count() / kSteps);
       commands.current = step.command;
-      step.xBefore = 6.0 * std::cos(k * 0.001);
-      step.yBefore = 6.0 * std::sin(k * 0.0013);
+      step.before.x = 6.0 * std::cos(k * 0.001);
+      step.before.y = 6.0 * std::sin(k * 0.0013);
       step.d = 1.0 + 0.5 * std::sin(k * 0.01);
       views.UpdateViews(world, commands, step);
     }

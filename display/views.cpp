@@ -155,8 +155,8 @@ void DrawRangeDisc(repere& frame, double x, double y, double d) {
 
 void Views::UpdateViewsEagerly(const auv& world, const controller& commands, const StepSample& step) {
   BringUpToDate();
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 
@@ -187,8 +187,8 @@ void Views::DeferWorld(int view, const auv& world, const controller& commands, i
 
 void Views::UpdateViews(const auv& world, const controller& commands, const StepSample& step) {
   const Stamping stamping(*this);
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sim/pose.h"
 #include "sim/range_sensor.h"
 
 namespace norvo {
@@ -30,6 +31,8 @@ class auv {
   void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth,
             const RangeIndex& index, RangeIndexHint& hint);
 
+  // The robot's pose and speed.
+  RobotState state() const { return {{x, y, theta}, v}; }
   int wallCount() const { return static_cast<int>(xa.size()); }
   int circleCount() const { return static_cast<int>(cx.size()); }
 

@@ -26,10 +26,7 @@ StepSample SimulationRun::Move(double u1, double u2) {
   StepSample sample;
   sample.k = k_;
   sample.command = commands_.current;
-  sample.xBefore = robot_.x;
-  sample.yBefore = robot_.y;
-  sample.thetaBefore = robot_.theta;
-  sample.vBefore = robot_.v;
+  sample.before = robot_.state();
   robot_.Step(d_, u1, u2, settings_.dt, noise_, settings_.rangeNoise, rangeIndex_, rangeHint_);
   return sample;
 }
@@ -37,10 +34,7 @@ StepSample SimulationRun::Move(double u1, double u2) {
 void SimulationRun::Log(StepSample& sample) {
   logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
   sample.d = d_;
-  sample.x = robot_.x;
-  sample.y = robot_.y;
-  sample.theta = robot_.theta;
-  sample.v = robot_.v;
+  sample.after = robot_.state();
   sample.u1 = u1_;
   sample.u2 = u2_;
 }

@@ -90,10 +90,10 @@ TEST(LargeWorld, EveryStepLogsTheLinearMinimumsRange) {
     int steps = 0;
     while (!run.CommandsDone()) {
       const StepSample step = run.Step();
-      const double expected = MeasureRange(step.xBefore, step.yBefore, world.xa, world.ya, world.xb, world.yb, world.cx,
+      const double expected = MeasureRange(step.before.x, step.before.y, world.xa, world.ya, world.xb, world.yb, world.cx,
                                            world.cy, world.r, reference);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(step.d), std::bit_cast<std::uint64_t>(expected))
-          << "step " << step.k << " at (" << step.xBefore << ", " << step.yBefore << ")";
+          << "step " << step.k << " at (" << step.before.x << ", " << step.before.y << ")";
       ++steps;
     }
     EXPECT_GE(steps, 2999);

@@ -99,7 +99,7 @@ TEST(RunHistory, AnyStepAfterJumpsBackAndForthIsTheStepAsTheRunDrewIt) {
     ExpectDrawn(replay, expected.at(k));
     if (k >= 1) {
       EXPECT_EQ(history.DrawnSample().k, k);
-      EXPECT_EQ(history.DrawnSample().x, expected.at(k).step.x);
+      EXPECT_EQ(history.DrawnSample().after.x, expected.at(k).step.after.x);
       EXPECT_EQ(history.DrawnSample().d, expected.at(k).step.d);
       EXPECT_EQ(history.DrawnSample().command, expected.at(k).step.command);
     }
@@ -118,7 +118,7 @@ TEST(RunHistory, AnyStepAfterJumpsBackAndForthIsTheStepAsTheRunDrewIt) {
   history.ForEachStep([&](const StepSample& step) {
     ++count;
     if (const auto at = expected.find(step.k); at != expected.end() && step.k >= 1) {
-      EXPECT_EQ(step.y, at->second.step.y) << step.k;
+      EXPECT_EQ(step.after.y, at->second.step.after.y) << step.k;
     }
   });
   EXPECT_EQ(count, kSteps);

@@ -2,6 +2,7 @@
 // the copy goes on to the bytes of the run it came from.
 #include "sim/run_state.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -127,10 +128,14 @@ constexpr long long kStepLimit = 3000;
 void ExpectSameSample(const StepSample& a, const StepSample& b) {
   EXPECT_EQ(a.k, b.k);
   EXPECT_EQ(a.command, b.command);
-  for (const auto field : {&StepSample::xBefore, &StepSample::yBefore, &StepSample::thetaBefore, &StepSample::vBefore,
-                           &StepSample::d, &StepSample::x, &StepSample::y, &StepSample::theta, &StepSample::v,
-                           &StepSample::u1, &StepSample::u2}) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.*field), std::bit_cast<std::uint64_t>(b.*field));
+  const auto values = [](const StepSample& s) {
+    return std::array{s.before.x, s.before.y, s.before.theta, s.before.v, s.d,   s.after.x,
+                      s.after.y,  s.after.theta, s.after.v,  s.u1,        s.u2};
+  };
+  const auto aValues = values(a);
+  const auto bValues = values(b);
+  for (std::size_t i = 0; i < aValues.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(aValues[i]), std::bit_cast<std::uint64_t>(bValues[i])) << "field " << i;
   }
 }
 

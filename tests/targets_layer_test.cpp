@@ -36,16 +36,16 @@ class EagerReference {
   // compared (`paint`); its canvas follows every step.
   void Step(const auv& world, const controller& commands, const StepSample& step, bool paint) {
     DrawWorld(world, commands, step.command, frames_[0], false);
-    DrawRangeDisc(frames_[0], step.xBefore, step.yBefore, step.d);
+    DrawRangeDisc(frames_[0], step.before.x, step.before.y, step.d);
     images_[1].canvas().paints = paint;
     frames_[1].Clear();
     DrawWorld(world, commands, step.command, frames_[1], true);
-    DrawRangeDisc(frames_[1], step.xBefore, step.yBefore, step.d);
+    DrawRangeDisc(frames_[1], step.before.x, step.before.y, step.d);
     images_[1].canvas().paints = true;
     if (step.command != lastCommand_) DrawWorld(world, commands, step.command, frames_[2], true);
     lastCommand_ = step.command;
     DrawWorld(world, commands, step.command, frames_[3], false);
-    frames_[3].DrawDisk(step.xBefore, step.yBefore, kGrey, 2.0);
+    frames_[3].DrawDisk(step.before.x, step.before.y, kGrey, 2.0);
   }
 
   ImageControl& image(int i) { return images_[i]; }
@@ -141,8 +141,8 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
     for (int k = 1; command < commands.count(); ++k) {
       step.k = k;
       step.command = command;
-      step.xBefore = 7.0 * std::sin(k * 0.05);
-      step.yBefore = 7.0 * std::cos(k * 0.031);
+      step.before.x = 7.0 * std::sin(k * 0.05);
+      step.before.y = 7.0 * std::cos(k * 0.031);
       step.d = infinite ? INFINITY : 0.5 + std::fabs(std::sin(k * 0.2));
       // Pictures are compared in the middle of the run as well: a view on
       // screen is brought up to date at every frame.

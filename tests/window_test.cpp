@@ -1320,7 +1320,7 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
       StepSample step;
       step.k = static_cast<long long>(i) + 1;
       step.d = ranges[i];
-      step.v = 2 * ranges[i];
+      step.after.v = 2 * ranges[i];
       trace.Add(step);
     }
     return trace;

@@ -119,7 +119,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const auv& robot = run.robot();
   record.steps = ended.run.steps;
   record.end = ended.run.end;
-  record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
+  record.finalState = robot.state();
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
   ended.count = run.commands().count();

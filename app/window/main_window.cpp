@@ -741,11 +741,11 @@ void TForm1::DrawTimelineSlice() {
   shownAtStep_ = k;
   if (k >= 1) {
     const StepSample& step = history_.DrawnSample();
-    shownPose_ = {{step.x, step.y, step.theta, step.v}, step.command};
+    shownPose_ = {step.after, step.command};
     shownPosition_ = RunPosition{k, step.u1, step.u2, step.d};
   } else {
     const SimulationRun& start = history_.Drawn();
-    shownPose_ = {{start.robot().x, start.robot().y, start.robot().theta, start.robot().v}, start.commands().current};
+    shownPose_ = {start.robot().state(), start.commands().current};
     shownPosition_ = RunPosition{};
   }
   Refresh();

@@ -81,7 +81,7 @@ class DatasetRecorder {
   double dt_;
   DatasetEnd end_;
   bool finished_ = false;
-  PlanarPose last_;
+  Pose last_;
   PlaneBounds track_;
   std::optional<NoisyOdometry> odometry_;
   // The first step whose odometry row holds a number that is not finite.
