@@ -22,9 +22,9 @@
 #include <sensor_msgs/Range.h>
 #include <tf2_msgs/TFMessage.h>
 
+#include "sim/dataset/trajectory_export.h"
 #include "sim/file_error.h"
 #include "sim/output_file.h"
-#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 namespace {

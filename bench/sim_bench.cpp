@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bench/bench_dir.h"
-#include "sim/scenario/auv_file.h"
-#include "sim/scenario/findings.h"
 #include "sim/log_file.h"
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/findings.h"
 #include "sim/scenario/scenario.h"
 #include "sim/simulate.h"
 #include "sim/simulation_run.h"

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "display/views.h"
-#include "sim/scenario/auv_file.h"
 #include "sim/controller.h"
+#include "sim/scenario/auv_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {

@@ -4,9 +4,9 @@
 
 #include "display/views.h"
 #include "python/out_of_memory.h"
+#include "sim/dataset/trajectory_export.h"
 #include "sim/log_file.h"
 #include "sim/runner.h"
-#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 namespace {

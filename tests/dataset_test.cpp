@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "sim/scenario/auv_file.h"
-#include "sim/scenario/controller_file.h"
 #include "sim/dataset/dataset_recorder.h"
 #include "sim/dataset/dataset_sink.h"
 #include "sim/dataset/occupancy_map.h"
 #include "sim/dataset/odometry.h"
 #include "sim/dataset/odometry_noise.h"
-#include "sim/simulation_run.h"
 #include "sim/dataset/trajectory_export.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
 namespace norvo {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "display/views.h"
+#include "sim/noise_generator.h"
 #include "sim/scenario/auv_file.h"
 #include "sim/scenario/controller_file.h"
-#include "sim/noise_generator.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 

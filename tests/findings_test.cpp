@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/file_error.h"
 #include "sim/scenario/auv_file.h"
 #include "sim/scenario/controller_file.h"
-#include "sim/file_error.h"
 #include "sim/scenario/reading_trace.h"
 #include "sim/scenario/scenario.h"
 #include "tests/test_support.h"

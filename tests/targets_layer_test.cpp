@@ -13,8 +13,8 @@
 #include "display/image_control.h"
 #include "display/repere.h"
 #include "display/views.h"
-#include "sim/scenario/auv_file.h"
 #include "sim/controller.h"
+#include "sim/scenario/auv_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {

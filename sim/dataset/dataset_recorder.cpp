@@ -4,9 +4,9 @@
 #include <new>
 #include <utility>
 
-#include "sim/output_file.h"
-#include "sim/full_precision.h"
 #include "sim/dataset/trajectory_export.h"
+#include "sim/full_precision.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {

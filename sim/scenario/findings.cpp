@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/number_format.h"
 #include "sim/scenario/auv_file.h"
 #include "sim/scenario/controller_file.h"
 #include "sim/scenario/input_file.h"
-#include "sim/number_format.h"
 #include "sim/scenario/reading_trace.h"
 #include "sim/world_lines.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sim/file_error.h"
-#include "sim/output_file.h"
 #include "sim/full_precision.h"
+#include "sim/output_file.h"
 #include "sim/scenario/file_names.h"
 #include "sim/world_lines.h"
 
