@@ -27,9 +27,9 @@ std::string FindingText(const Finding& finding);
 // Receives findings one at a time, as they are found.
 using FindingSink = std::function<void(const Finding&)>;
 
-// Reads `file` with the reader of auv.txt, or of controller.txt, hands
-// every finding to `sink` in file order, and returns what the reader read:
-// the very values of a plain read. Throws FileError as the reader does.
+// Reads `file` with ReadAuvFile, or ReadControllerFile, hands every
+// finding to `sink` in file order, and returns what the reader read: the
+// very values of a plain read. Throws FileError as the reader does.
 // Findings name the file without its folder.
 auv ReadAuvFileWithFindings(const std::filesystem::path& file, const FindingSink& sink);
 controller ReadControllerFileWithFindings(const std::filesystem::path& file, const FindingSink& sink);
