@@ -42,7 +42,7 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
       reach_ = std::max({reach_, -extent.left(), -extent.top(), extent.right() - dx, extent.bottom() - dy});
     }
   }
-  for (int i = 0; i < commands.count; ++i) {
+  for (int i = 0; i < commands.count(); ++i) {
     if (!IsGoTo(commands.kinds[i])) continue;
     Target target{i, frame.PointStroke(commands.p1[i], commands.p2[i]), {}};
     const repere::Stroke& stroke = target.stroke;

@@ -59,7 +59,7 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
     worldPixels_ = drawn.pixels;
     worldImage_ = drawn.image;
     targets_ = std::move(targets);
-    for (int i = 0; i < commands.count; ++i) {
+    for (int i = 0; i < commands.count(); ++i) {
       if (IsGoTo(commands.kinds[i])) lastTarget_ = i;
     }
   }
