@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "display/target_look.h"
+#include "display/world_frame.h"
 #include "sim/file_error.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
 namespace {
 
-constexpr double kWorldMin = -10.0;
-constexpr double kWorldMax = 10.0;
 constexpr double kTrackDotRadius = 2.0;  // pixels
 
 ImageControl& ImageOf(repere& frame) { return *frame.image; }
@@ -69,7 +69,7 @@ Views::Views()
 void Views::Bind() {
   BringUpToDate();
   for (int i = 0; i < kCount; ++i) {
-    frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
+    frames[i] = WorldFrame(images[i]);
     worlds_[i].Invalidate();
   }
   sharedWorld_.Clear();
@@ -100,7 +100,7 @@ void Views::Restore(const Snapshot& snapshot) {
   for (int i = 0; i < kCount; ++i) {
     pending_[i] = Pending{};
     images[i].Restore(snapshot.pictures[i], snapshot.canvases[i]);
-    frames[i] = snapshot.bound ? repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax) : repere();
+    frames[i] = snapshot.bound ? WorldFrame(images[i]) : repere();
     // The recordings depend on the canvas a view enters with, which the
     // snapshot may have changed; they are made again, to the same pixels.
     worlds_[i].Invalidate();
@@ -127,22 +127,15 @@ Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
 }
 
 void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
-  for (int i = 0; i < world.nbCircles; ++i) {
+  for (int i = 0; i < world.circleCount(); ++i) {
     frame.DrawCircle(world.cx[i], world.cy[i], world.r[i], kWhite, kBlue, 2);
   }
-  for (int i = 0; i < world.nbWalls; ++i) {
+  for (int i = 0; i < world.wallCount(); ++i) {
     frame.DrawSegment(world.xa[i], world.ya[i], world.xb[i], world.yb[i], kBlack, kPenSolid, 3);
   }
   if (withTargets) {
-    for (int i = 0; i < commands.count; ++i) {
-      if (commands.kinds[i] != 'g') continue;
-      if (i > current) {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);
-      } else if (i < current) {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kGreen, 4);
-      } else {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kRed, 8);
-      }
+    for (int i = 0; i < commands.count(); ++i) {
+      if (IsGoTo(commands.kinds[i])) DrawTarget(frame, commands.p1[i], commands.p2[i], TargetStateOf(i, current));
     }
   }
   ImageOf(frame).Repaint();
@@ -155,8 +148,8 @@ void DrawRangeDisc(repere& frame, double x, double y, double d) {
 
 void Views::UpdateViewsEagerly(const auv& world, const controller& commands, const StepSample& step) {
   BringUpToDate();
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 
@@ -187,8 +180,8 @@ void Views::DeferWorld(int view, const auv& world, const controller& commands, i
 
 void Views::UpdateViews(const auv& world, const controller& commands, const StepSample& step) {
   const Stamping stamping(*this);
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 

@@ -114,13 +114,13 @@ TEST(WindowSession, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
   dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
   WindowSession session(dir.path());
   RunToTheEnd(session);
-  ASSERT_EQ(session.commands().current, session.commands().count);
+  ASSERT_EQ(session.commands().current, session.commands().count());
   EXPECT_TRUE(Shows(session, "Reload runs it again"));
 
   dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
   ASSERT_TRUE(session.Reload().Done());
   EXPECT_EQ(session.State(), WindowState::kReady);
-  EXPECT_EQ(session.commands().count, 2);
+  EXPECT_EQ(session.commands().count(), 2);
   EXPECT_EQ(session.commands().current, 0);
   RunToTheEnd(session);
   EXPECT_EQ(session.commands().current, 2);
@@ -131,7 +131,7 @@ TEST(WindowSession, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
   ASSERT_TRUE(failed.error.has_value());
   EXPECT_TRUE(failed.error->starts_with("cannot open auv.txt: No such file or directory")) << *failed.error;
   EXPECT_EQ(session.State(), WindowState::kDone);
-  EXPECT_EQ(session.commands().count, 2);
+  EXPECT_EQ(session.commands().count(), 2);
   EXPECT_EQ(session.commands().current, 2) << "the loaded list is kept as it was";
 }
 

@@ -49,7 +49,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulate.h"
 #include "sim/simulation_run.h"
 #include "tests/program_runner.h"
@@ -163,8 +163,8 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   EXPECT_EQ(form.folder(), dir.path());
   EXPECT_EQ(std::filesystem::current_path(), before) << "the files are read from the folder, not in it";
   EXPECT_FALSE(form.Position().has_value()) << "no run before the first Start";
-  EXPECT_EQ(form.commands().count, 7);
-  EXPECT_EQ(form.robot().nbCircles, 4);
+  EXPECT_EQ(form.commands().count(), 7);
+  EXPECT_EQ(form.robot().circleCount(), 4);
   EXPECT_EQ(form.Button1->geometry(), QRect(416, 16, 57, 25));
   EXPECT_EQ(form.Button1->text(), "Start");
   EXPECT_EQ(form.Image1->geometry(), QRect(24, 16, 353, 353));
@@ -722,7 +722,7 @@ TEST(Window, ReloadOfAFolderThatHasGoneShowsTheErrorAndKeepsTheScenario) {
   WaitForTheRun(form);
   const controller commands = form.commands();
   const auv robot = form.robot();
-  ASSERT_EQ(commands.current, commands.count);
+  ASSERT_EQ(commands.current, commands.count());
   std::filesystem::remove_all(scenario);
 
   const std::string cannotEnter = "cannot enter folder " + scenario.string() + ": No such file or directory";
@@ -736,10 +736,10 @@ TEST(Window, ReloadOfAFolderThatHasGoneShowsTheErrorAndKeepsTheScenario) {
   }
   EXPECT_EQ(form.State(), WindowState::kDone);
   EXPECT_EQ(form.folder(), scenario);
-  EXPECT_EQ(form.commands().count, commands.count);
+  EXPECT_EQ(form.commands().count(), commands.count());
   EXPECT_EQ(form.commands().current, commands.current) << "the loaded list is kept as it was";
   EXPECT_EQ(form.robot().x, robot.x);
-  EXPECT_EQ(form.robot().nbCircles, robot.nbCircles);
+  EXPECT_EQ(form.robot().circleCount(), robot.circleCount());
   EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString("folder " + scenario.string())), -1);
 
   ClickAt(Surface(form), kBackground);
@@ -773,7 +773,7 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
   EXPECT_EQ(form.folder(), other);
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(form.robot().x, 3);
-  EXPECT_EQ(form.commands().count, 1);
+  EXPECT_EQ(form.commands().count(), 1);
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic());
   EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString(other.string())), -1);
 
@@ -1238,7 +1238,7 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
       StepSample step;
       step.k = static_cast<long long>(i) + 1;
       step.d = ranges[i];
-      step.v = 2 * ranges[i];
+      step.after.v = 2 * ranges[i];
       trace.Add(step);
     }
     return trace;

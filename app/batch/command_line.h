@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/batch/pace.h"
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 

@@ -26,7 +26,7 @@
 #include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -119,10 +119,10 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const auv& robot = run.robot();
   record.steps = ended.run.steps;
   record.end = ended.run.end;
-  record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
+  record.finalState = robot.state();
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
-  ended.count = run.commands().count;
+  ended.count = run.commands().count();
   std::vector<RunMessage> messages = RunMessages(ended);
   DatasetEnd datasetEnd;
   if (dataset) {

@@ -10,7 +10,7 @@
 #include "app/batch/report_error.h"
 #include "app/batch/standard_output.h"
 #include "sim/file_error.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 namespace {
@@ -32,7 +32,7 @@ std::string ShellWord(const std::string& word) {
 // line is new when it differs from the last one of its file.
 class LenientLines {
  public:
-  void Add(const InputFinding& finding) {
+  void Add(const Finding& finding) {
     Tally& tally = finding.file == "auv.txt" ? auv_ : controller_;
     if (tally.lines == 0 || finding.line != tally.last) ++tally.lines;
     tally.lines += finding.moreLines;
@@ -66,7 +66,7 @@ int RunCheck(const std::string& dir) {
   // again for its findings after auv.txt's.
   const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
   long long found = 0;
-  const FindingSink print = [&found](const InputFinding& finding) {
+  const FindingSink print = [&found](const Finding& finding) {
     ++found;
     WriteStandardOutput(FindingText(finding) + '\n', false);
   };
@@ -75,9 +75,9 @@ int RunCheck(const std::string& dir) {
     return kExitFileError;
   }
   try {
-    CheckControllerFile(folder / "controller.txt", [](const InputFinding&) {});
-    CheckAuvFile(folder / "auv.txt", print);
-    CheckControllerFile(folder / "controller.txt", print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, [](const Finding&) {});
+    ReadAuvFileWithFindings(folder / kAuvFileName, print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, print);
   } catch (const FileError& error) {
     WriteStandardOutput({});
     ReportError(error.what());
@@ -91,22 +91,22 @@ int RunCheck(const std::string& dir) {
   return kExitFindings;
 }
 
-std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {
+std::vector<std::string> FindingLines(const std::vector<Finding>& findings) {
   std::vector<std::string> lines;
   lines.reserve(findings.size());
-  for (const InputFinding& finding : findings) lines.push_back(FindingText(finding));
+  for (const Finding& finding : findings) lines.push_back(FindingText(finding));
   return lines;
 }
 
-std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir) {
+std::vector<std::string> LenientReadingNotes(const std::vector<Finding>& findings, const std::string& dir) {
   return LenientReadingNotesPointingAt(
       findings, (dir.empty() ? "norvo-simu --check" : "norvo-simu --check " + ShellWord(dir)) + " lists them");
 }
 
-std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<InputFinding>& findings,
+std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<Finding>& findings,
                                                        const std::string& where) {
   LenientLines lines;
-  for (const InputFinding& finding : findings) lines.Add(finding);
+  for (const Finding& finding : findings) lines.Add(finding);
   return lines.Notes(where);
 }
 

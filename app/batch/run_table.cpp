@@ -28,9 +28,11 @@ void AppendRunsCsvLine(std::string& text, const RunRow& row) {
   text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
   AppendFullPrecision(text, row.rangeNoise);
   text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
-  for (int i = 0; i < 4; ++i) {
+  const std::array<double, 4> state =
+      row.record.finalState ? StateNumbers(*row.record.finalState) : std::array<double, 4>{};
+  for (const double value : state) {
     text += ',';
-    if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);
+    if (row.record.finalState) AppendFullPrecision(text, value);
   }
   text += ',' + CsvField(row.record.error) + '\n';
 }

@@ -23,6 +23,7 @@
 #include "app/window/window_commands.h"
 #include "app/window/window_layout.h"
 #include "app/window/world_preview.h"
+#include "sim/controller.h"
 #include "sim/number_format.h"
 
 namespace norvo {
@@ -291,8 +292,8 @@ void TForm1::ShowViews() {
   // View 2's range disc may cover the current target: a ring shows it.
   const int current = shown.current;
   std::optional<QPointF> target;
-  if (markerShown_ && current >= 0 && current < commands().count &&
-      commands().kinds[static_cast<std::size_t>(current)] == 'g') {
+  if (markerShown_ && current >= 0 && current < commands().count() &&
+      IsGoTo(commands().kinds[static_cast<std::size_t>(current)])) {
     const auto i = static_cast<std::size_t>(current);
     target = ViewPixel(commands().p1[i], commands().p2[i]);
   }

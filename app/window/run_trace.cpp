@@ -20,9 +20,9 @@ double RunTrace::Value(const StepSample& step, Quantity quantity) {
     case kRange:
       return step.d;
     case kSpeed:
-      return step.v;
+      return step.after.v;
     case kHeading:
-      return step.theta;
+      return step.after.theta;
     case kInput1:
       return step.u1;
     case kInput2:

@@ -25,7 +25,7 @@
 #include "app/batch/report_error.h"
 #include "app/batch/stop_signals.h"
 #include "sim/file_error.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

@@ -10,10 +10,10 @@
 #include "app/batch/quoted_name.h"
 #include "app/window/window_run.h"
 #include "app/window/world_preview.h"
+#include "sim/dataset/trajectory_export.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
 #include "sim/output_file.h"
-#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -37,7 +37,7 @@ Scenario Loaded(const std::filesystem::path& folder) {
   return std::move(*load.scenario);
 }
 
-bool ListDone(const controller& commands) { return commands.current >= commands.count && commands.count > 0; }
+bool ListDone(const controller& commands) { return commands.current >= commands.count() && commands.count() > 0; }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   // are drawn again only when it is not, and only once they can be seen.
   previewsStale_ = previewsStale_ || !SameWorldDrawn(*world.world, scenario_.world);
   scenario_.world = std::move(*world.world);
-  std::erase_if(scenario_.findings, [](const InputFinding& finding) { return finding.file == "auv.txt"; });
+  std::erase_if(scenario_.findings, [](const Finding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
   if (ListDone(scenario_.commands)) {
     startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
@@ -129,7 +129,7 @@ std::vector<RunMessage> WindowSession::EndRun() {
   ended.stepError = run_->StepError();
   ended.saveErrors = outcome.saveErrors;
   ended.current = commands().current;
-  ended.count = commands().count;
+  ended.count = commands().count();
   std::vector<RunMessage> messages = RunMessages(ended);
   // The log is closed and the views are saved.
   folderLock_.Release();
@@ -314,11 +314,11 @@ bool WindowSession::DrawTimelineSlice(std::optional<std::chrono::steady_clock::t
   shownAtStep_ = k;
   if (k >= 1) {
     const StepSample& step = history_.DrawnSample();
-    shownPose_ = {{step.x, step.y, step.theta, step.v}, step.command};
+    shownPose_ = {step.after, step.command};
     shownPosition_ = RunPosition{k, step.u1, step.u2, step.d};
   } else {
     const SimulationRun& start = history_.Drawn();
-    shownPose_ = {{start.robot().x, start.robot().y, start.robot().theta, start.robot().v}, start.commands().current};
+    shownPose_ = {start.robot().state(), start.commands().current};
     shownPosition_ = RunPosition{};
   }
   if (timelineDrawn_) timelineDrawn_();
@@ -332,7 +332,7 @@ bool WindowSession::ForwardIsStep() const {
 }
 
 WindowSession::StepShown WindowSession::AtShownStep() const {
-  if (!shownAtStep_) return {{robot().x, robot().y, robot().theta, robot().v}, commands().current};
+  if (!shownAtStep_) return {robot().state(), commands().current};
   return shownPose_;
 }
 

@@ -20,7 +20,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 
@@ -165,7 +165,7 @@ class WindowSession {
   bool ForwardIsStep() const;
   // The robot and the command at the step shown.
   struct StepShown {
-    ShownPose pose;
+    RobotState pose;
     int current = 0;
   };
   StepShown AtShownStep() const;
