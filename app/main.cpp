@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/batch/batch_run.h"
-#include "app/batch/command_line.h"
-#include "app/batch/exit_status.h"
-#include "app/batch/folder_run.h"
+#include "app/batch/check_command.h"
 #include "app/batch/folder_runs.h"
-#include "app/batch/input_check.h"
-#include "app/batch/report_error.h"
 #include "app/batch/standard_output.h"
+#include "app/common/command_line.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
 #include "app/window/window_app.h"
 
 int main(int argc, char** argv) {

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "app/batch/command_line.h"
 #include "app/batch/folder_runs.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/run_table.h"
+#include "app/common/command_line.h"
 #include "bench/bench_dir.h"
 
 namespace norvo {

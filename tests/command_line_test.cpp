@@ -1,4 +1,4 @@
-#include "app/batch/command_line.h"
+#include "app/common/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "app/batch/exit_status.h"
 #include "app/batch/folder_runs.h"
 #include "app/batch/run_plan.h"
+#include "app/common/exit_status.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
 

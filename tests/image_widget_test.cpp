@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/main_window.h"
 #include "display/views.h"
 #include "sim/controller.h"

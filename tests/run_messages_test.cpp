@@ -1,5 +1,5 @@
 // How a run's end is told, the same for the batch run and the window.
-#include "app/batch/run_messages.h"
+#include "app/common/run_messages.h"
 
 #include <gtest/gtest.h>
 

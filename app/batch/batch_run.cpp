@@ -7,11 +7,11 @@
 
 #include "app/batch/folder_run.h"
 #include "app/batch/folder_runs.h"
-#include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/standard_output.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/report_error.h"
+#include "app/common/stop_signals.h"
 #include "sim/folder_lock.h"
 
 namespace norvo {

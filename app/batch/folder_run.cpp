@@ -1,9 +1,5 @@
 #include "app/batch/folder_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -13,14 +9,15 @@
 #include <optional>
 #include <utility>
 
-#include "app/batch/exit_status.h"
-#include "app/batch/input_check.h"
-#include "app/batch/quoted_name.h"
-#include "app/batch/report_error.h"
-#include "app/batch/run_messages.h"
 #include "app/batch/standard_output.h"
 #include "app/batch/start.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/exit_status.h"
+#include "app/common/leniency_notes.h"
+#include "app/common/quoted_name.h"
+#include "app/common/report_error.h"
+#include "app/common/run_messages.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
@@ -45,7 +42,7 @@ void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
 
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
                 std::atomic<long long>* steps, RunRecord& record) {
-  const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+  const std::filesystem::path scenarioFolder = ScenarioFolder(dir);
   std::optional<ScenarioLoad> ownLoad;
   if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
   const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
@@ -68,9 +65,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   // Held to the run's last file.
   FolderLock lock;
   if (!options.folderLocked) {
-    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
-                              : dir.empty()                 ? std::string(".")
-                                                            : QuotedName(dir);
+    const std::string shown =
+        !options.outputFolder.empty() ? QuotedName(options.outputFolder.string()) : ShownFolder(dir);
     if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
       Fail(output, record, *refused);
       return kExitFileError;
@@ -191,15 +187,6 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
 std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
   if (std::optional<std::string> refused = CreateFolder(out)) return refused;
   return lock.Take(out, QuotedName(out.string()));
-}
-
-std::optional<std::string> CannotEnter(const std::string& dir) {
-  struct stat status {};
-  const std::string shown = QuotedName(dir);
-  if (stat(dir.c_str(), &status) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
-  if (!S_ISDIR(status.st_mode)) return FileErrorMessage("cannot enter folder", shown, ENOTDIR);
-  if (access(dir.c_str(), X_OK) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
-  return std::nullopt;
 }
 
 }  // namespace norvo

@@ -102,8 +102,4 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
 // the process that writes into it), or none.
 std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
 
-// Why `dir` cannot be used as a scenario folder, as `cd` into it would
-// fail ("cannot enter folder DIR: Not a directory"); none when it can.
-std::optional<std::string> CannotEnter(const std::string& dir);
-
 }  // namespace norvo

@@ -23,15 +23,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
-#include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/standard_output.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "sim/folder_lock.h"
 #include "sim/out_of_memory.h"
 

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/common/scenario_folder.h"
 #include "sim/file_error.h"
-#include "sim/output_file.h"
 #include "sim/full_precision.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -46,18 +47,9 @@ std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const
 }
 
 std::string FolderName(const std::string& dir) {
-  std::filesystem::path path = std::filesystem::path(dir.empty() ? "." : dir).lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();
-  std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
-    std::filesystem::path whole = absolute;
-    if (!whole.has_filename()) whole = whole.parent_path();
-    name = whole.filename().string();
-  }
+  const std::string name = NormalFolder(ScenarioFolder(dir)).filename().string();
   // The root folder has no name of its own.
-  return name.empty() ? "root" : name;
+  return name.empty() || name == "." || name == ".." ? "root" : name;
 }
 
 }  // namespace norvo

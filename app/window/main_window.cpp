@@ -30,23 +30,23 @@
 #include <system_error>
 #include <utility>
 
-#include "app/batch/command_line.h"
-#include "app/batch/folder_run.h"
-#include "app/batch/input_check.h"
-#include "app/batch/quoted_name.h"
-#include "app/batch/report_error.h"
-#include "app/batch/run_messages.h"
+#include "app/common/command_line.h"
+#include "app/common/leniency_notes.h"
+#include "app/common/quoted_name.h"
+#include "app/common/report_error.h"
+#include "app/common/run_messages.h"
+#include "app/common/scenario_folder.h"
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"
 #include "app/window/run_panel.h"
 #include "app/window/run_plot.h"
 #include "app/window/timeline.h"
 #include "app/window/window_run.h"
-#include "sim/folder_lock.h"
-#include "sim/output_file.h"
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
+#include "sim/folder_lock.h"
 #include "sim/number_format.h"
+#include "sim/output_file.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -111,15 +111,6 @@ Pace RememberedPace() {
 
 std::string Shown(const std::filesystem::path& folder) {
   return QDir::toNativeSeparators(QString::fromStdString(folder.string())).toStdString();
-}
-
-// `folder` (the current directory when empty) as the window names it:
-// absolute, without "." or "..", and "dir/" the same as "dir".
-std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
-  std::filesystem::path normal =
-      std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
-  return normal;
 }
 
 Scenario Loaded(const std::filesystem::path& folder) {

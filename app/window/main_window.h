@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/readout.h"
 #include "app/window/run_control.h"
 #include "app/window/run_history.h"

@@ -20,10 +20,11 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/exit_status.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "app/window/main_window.h"
-#include "app/batch/report_error.h"
-#include "app/batch/stop_signals.h"
 #include "sim/file_error.h"
 #include "sim/scenario.h"
 
@@ -102,7 +103,7 @@ std::optional<std::string> NoDisplay() {
 int RunWindow(int& argc, char** argv, const WindowOptions& options) {
   // The input files are checked before any display is opened, so that
   // their error is told (with its status) whether a display answers or not.
-  const std::filesystem::path folder = options.folder.empty() ? std::filesystem::path(".") : std::filesystem::path(options.folder);
+  const std::filesystem::path folder = ScenarioFolder(options.folder);
   if (const std::optional<std::string> problem = InputFilesError(folder)) {
     ReportError(*problem);
     if (DisplayAvailable()) {

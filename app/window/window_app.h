@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 

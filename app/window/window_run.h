@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/pace.h"
-#include "app/batch/start.h"
+#include "app/common/pace.h"
+#include "app/common/saved_views.h"
 #include "app/window/readout.h"
 #include "display/views.h"
 #include "sim/runner.h"

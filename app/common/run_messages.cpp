@@ -1,4 +1,4 @@
-#include "app/batch/run_messages.h"
+#include "app/common/run_messages.h"
 
 #include <algorithm>
 

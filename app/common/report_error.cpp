@@ -1,4 +1,4 @@
-#include "app/batch/report_error.h"
+#include "app/common/report_error.h"
 
 #include <cstdio>
 

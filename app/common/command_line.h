@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "sim/dataset_recorder.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"

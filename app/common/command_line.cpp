@@ -1,10 +1,10 @@
-#include "app/batch/command_line.h"
+#include "app/common/command_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "app/batch/quoted_name.h"
+#include "app/common/quoted_name.h"
 
 namespace norvo {
 
