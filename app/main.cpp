@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const norvo::ParseResult parsed = norvo::ParseCommandLine(arguments);
   if (parsed.error) {
-    std::fprintf(stderr, "norvo-simu: %s (see norvo-simu --help)\n", parsed.error->c_str());
+    norvo::ReportError(*parsed.error + " (see norvo-simu --help)");
     return norvo::kExitUsage;
   }
   const CommandLine& commandLine = parsed.commandLine;
@@ -31,7 +30,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kHelp:
       return norvo::WriteStandardOutput(norvo::UsageText()) ? norvo::kExitOk : norvo::kExitFileError;
     case CommandLine::Mode::kVersion:
-      return norvo::WriteStandardOutput(std::string("norvo-simu ") + NORVO_VERSION + "\n") ? norvo::kExitOk
+      return norvo::WriteStandardOutput(std::string(norvo::kProgramName) + " " + NORVO_VERSION + "\n") ? norvo::kExitOk
                                                                                             : norvo::kExitFileError;
     case CommandLine::Mode::kBatch:
     case CommandLine::Mode::kCheck:

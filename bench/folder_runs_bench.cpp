@@ -118,10 +118,10 @@ BENCHMARK(BM_Sweep)->ArgNames({"seeds", "steps"})->Args({20000, 1})->Unit(benchm
 void BM_RunTable(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-table");
   const auto rows = static_cast<std::size_t>(benchState.range(0));
-  RunRow row{"default", 0, 1e-6, RunRecord{}};
-  row.record.end = RunEnd::kMaxSteps;
-  row.record.steps = 2272;
-  row.record.finalState = std::array<double, 4>{-3.5714146718297336, -7.997802356431357, -3.160000000000016, 0.2};
+  RunRow row{"default", 0, 1e-6, RunSummary{}};
+  row.summary.end = RunEnd::kMaxSteps;
+  row.summary.steps = 2272;
+  row.summary.finalState = std::array<double, 4>{-3.5714146718297336, -7.997802356431357, -3.160000000000016, 0.2};
   for (auto _ : benchState) {
     if (benchState.range(1) == 1) {
       LiveRunTable table(dir.path() / "runs.csv", rows);

@@ -26,7 +26,7 @@
 #include "python/out_of_memory.h"
 #include "python/range_bindings.h"
 #include "python/range_query.h"
-#include "python/run_record.h"
+#include "python/recorded_run.h"
 #include "python/scenario_files.h"
 #include "python/scenario_value.h"
 #include "python/stepped_run.h"
@@ -295,7 +295,7 @@ Scenario ScenarioFromState(const py::tuple& state) {
   return scenario;
 }
 
-py::object ViewsObject(const RunRecord& record) {
+py::object ViewsObject(const RecordedRun& record) {
   if (!record.views) return py::none();
   py::list views;
   for (const auto& pixels : *record.views) {
@@ -310,7 +310,7 @@ py::object ViewsObject(const RunRecord& record) {
   return py::tuple(views);
 }
 
-py::tuple RecordState(const RunRecord& record) {
+py::tuple RecordState(const RecordedRun& record) {
   py::list columns;
   for (const auto& column : record.steps.columns) columns.append(Column(column));
   py::object views = py::none();
@@ -333,8 +333,8 @@ py::tuple RecordState(const RunRecord& record) {
                         record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views, odometry);
 }
 
-RunRecord RecordFromState(const py::tuple& state) {
-  RunRecord record;
+RecordedRun RecordFromState(const py::tuple& state) {
+  RecordedRun record;
   record.start = WorldFromState(state[0].cast<py::tuple>());
   record.settings.dt = state[1].cast<double>();
   record.settings.rangeNoise = state[2].cast<double>();
@@ -608,7 +608,7 @@ void DefineColumns(Class& cls, Columns columnsOf) {
 template <>
 class pybind11::detail::type_caster<norvo::PyScenario> : public norvo::ConstructedCaster<norvo::PyScenario> {};
 template <>
-class pybind11::detail::type_caster<norvo::RunRecord> : public norvo::ConstructedCaster<norvo::RunRecord> {};
+class pybind11::detail::type_caster<norvo::RecordedRun> : public norvo::ConstructedCaster<norvo::RecordedRun> {};
 template <>
 class pybind11::detail::type_caster<norvo::StepColumns> : public norvo::ConstructedCaster<norvo::StepColumns> {};
 template <>
@@ -812,7 +812,7 @@ ValueError
       .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
                       [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
 
-  py::class_<RunRecord, std::shared_ptr<RunRecord>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
+  py::class_<RecordedRun, std::shared_ptr<RecordedRun>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
 
 Made by norvo.run. Each column is a read-only float64 array of shape (n,),
 one entry per step, the columns of data.csv (--export csv) to the bit:
@@ -820,35 +820,35 @@ entry i is step k = i + 1, with x, y, theta, v after the step's motion,
 u1 and u2 the inputs the next step applies, and d the range measured
 before the motion, at (mx, my); t = k * dt. A Run pickles (protocol 2 or
 above).)");
-  DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RunRecord&>().steps; });
-  run.def_property_readonly("outcome", [](const RunRecord& r) { return r.outcome; },
+  DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RecordedRun&>().steps; });
+  run.def_property_readonly("outcome", [](const RecordedRun& r) { return r.outcome; },
                             "How the run ended, a str: 'done' when the command list is done, 'max_steps' when "
                             "max_steps cut it short.")
-      .def_property_readonly("steps", [](const RunRecord& r) { return r.steps.size(); },
+      .def_property_readonly("steps", [](const RecordedRun& r) { return r.steps.size(); },
                              "The number of steps n, an int: the length of every column.")
       .def_property_readonly(
           "state",
-          [](const RunRecord& r) {
+          [](const RecordedRun& r) {
             return py::make_tuple(r.finalState[0], r.finalState[1], r.finalState[2], r.finalState[3]);
           },
           "The robot's last state (x, y, theta, v) as a tuple of floats, as the last step left it (the start "
           "state for a run without steps).")
-      .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; },
+      .def_property_readonly("dt", [](const RecordedRun& r) { return r.settings.dt; },
                              "The time step, a float in the run's time unit (0.1).")
-      .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; },
+      .def_property_readonly("range_noise", [](const RecordedRun& r) { return r.settings.rangeNoise; },
                              "The width of the sensor's uniform noise, a float in world units.")
       .def("__repr__",
-           [](const RunRecord& r) {
+           [](const RecordedRun& r) {
              return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
            },
            "The number of steps and the outcome.")
-      .def_property_readonly("views", [](const RunRecord& r) { return ViewsObject(r); },
+      .def_property_readonly("views", [](const RecordedRun& r) { return ViewsObject(r); },
                              "With views=True, the four views as a tuple of four uint8 RGB arrays of shape (353, "
                              "353, 3), row 0 at the top, pixel for pixel the bitmaps Im1.bmp to Im4.bmp (None for "
                              "a view a run without steps never drew); else None.")
       .def(
           "log_bytes",
-          [](const RunRecord& r) {
+          [](const RecordedRun& r) {
             std::string text;
             {
               py::gil_scoped_release release;
@@ -868,7 +868,7 @@ bytes
     ends.)")
       .def(
           "to_bag",
-          [](const RunRecord& r, py::object path) {
+          [](const RecordedRun& r, py::object path) {
             const std::filesystem::path file = AsPath(path, "path");
             std::optional<std::string> error;
 #ifdef NORVO_WITH_BAG
@@ -918,8 +918,8 @@ OSError
     ROS bag support.
 ValueError
     For an empty path or one holding a NUL byte.)")
-      .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
-                      [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
+      .def(py::pickle([](const RecordedRun& r) { return RecordState(r); },
+                      [](const py::tuple& state) { return std::make_shared<RecordedRun>(RecordFromState(state)); }));
 
   m.def(
       "run",
@@ -929,7 +929,7 @@ ValueError
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
         const std::optional<OdometryAlphas> alphas = AlphasFrom(odometry);
-        auto record = std::make_shared<RunRecord>();
+        auto record = std::make_shared<RecordedRun>();
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,

@@ -277,7 +277,7 @@ TEST(FolderRuns, AFolderWhoseRunThrowsFailsAloneAndTheOthersGoOn) {
   }
   std::atomic<int> ran{0};
   const FolderRunner runner = [&](const std::string& folder, const FolderRunOptions&, RunOutput& output,
-                                  std::atomic<long long>* steps, RunRecord*) {
+                                  std::atomic<long long>* steps, RunSummary*) {
     ++ran;
     steps->store(3);
     if (fs::path(folder).filename() == "b") throw std::bad_alloc();

@@ -36,11 +36,11 @@ int RunBatch(const CommandLine& commandLine) {
     }
     run.options.folderLocked = true;
   }
-  RunRecord record;
-  int status = RunFolder(run.dir, run.options, output, nullptr, &record);
+  RunSummary summary;
+  int status = RunFolder(run.dir, run.options, output, nullptr, &summary);
   if (StandardOutputFailed()) status = std::max(status, kExitFileError);
   if (commandLine.out) {
-    const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, record}};
+    const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, summary}};
     status = std::max(status, WriteRunTable(*commandLine.out, rows));
   }
   return status;

@@ -1,6 +1,6 @@
 #include "app/batch/check_command.h"
 
-#include <cstdio>
+#include <string>
 #include <filesystem>
 #include <optional>
 
@@ -41,7 +41,7 @@ int RunCheck(const std::string& dir) {
   if (found == 0) return kExitOk;
   // The count after the list, on standard error so that the list stays
   // one finding a line.
-  std::fprintf(stderr, "norvo-simu: %lld %s\n", found, found == 1 ? "finding" : "findings");
+  ReportError(std::to_string(found) + (found == 1 ? " finding" : " findings"));
   return kExitFindings;
 }
 

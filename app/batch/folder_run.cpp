@@ -29,25 +29,25 @@
 namespace norvo {
 namespace {
 
-void AddError(RunRecord& record, const std::string& error) {
-  record.end.reset();
-  record.error += (record.error.empty() ? "" : "; ") + error;
+void AddError(RunSummary& summary, const std::string& error) {
+  summary.end.reset();
+  summary.error += (summary.error.empty() ? "" : "; ") + error;
 }
 
-// The failure on standard error and in the run's record.
-void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
+// The failure on standard error and in the run's summary.
+void Fail(RunOutput& output, RunSummary& summary, const std::string& error) {
   output.Err(ErrorLine(error));
-  AddError(record, error);
+  AddError(summary, error);
 }
 
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-                std::atomic<long long>* steps, RunRecord& record) {
+                std::atomic<long long>* steps, RunSummary& summary) {
   const std::filesystem::path scenarioFolder = ScenarioFolder(dir);
   std::optional<ScenarioLoad> ownLoad;
   if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
   const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
-    Fail(output, record, load.error);
+    Fail(output, summary, load.error);
     return kExitFileError;
   }
   // A copy where the scenario is shared with the folder's other runs.
@@ -57,7 +57,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
     if (const std::optional<std::string> error = CreateFolder(folder)) {
-      Fail(output, record, *error);
+      Fail(output, summary, *error);
       return kExitFileError;
     }
   }
@@ -68,7 +68,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     const std::string shown =
         !options.outputFolder.empty() ? QuotedName(options.outputFolder.string()) : ShownFolder(dir);
     if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
-      Fail(output, record, *refused);
+      Fail(output, summary, *refused);
       return kExitFileError;
     }
   }
@@ -82,7 +82,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     std::unique_ptr<DatasetSink> bag;
     if (options.exports.bag) {
       if (options.bagWriter == nullptr) {
-        Fail(output, record, "cannot write data.bag: the ROS bag support is not loaded");
+        Fail(output, summary, "cannot write data.bag: the ROS bag support is not loaded");
         return kExitFileError;
       }
       bag.reset(options.bagWriter((folder / "data.bag").c_str(), run.dt()));
@@ -113,9 +113,9 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   }
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();
-  record.steps = ended.run.steps;
-  record.end = ended.run.end;
-  record.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
+  summary.steps = ended.run.steps;
+  summary.end = ended.run.end;
+  summary.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
   ended.count = run.commands().count;
@@ -128,7 +128,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));
-    if (message.failure) AddError(record, message.line);
+    if (message.failure) AddError(summary, message.line);
   }
   if (AnyFailure(messages)) return kExitFileError;
 
@@ -161,10 +161,10 @@ void RunOutput::Err(const std::string& line) {
 }
 
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-              std::atomic<long long>* steps, RunRecord* record) {
-  RunRecord unused;
-  RunRecord& kept = record != nullptr ? *record : unused;
-  kept = RunRecord{};
+              std::atomic<long long>* steps, RunSummary* summary) {
+  RunSummary unused;
+  RunSummary& kept = summary != nullptr ? *summary : unused;
+  kept = RunSummary{};
   try {
     return RunScenario(dir, options, output, steps, kept);
   } catch (const std::bad_alloc& error) {

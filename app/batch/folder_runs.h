@@ -14,7 +14,7 @@ namespace norvo {
 
 // What runs one folder: RunFolder's signature.
 using FolderRunner = std::function<int(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-                                       std::atomic<long long>* steps, RunRecord* record)>;
+                                       std::atomic<long long>* steps, RunSummary* summary)>;
 
 // norvo-simu --batch with several folders or a sweep of seeds, in this one
 // process: each run (PlanRuns) is made by RunFolder exactly as a separate

@@ -21,19 +21,19 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
-const char* OutcomeName(const RunRecord& record) { return record.end ? NameOf(*record.end).runsCsv : "failed"; }
+const char* OutcomeName(const RunSummary& summary) { return summary.end ? NameOf(*summary.end).runsCsv : "failed"; }
 
 }  // namespace
 
 void AppendRunsCsvLine(std::string& text, const RunRow& row) {
   text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
   AppendFullPrecision(text, row.rangeNoise);
-  text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
+  text += ',' + std::to_string(row.summary.steps) + ',' + OutcomeName(row.summary);
   for (int i = 0; i < 4; ++i) {
     text += ',';
-    if (row.record.finalState) AppendFullPrecision(text, (*row.record.finalState)[i]);
+    if (row.summary.finalState) AppendFullPrecision(text, (*row.summary.finalState)[i]);
   }
-  text += ',' + CsvField(row.record.error) + '\n';
+  text += ',' + CsvField(row.summary.error) + '\n';
 }
 
 std::string RunsCsv(const std::vector<RunRow>& rows) {

@@ -115,7 +115,7 @@ int RunWindow(int& argc, char** argv, const WindowOptions& options) {
     return kExitFileError;
   }
   if (const std::optional<std::string> why = NoDisplay()) {
-    std::fprintf(stderr, "norvo-simu: no display (%s); use --batch for a run without a window\n", why->c_str());
+    ReportError("no display (" + *why + "); use --batch for a run without a window");
     return kExitUsage;
   }
   QApplication application(argc, argv);
