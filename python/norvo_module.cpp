@@ -33,6 +33,7 @@
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/noise_generator.h"
+#include "sim/run_setup.h"
 #include "sim/scenario.h"
 #include "sim/simulation_run.h"
 #ifdef NORVO_WITH_BAG
@@ -190,12 +191,13 @@ controller CommandsFrom(py::handle commands) {
   return list;
 }
 
-// A whole number from `low` to `high`, both included: TypeError for what
-// is none, ValueError naming the range for one outside it. `none` is what
-// the message adds when None is allowed too.
-long long WholeNumberFrom(py::handle value, const char* name, long long low, long long high, const char* none = "") {
-  const std::string range =
-      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + none;
+// A whole number that `allowed` takes, the run setup's check of the
+// setting `name`: TypeError for what is none, ValueError saying what it
+// `needs` for one it refuses. `none` is what the message adds when None
+// is allowed too.
+long long WholeNumberFrom(py::handle value, const char* name, std::string_view needs, bool (*allowed)(long long),
+                          const char* none = "") {
+  const std::string range = std::string(name) + " must be " + std::string(needs) + none;
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
@@ -203,19 +205,19 @@ long long WholeNumberFrom(py::handle value, const char* name, long long low, lon
   }
   int overflow = 0;
   const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow != 0 || number < low || number > high) {
+  if (overflow != 0 || !allowed(number)) {
     throw py::value_error(range + "; got " + std::string(py::str(index)));
   }
   return number;
 }
 
 std::uint32_t SeedFrom(py::handle seed) {
-  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", 0, 4294967295LL));
+  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", kSeedNeeds, SeedAllowed));
 }
 
 RunSettings SettingsFrom(double rangeNoise) {
-  if (!(rangeNoise >= 0.0) || !std::isfinite(rangeNoise)) {
-    throw py::value_error("range_noise must be finite and not negative; got " + FullPrecision(rangeNoise));
+  if (!RangeNoiseAllowed(rangeNoise)) {
+    throw py::value_error("range_noise must be " + std::string(kRangeNoiseNeeds) + "; got " + FullPrecision(rangeNoise));
   }
   RunSettings settings;
   settings.rangeNoise = rangeNoise;
@@ -224,7 +226,7 @@ RunSettings SettingsFrom(double rangeNoise) {
 
 std::optional<long long> MaxStepsFrom(py::handle maxSteps) {
   if (maxSteps.is_none()) return std::nullopt;
-  return WholeNumberFrom(maxSteps, "max_steps", 1, std::numeric_limits<long long>::max(), ", or None");
+  return WholeNumberFrom(maxSteps, "max_steps", kMaxStepsNeeds, MaxStepsAllowed, ", or None");
 }
 
 // --- pickling -----------------------------------------------------------
@@ -950,7 +952,7 @@ ValueError
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
-      "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
+      "scenario"_a, "seed"_a = kDefaultSeed, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
       "odometry"_a = py::none(), "The compiled run; norvo.run is the one to call, and documents it.");
 
   py::class_<PySample> sample(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
@@ -1013,7 +1015,7 @@ odometry : (a1, a2, a3, a4) of float, optional
              return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
                                                    AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
+           "scenario"_a, "seed"_a = kDefaultSeed, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
            "Starts a run of the scenario; the class's docstring gives the parameters.")
       .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(), R"(Makes one step.
 

@@ -10,14 +10,12 @@
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
 #include "sim/range_sensor.h"
+#include "sim/run_setup.h"
 #include "sim/run_state.h"
 #include "sim/simulate.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
-
-// The time step of every run, in the unit of a 'u' command's duration.
-inline constexpr double kTimeStep = 0.1;
 
 // What a run's caller may set beyond its scenario; the defaults are the
 // program's.

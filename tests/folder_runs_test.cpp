@@ -118,7 +118,7 @@ TEST(FolderRuns, UsageErrorStopsBeforeAnyRun) {
       {"a file for a folder", {"--batch", "a", "a/auv.txt"},
        "norvo-simu: cannot enter folder a/auv.txt: Not a directory\n"},
       {"no jobs", {"--batch", "--jobs", "0", "a", "b"},
-       "norvo-simu: --jobs needs a whole number of folders of 1 or more, not '0' (see norvo-simu --help)\n"},
+       "norvo-simu: --jobs needs a whole number of folders from 1 to 1024, not '0' (see norvo-simu --help)\n"},
       {"option after the folders", {"--batch", "a", "b", "--no-views"},
        "norvo-simu: options go before the folders: --no-views (see norvo-simu --help)\n"},
   };

@@ -98,7 +98,7 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const char* name : {"basic", "edge", "readers"}) {
     const std::filesystem::path folder = FixturesDir() / "golden" / name;
-    cases.push_back({name, Load(folder), NoiseGenerator::kProgramStartSeed, kRangeNoiseWidth,
+    cases.push_back({name, Load(folder), kDefaultSeed, kRangeNoiseWidth,
                      ReadFile(folder / "data.txt"), std::nullopt});
   }
   const std::filesystem::path seeded = FixturesDir() / "golden/seeded";

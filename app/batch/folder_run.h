@@ -23,7 +23,7 @@ struct FolderRunOptions {
   std::optional<long long> maxSteps;
   bool noViews = false;
   // The range noise: the generator's seed and the width of its noise.
-  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed = kDefaultSeed;
   double rangeNoise = kRangeNoiseWidth;
   // Where data.txt, the bitmaps and the data set files go, made with its
   // parents if missing; empty for the scenario folder.

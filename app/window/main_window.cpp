@@ -30,7 +30,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/common/command_line.h"
 #include "app/common/leniency_notes.h"
 #include "app/common/quoted_name.h"
 #include "app/common/report_error.h"
@@ -47,6 +46,7 @@
 #include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/output_file.h"
+#include "sim/run_setup.h"
 #include "sim/trajectory_export.h"
 
 namespace norvo {
@@ -601,7 +601,7 @@ QString TForm1::Readout(bool withFolder) const {
   input.noise = "seed " + std::to_string(seed_) + ", width " + RealText(rangeNoise_);
   input.state = control_.state();
   input.run = Position();
-  input.pace = pace_.Label(0.1);
+  input.pace = pace_.Label(kTimeStep);
   if (withFolder) input.folder = Shown(folder_);
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
