@@ -41,11 +41,11 @@
 #include "app/window/run_plot.h"
 #include "app/window/timeline.h"
 #include "app/window/window_run.h"
+#include "sim/folder_lock.h"
+#include "sim/output_file.h"
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
-#include "sim/folder_lock.h"
 #include "sim/number_format.h"
-#include "sim/output_file.h"
 #include "sim/run_setup.h"
 #include "sim/trajectory_export.h"
 
