@@ -80,6 +80,24 @@ class PyScenario {
   throw py::error_already_set();
 }
 
+// An Error as the Python exception of its kind, with its message: a file
+// that cannot be read or written is an OSError, memory that ran out a
+// MemoryError, anything else a RuntimeError.
+[[noreturn]] void ThrowError(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::kRead:
+    case ErrorKind::kWrite:
+      ThrowOSError(error.message);
+    case ErrorKind::kOutOfMemory:
+      PyErr_SetString(PyExc_MemoryError, error.message.c_str());
+      throw py::error_already_set();
+    case ErrorKind::kOther:
+      break;
+  }
+  PyErr_SetString(PyExc_RuntimeError, error.message.c_str());
+  throw py::error_already_set();
+}
+
 // A str, bytes or path-like as the bytes of its file name, which need not
 // be UTF-8. A NUL would end the name that the system sees, and an empty
 // name is no folder; each is a ValueError, as the command line refuses it.
@@ -691,7 +709,7 @@ Scenario.load : reads a scenario folder as the program does.)");
           "load",
           [](py::object folder) {
             ScenarioLoad load = LoadScenario(AsPath(folder, "folder"));
-            if (!load.scenario) ThrowOSError(load.error);
+            if (!load.scenario) ThrowError(*load.error);
             return std::make_shared<PyScenario>(std::move(*load.scenario));
           },
           "folder"_a, R"(Reads folder/controller.txt and folder/auv.txt with the program's lenient readers.
@@ -720,7 +738,7 @@ ValueError
             try {
               SaveScenario(self.scenario(), AsPath(folder, "folder"));
             } catch (const FileError& error) {
-              ThrowOSError(error.what());
+              ThrowError(error.error());
             } catch (const std::invalid_argument& error) {
               throw py::value_error(error.what());
             }

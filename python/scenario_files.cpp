@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sim/file_error.h"
-#include "sim/output_file.h"
 #include "sim/full_precision.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -75,7 +75,8 @@ void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder)
   if (errors.empty()) return;
   std::string message;
   for (const std::string& error : errors) message += (message.empty() ? "" : "; ") + error;
-  throw FileError(message);
+  // One error for the pair: either file or both.
+  throw FileError(Error{ErrorKind::kWrite, {}, message});
 }
 
 }  // namespace norvo

@@ -91,7 +91,7 @@ class SimulationRun {
   RunState State() const;
   void Restore(const RunState& state);
   // Known as soon as the log fails: "cannot create data.txt: ...".
-  const std::optional<std::string>& LogError() const { return logFile_.Error(); }
+  const std::optional<Error>& LogError() const { return logFile_.error(); }
 
  private:
   // The step's number, its range and its motion with the inputs `u1`,

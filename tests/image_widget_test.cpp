@@ -172,7 +172,7 @@ TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
   // the window's first Start, every one drawn in full.
   testing::ScratchDir eagerDir;
   ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
-  ASSERT_TRUE(load.scenario) << load.error;
+  ASSERT_TRUE(load.scenario) << load.error->message;
   SimulationRun run(load.scenario->world, load.scenario->commands, NoiseGenerator{}, eagerDir.path());
   Views eager;
   eager.Bind();

@@ -26,11 +26,12 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stepError.stoppedBy = "Stop";
   stepError.stepError = "std::bad_alloc";
   EndedRun everything = Ended(RunEnd::kMaxSteps);
-  everything.run.logError = "cannot create data.txt: Is a directory";
+  everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"};
   everything.saveErrors = {"cannot write Im3.bmp: Permission denied"};
   EndedRun stoppedWithLogError = Ended(RunEnd::kStopped);
   stoppedWithLogError.stoppedBy = "closing the window";
-  stoppedWithLogError.run.logError = "cannot write data.txt: No space left on device";
+  stoppedWithLogError.run.logError =
+      Error{ErrorKind::kWrite, "data.txt", "cannot write data.txt: No space left on device"};
 
   const struct {
     const char* name;

@@ -24,8 +24,8 @@ int RunCheck(const std::string& dir) {
     ++found;
     WriteStandardOutput(FindingText(finding) + '\n', false);
   };
-  if (const std::optional<std::string> error = InputFilesError(folder)) {
-    ReportError(*error);
+  if (const std::optional<Error> error = InputFilesError(folder)) {
+    ReportError(error->message);
     return kExitFileError;
   }
   try {

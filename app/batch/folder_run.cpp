@@ -47,7 +47,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
   const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
-    Fail(output, summary, load.error);
+    Fail(output, summary, load.error->message);
     return kExitFileError;
   }
   // A copy where the scenario is shared with the folder's other runs.

@@ -18,7 +18,8 @@ std::vector<RunMessage> RunMessages(const EndedRun& ended) {
   }
   if (ended.stepError) messages.push_back({*ended.stepError, *ended.stepError, true});
   if (ended.run.logError) {
-    messages.push_back({*ended.run.logError, "The log could not be written: " + *ended.run.logError, true});
+    const std::string& error = ended.run.logError->message;
+    messages.push_back({error, "The log could not be written: " + error, true});
   }
   for (const std::string& error : ended.saveErrors) messages.push_back({error, error, true});
   return messages;

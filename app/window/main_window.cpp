@@ -115,7 +115,7 @@ std::string Shown(const std::filesystem::path& folder) {
 
 Scenario Loaded(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw FileError(load.error);
+  if (!load.scenario) throw FileError(*load.error);
   return std::move(*load.scenario);
 }
 
@@ -343,7 +343,7 @@ void TForm1::StartRun() {
   WorldLoad world = LoadWorld(folder_);
   if (!world.world) {
     folderLock_.Release();
-    fail(world.error);
+    fail(world.error->message);
     return;
   }
   // Most often the world read again is the one the previews show: they
@@ -532,7 +532,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
+  if (!load.scenario) return fail(load.error->message + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
@@ -607,7 +607,7 @@ QString TForm1::Readout(bool withFolder) const {
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning() && run_ != nullptr) {
     // Known as soon as the log fails, not only when the run ends.
-    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
+    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + logError->message + " (the run goes on)");
   } else if (commands().current >= commands().count && commands().count > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }

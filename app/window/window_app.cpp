@@ -104,13 +104,13 @@ int RunWindow(int& argc, char** argv, const WindowOptions& options) {
   // The input files are checked before any display is opened, so that
   // their error is told (with its status) whether a display answers or not.
   const std::filesystem::path folder = ScenarioFolder(options.folder);
-  if (const std::optional<std::string> problem = InputFilesError(folder)) {
-    ReportError(*problem);
+  if (const std::optional<Error> problem = InputFilesError(folder)) {
+    ReportError(problem->message);
     if (DisplayAvailable()) {
       FallBackOffscreen();
       QApplication application(argc, argv);
       SetUpApplication();
-      ShowFatalError(*problem, options.folder);
+      ShowFatalError(problem->message, options.folder);
     }
     return kExitFileError;
   }

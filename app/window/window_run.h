@@ -64,7 +64,7 @@ class WindowRun {
   bool Ended() const { return outcome_.has_value(); }
   RunPosition Position() const;
   // Known as soon as the log fails, before the run ends.
-  const std::optional<std::string>& LogError() const { return run_->LogError(); }
+  const std::optional<Error>& LogError() const { return run_->LogError(); }
   const SimulationRun& run() const { return *run_; }
 
   // Once ended: the run's result and the saved views, or the error that
