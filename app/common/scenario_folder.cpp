@@ -18,7 +18,7 @@ std::filesystem::path ScenarioFolder(const std::string& dir) {
 std::string ShownFolder(const std::string& dir) { return dir.empty() ? std::string(".") : QuotedName(dir); }
 
 std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
-  const std::filesystem::path given = folder.empty() ? std::filesystem::path(".") : folder;
+  const std::filesystem::path given = ScenarioFolder(folder.string());
   std::error_code error;
   std::filesystem::path normal = std::filesystem::absolute(given, error);
   normal = (error ? given : normal).lexically_normal();
