@@ -22,6 +22,11 @@ class FileError : public std::runtime_error {
   Error error_;
 };
 
+// The Error that `error` stands for, with its what() as the message: a
+// FileError's own, kOutOfMemory for a std::bad_alloc, else kOther with no
+// file.
+Error ErrorOf(const std::exception& error);
+
 // Throws a FileError of `kind`: "<action> <file>: <strerror(errorNumber)>".
 [[noreturn]] void ThrowFileError(ErrorKind kind, const char* action, const std::string& file, int errorNumber);
 

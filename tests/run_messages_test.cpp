@@ -24,7 +24,7 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stoppedBySignal.stoppedBy = "SIGTERM";
   EndedRun stepError = Ended(RunEnd::kStopped);
   stepError.stoppedBy = "Stop";
-  stepError.stepError = "std::bad_alloc";
+  stepError.stepError = Error{ErrorKind::kOutOfMemory, {}, "std::bad_alloc"};
   EndedRun everything = Ended(RunEnd::kMaxSteps);
   everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"};
   everything.saveErrors = {"cannot write Im3.bmp: Permission denied"};

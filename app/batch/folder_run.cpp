@@ -106,10 +106,10 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
-    ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
+    ended.stepError = Error{ErrorKind::kOutOfMemory, {}, OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1))};
   } catch (const std::exception& error) {
     ended.run = run.Finish(RunEnd::kStopped);
-    ended.stepError = error.what();
+    ended.stepError = ErrorOf(error);
   }
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();

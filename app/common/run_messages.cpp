@@ -16,7 +16,7 @@ std::vector<RunMessage> RunMessages(const EndedRun& ended) {
   if (ended.run.end == RunEnd::kStopped && !ended.stepError) {
     messages.push_back({"run stopped by " + ended.stoppedBy + " " + where, "", false});
   }
-  if (ended.stepError) messages.push_back({*ended.stepError, *ended.stepError, true});
+  if (ended.stepError) messages.push_back({ended.stepError->message, ended.stepError->message, true});
   if (ended.run.logError) {
     const std::string& error = ended.run.logError->message;
     messages.push_back({error, "The log could not be written: " + error, true});

@@ -70,7 +70,7 @@ class WindowRun {
   // Once ended: the run's result and the saved views, or the error that
   // ended it (thrown by a step).
   const std::optional<StartOutcome>& Outcome() const { return outcome_; }
-  const std::optional<std::string>& StepError() const { return stepError_; }
+  const std::optional<Error>& StepError() const { return stepError_; }
 
  private:
   void Slice();
@@ -96,7 +96,7 @@ class WindowRun {
   bool inFull_ = false;
   RunPosition last_;
   std::optional<StartOutcome> outcome_;
-  std::optional<std::string> stepError_;
+  std::optional<Error> stepError_;
 };
 
 }  // namespace norvo
