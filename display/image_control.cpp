@@ -48,10 +48,14 @@ bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   const std::string name = file.filename().string();
-  if (!picture_.save(&buffer, "BMP")) throw FileError(Error{ErrorKind::kWrite, name, "cannot write " + name + ": no BMP made"});
+  if (!picture_.save(&buffer, "BMP")) {
+    throw FileError(Error{ErrorKind::kWrite, name, "cannot write " + name + ": no BMP made"});
+  }
   PublishedFile output(file, "cannot write");
   output.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (std::optional<std::string> error = output.Commit()) throw FileError(Error{ErrorKind::kWrite, name, std::move(*error)});
+  if (std::optional<std::string> error = output.Commit()) {
+    throw FileError(Error{ErrorKind::kWrite, name, std::move(*error)});
+  }
   return true;
 }
 

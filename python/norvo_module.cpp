@@ -235,7 +235,8 @@ std::uint32_t SeedFrom(py::handle seed) {
 
 RunSettings SettingsFrom(double rangeNoise) {
   if (!RangeNoiseAllowed(rangeNoise)) {
-    throw py::value_error("range_noise must be " + std::string(kRangeNoiseNeeds) + "; got " + FullPrecision(rangeNoise));
+    throw py::value_error("range_noise must be " + std::string(kRangeNoiseNeeds) + "; got " +
+                          FullPrecision(rangeNoise));
   }
   RunSettings settings;
   settings.rangeNoise = rangeNoise;

@@ -106,7 +106,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
-    ended.stepError = Error{ErrorKind::kOutOfMemory, {}, OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1))};
+    ended.stepError =
+        Error{ErrorKind::kOutOfMemory, {}, OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1))};
   } catch (const std::exception& error) {
     ended.run = run.Finish(RunEnd::kStopped);
     ended.stepError = ErrorOf(error);

@@ -115,7 +115,8 @@ Taken Check(bool usable) { return usable ? kTaken : kRefused; }
 // In the order --help lists them. --batch and --check set the mode, and
 // --help, -h and --version end the parsing; they take nothing here.
 const Option kOptions[] = {
-    {"--speed", "N|max", Group::kWindowOnly, "a whole number of steps per second from 1 to " + std::to_string(Pace::kMostStepsPerSecond) + " or max",
+    {"--speed", "N|max", Group::kWindowOnly,
+     "a whole number of steps per second from 1 to " + std::to_string(Pace::kMostStepsPerSecond) + " or max",
      [](const std::string& value, CommandLine& line) {
        line.speed = Pace::Parse(value);
        return Check(line.speed.has_value());
