@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/dataset_sink.h"
+#include "sim/dataset/dataset_sink.h"
 
 // The one entry of the bag module, norvo-simu-bag.so: the program opens it
 // (dlopen) only for --export bag, so that a run without a bag loads none of

@@ -22,9 +22,9 @@
 #include <sensor_msgs/Range.h>
 #include <tf2_msgs/TFMessage.h>
 
+#include "sim/dataset/trajectory_export.h"
 #include "sim/file_error.h"
 #include "sim/output_file.h"
-#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -40,7 +40,7 @@ ros::Time StampOf(long long k, double dt) {
   return stamp;
 }
 
-geometry_msgs::Pose PoseMessage(const PlanarPose& pose) {
+geometry_msgs::Pose PoseMessage(const Pose& pose) {
   const HeadingQuaternion q = QuaternionOf(pose.theta);
   geometry_msgs::Pose message;
   message.position.x = pose.x;
@@ -183,7 +183,7 @@ void BagWriter::Fail(const std::string& error) {
   open_.reset();
 }
 
-void BagWriter::Pose(long long k, const PlanarPose& pose, const PlanarPose* odometry) {
+void BagWriter::WritePose(long long k, const Pose& pose, const Pose* odometry) {
   Guarded([&](rosbag::Bag& bag) {
     const ros::Time stamp = StampOf(k, dt_);
     const auto seq = static_cast<std::uint32_t>(k);
@@ -214,9 +214,9 @@ void BagWriter::Pose(long long k, const PlanarPose& pose, const PlanarPose* odom
   });
 }
 
-void BagWriter::Start(const PlanarPose& start, const PlanarPose* odometry) { Pose(0, start, odometry); }
+void BagWriter::Start(const Pose& start, const Pose* odometry) { WritePose(0, start, odometry); }
 
-void BagWriter::Step(const StepSample& step, const PlanarPose* odometry) {
+void BagWriter::Step(const StepSample& step, const Pose* odometry) {
   Guarded([&](rosbag::Bag& bag) {
     // Measured at the pose before the step's motion, pose k - 1.
     const ros::Time stamp = StampOf(step.k - 1, dt_);
@@ -230,7 +230,7 @@ void BagWriter::Step(const StepSample& step, const PlanarPose* odometry) {
     range.range = static_cast<float>(step.d);
     bag.write("/range", stamp, range);
   });
-  Pose(step.k, PlanarPose{step.x, step.y, step.theta}, odometry);
+  WritePose(step.k, step.after, odometry);
 }
 
 void BagWriter::Map(const OccupancyMap& map) {
@@ -242,7 +242,7 @@ void BagWriter::Map(const OccupancyMap& map) {
     grid.info.resolution = static_cast<float>(map.resolution);
     grid.info.width = static_cast<std::uint32_t>(map.width);
     grid.info.height = static_cast<std::uint32_t>(map.height);
-    grid.info.origin = PoseMessage(PlanarPose{map.originX, map.originY, 0.0});
+    grid.info.origin = PoseMessage(Pose{map.originX, map.originY, 0.0});
     // Row j = 0 first, the bottom row, as the grid's cells are kept.
     grid.data.resize(map.occupied.size());
     for (std::size_t cell = 0; cell < map.occupied.size(); ++cell) grid.data[cell] = map.occupied[cell] != 0 ? 100 : 0;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/dataset_sink.h"
+#include "sim/dataset/dataset_sink.h"
 #include "sim/output_file.h"
 
 namespace norvo {
@@ -44,15 +44,15 @@ class BagWriter final : public DatasetSink {
   BagWriter& operator=(const BagWriter&) = delete;
 
   std::string Name() const override;
-  void Start(const PlanarPose& start, const PlanarPose* odometry) override;
-  void Step(const StepSample& step, const PlanarPose* odometry) override;
+  void Start(const Pose& start, const Pose* odometry) override;
+  void Step(const StepSample& step, const Pose* odometry) override;
   void Map(const OccupancyMap& map) override;
   std::optional<std::string> Finish() override;
 
  private:
   // The open bag; none once closed or failed.
   struct Open;
-  void Pose(long long k, const PlanarPose& pose, const PlanarPose* odometry);
+  void WritePose(long long k, const Pose& pose, const Pose* odometry);
   // Runs `write` on the open bag, keeping the failure it throws.
   template <typename Write>
   void Guarded(Write write);

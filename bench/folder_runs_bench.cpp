@@ -121,7 +121,7 @@ void BM_RunTable(benchmark::State& benchState) {
   RunRow row{"default", 0, 1e-6, RunSummary{}};
   row.summary.end = RunEnd::kMaxSteps;
   row.summary.steps = 2272;
-  row.summary.finalState = std::array<double, 4>{-3.5714146718297336, -7.997802356431357, -3.160000000000016, 0.2};
+  row.summary.finalState = RobotState{{-3.5714146718297336, -7.997802356431357, -3.160000000000016}, 0.2};
   for (auto _ : benchState) {
     if (benchState.range(1) == 1) {
       LiveRunTable table(dir.path() / "runs.csv", rows);

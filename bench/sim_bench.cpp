@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "bench/bench_dir.h"
-#include "sim/input_check.h"
 #include "sim/log_file.h"
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
-#include "sim/scenario.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/findings.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulate.h"
 #include "sim/simulation_run.h"
 
@@ -72,7 +73,7 @@ void BM_ReadLargeWorld(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-read");
   dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
   for (auto _ : benchState) {
-    const auv world(dir.path() / "auv.txt");
+    const auv world = ReadAuvFile(dir.path() / "auv.txt");
     benchmark::DoNotOptimize(world.xa.data());
   }
   benchState.SetItemsProcessed(benchState.iterations() * benchState.range(0));
@@ -84,7 +85,7 @@ void BM_CheckLargeWorld(benchmark::State& benchState) {
   dir.WriteRandomWorld(static_cast<int>(benchState.range(0)));
   long long findings = 0;
   for (auto _ : benchState) {
-    const auv world = CheckAuvFile(dir.path() / "auv.txt", [&](const InputFinding&) { ++findings; });
+    const auv world = ReadAuvFileWithFindings(dir.path() / "auv.txt", [&](const Finding&) { ++findings; });
     benchmark::DoNotOptimize(world.xa.data());
   }
   benchState.SetItemsProcessed(benchState.iterations() * benchState.range(0));
@@ -101,7 +102,7 @@ void BM_CheckManyFindings(benchmark::State& benchState) {
   }
   long long findings = 0;
   for (auto _ : benchState) {
-    const auv world = CheckAuvFile(dir.path() / "auv.txt", [&](const InputFinding&) { ++findings; });
+    const auv world = ReadAuvFileWithFindings(dir.path() / "auv.txt", [&](const Finding&) { ++findings; });
     benchmark::DoNotOptimize(world.xa.data());
   }
   benchState.counters["findings"] = static_cast<double>(findings) / static_cast<double>(benchState.iterations());

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "display/views.h"
-#include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/scenario/auv_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -33,12 +33,11 @@ controller Targets(int count) {
     commands.p2.push_back(radius * std::sin(angle));
     commands.p3.push_back(1.0);
   }
-  commands.count = count;
   return commands;
 }
 
 void BM_RunThroughCommands(benchmark::State& benchState) {
-  const auv world(std::filesystem::path(NORVO_SOURCE_DIR) / "examples/default/auv.txt");
+  const auv world = ReadAuvFile(std::filesystem::path(NORVO_SOURCE_DIR) / "examples/default/auv.txt");
   controller commands = Targets(static_cast<int>(benchState.range(0)));
   for (auto _ : benchState) {
     Views views;
@@ -46,10 +45,10 @@ void BM_RunThroughCommands(benchmark::State& benchState) {
     StepSample step;
     for (int k = 0; k < kSteps; ++k) {
       step.k = k + 1;
-      step.command = static_cast<int>(static_cast<long long>(k) * commands.count / kSteps);
+      step.command = static_cast<int>(static_cast<long long>(k) * commands.count() / kSteps);
       commands.current = step.command;
-      step.xBefore = 6.0 * std::cos(k * 0.001);
-      step.yBefore = 6.0 * std::sin(k * 0.0013);
+      step.before.x = 6.0 * std::cos(k * 0.001);
+      step.before.y = 6.0 * std::sin(k * 0.0013);
       step.d = 1.0 + 0.5 * std::sin(k * 0.01);
       views.UpdateViews(world, commands, step);
     }
@@ -57,7 +56,7 @@ void BM_RunThroughCommands(benchmark::State& benchState) {
     benchmark::DoNotOptimize(views.images[2].Picture().constBits());
   }
   benchState.SetItemsProcessed(benchState.iterations() * kSteps);
-  benchState.counters["commands"] = static_cast<double>(commands.count);
+  benchState.counters["commands"] = static_cast<double>(commands.count());
 }
 BENCHMARK(BM_RunThroughCommands)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

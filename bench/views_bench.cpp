@@ -14,7 +14,7 @@
 #include "bench/bench_dir.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -47,13 +47,13 @@ void DrawSteps(benchmark::State& benchState, Drawing drawing, const BenchDir& di
   views.Bind();
   StepSample step;
   step.command = scenario.commands.current;
-  step.xBefore = -8.0;
-  step.yBefore = -7.0;
+  step.before.x = -8.0;
+  step.before.y = -7.0;
   step.d = farRanges ? 20.0 : 1.5;
   double growth = 0.013;
   for (auto _ : benchState) {
     Update(drawing, views, scenario, step);
-    step.xBefore = step.xBefore < 8.0 ? step.xBefore + 0.01 : -8.0;
+    step.before.x = step.before.x < 8.0 ? step.before.x + 0.01 : -8.0;
     if (farRanges) {
       step.d += growth;
       if (step.d > 40.0 || step.d < 20.0) growth = -growth;
@@ -156,18 +156,18 @@ void BM_FarRobotRunWithViews(benchmark::State& benchState) {
 BENCHMARK(BM_FarRobotRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The poses and ranges of every step of a run of examples/default.
-struct Pose {
+struct RangeAt {
   double x, y, d;
 };
-std::vector<Pose> DefaultRunPoses() {
+std::vector<RangeAt> DefaultRunPoses() {
   const BenchDir dir("norvo-bench-run-poses");
   dir.CopyDefault();
   const Scenario scenario = Load(dir);
   SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path());
-  std::vector<Pose> poses;
+  std::vector<RangeAt> poses;
   while (!run.CommandsDone()) {
     const StepSample step = run.Step();
-    poses.push_back(Pose{step.xBefore, step.yBefore, step.d});
+    poses.push_back(RangeAt{step.before.x, step.before.y, step.d});
   }
   run.Finish(RunEnd::kCommandsDone);
   return poses;
@@ -177,7 +177,7 @@ std::vector<Pose> DefaultRunPoses() {
 // the track dot of view 4, at the poses of the run, with nothing else;
 // drawn by Qt, or laid down from stamps as the deferred views lay them.
 void DrawFloor(benchmark::State& benchState, bool stamped) {
-  const std::vector<Pose> poses = DefaultRunPoses();
+  const std::vector<RangeAt> poses = DefaultRunPoses();
   Views views;
   views.Bind();
   EllipseStamps stamps;
@@ -187,7 +187,7 @@ void DrawFloor(benchmark::State& benchState, bool stamped) {
   }
   std::size_t k = 0;
   for (auto _ : benchState) {
-    const Pose& pose = poses[k];
+    const RangeAt& pose = poses[k];
     views.frames[0].DrawCircle(pose.x, pose.y, pose.d, kGrey, kGrey, 1);
     views.frames[3].DrawDisk(pose.x, pose.y, kGrey, 2.0);
     k = k + 1 < poses.size() ? k + 1 : 0;

@@ -25,7 +25,7 @@
 #include "app/window/run_plot.h"
 #include "bench/bench_dir.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {

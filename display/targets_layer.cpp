@@ -49,7 +49,7 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
     }
   }
   const repere::Mapping m = frame.CurrentMapping();
-  for (int i = 0; i < commands.count; ++i) {
+  for (int i = 0; i < commands.count(); ++i) {
     if (commands.kinds[i] != 'g') continue;
     // As repere::DrawPoint maps it.
     const double px = m.X(commands.p1[i]);

@@ -127,14 +127,14 @@ Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
 }
 
 void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets) {
-  for (int i = 0; i < world.nbCircles; ++i) {
+  for (int i = 0; i < world.circleCount(); ++i) {
     frame.DrawCircle(world.cx[i], world.cy[i], world.r[i], kWhite, kBlue, 2);
   }
-  for (int i = 0; i < world.nbWalls; ++i) {
+  for (int i = 0; i < world.wallCount(); ++i) {
     frame.DrawSegment(world.xa[i], world.ya[i], world.xb[i], world.yb[i], kBlack, kPenSolid, 3);
   }
   if (withTargets) {
-    for (int i = 0; i < commands.count; ++i) {
+    for (int i = 0; i < commands.count(); ++i) {
       if (commands.kinds[i] != 'g') continue;
       if (i > current) {
         frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);
@@ -155,8 +155,8 @@ void DrawRangeDisc(repere& frame, double x, double y, double d) {
 
 void Views::UpdateViewsEagerly(const auv& world, const controller& commands, const StepSample& step) {
   BringUpToDate();
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 
@@ -187,8 +187,8 @@ void Views::DeferWorld(int view, const auv& world, const controller& commands, i
 
 void Views::UpdateViews(const auv& world, const controller& commands, const StepSample& step) {
   const Stamping stamping(*this);
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   const int current = step.command;
 

@@ -66,7 +66,7 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
     worldPixels_ = drawn.pixels;
     worldImage_ = drawn.image;
     targets_ = std::move(targets);
-    for (int i = 0; i < commands.count; ++i) {
+    for (int i = 0; i < commands.count(); ++i) {
       if (commands.kinds[i] == 'g') lastTarget_ = i;
     }
   }

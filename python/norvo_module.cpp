@@ -27,14 +27,14 @@
 #include "python/range_bindings.h"
 #include "python/range_query.h"
 #include "python/recorded_run.h"
-#include "python/scenario_files.h"
 #include "python/scenario_value.h"
 #include "python/stepped_run.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/noise_generator.h"
 #include "sim/run_setup.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_writer.h"
 #include "sim/simulation_run.h"
 #ifdef NORVO_WITH_BAG
 #include "bag/bag_writer.h"
@@ -156,13 +156,11 @@ auv WorldFrom(py::handle start, py::handle circles, py::handle walls) {
   world.cx = std::move(c[0]);
   world.cy = std::move(c[1]);
   world.r = std::move(c[2]);
-  world.nbCircles = static_cast<int>(world.cx.size());
   auto w = TableColumns(walls, "walls", 4, kWallsShape);
   world.xa = std::move(w[0]);
   world.ya = std::move(w[1]);
   world.xb = std::move(w[2]);
   world.yb = std::move(w[3]);
-  world.nbWalls = static_cast<int>(world.xa.size());
   return world;
 }
 
@@ -205,7 +203,6 @@ controller CommandsFrom(py::handle commands) {
     list.p2.push_back(AsDouble(fields[2], name + "[2]"));
     list.p3.push_back(AsDouble(fields[3], name + "[3]"));
   }
-  list.count = static_cast<int>(list.kinds.size());
   return list;
 }
 
@@ -256,15 +253,20 @@ void RequireState(bool holds, const char* what) {
   if (!holds) throw py::value_error(std::string("not the state of a pickled norvo.") + what);
 }
 
+// (x, y, theta, v).
+py::tuple StateTuple(const RobotState& state) { return py::make_tuple(state.x, state.y, state.theta, state.v); }
+
 py::tuple WorldState(const auv& world) {
-  return py::make_tuple(world.nbWalls, world.nbCircles, world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
+  return py::make_tuple(world.wallCount(), world.circleCount(), world.xa, world.ya, world.xb, world.yb, world.cx, world.cy,
                         world.r, py::make_tuple(world.x, world.y, world.theta, world.v));
 }
 
 auv WorldFromState(const py::tuple& state) {
   auv world;
-  world.nbWalls = state[0].cast<int>();
-  world.nbCircles = state[1].cast<int>();
+  // The counts, kept in the state as the lists' lengths, are checked
+  // against them; a count below the circles' may come from a file.
+  const int wallCount = state[0].cast<int>();
+  const int circleCount = state[1].cast<int>();
   world.xa = state[2].cast<std::vector<double>>();
   world.ya = state[3].cast<std::vector<double>>();
   world.xb = state[4].cast<std::vector<double>>();
@@ -278,7 +280,7 @@ auv WorldFromState(const py::tuple& state) {
   const std::size_t circles = world.cx.size();
   RequireState(world.ya.size() == walls && world.xb.size() == walls && world.yb.size() == walls &&
                    world.cy.size() == circles && world.r.size() == circles &&
-                   world.nbWalls == static_cast<int>(walls) && world.nbCircles <= static_cast<int>(circles),
+                   wallCount == static_cast<int>(walls) && circleCount <= static_cast<int>(circles),
                "Scenario: its world's lists do not match");
   return world;
 }
@@ -286,9 +288,9 @@ auv WorldFromState(const py::tuple& state) {
 py::tuple ScenarioState(const Scenario& scenario) {
   const controller& c = scenario.commands;
   py::list findings;
-  for (const InputFinding& finding : scenario.findings) findings.append(py::make_tuple(finding.file, finding.line, finding.what));
+  for (const Finding& finding : scenario.findings) findings.append(py::make_tuple(finding.file, finding.line, finding.what));
   return py::make_tuple(WorldState(scenario.world),
-                        py::make_tuple(c.elapsed, c.current, c.count, c.p1, c.p2, c.p3, py::bytes(c.kinds.data(), c.kinds.size())),
+                        py::make_tuple(c.elapsed, c.current, c.count(), c.p1, c.p2, c.p3, py::bytes(c.kinds.data(), c.kinds.size())),
                         findings);
 }
 
@@ -299,7 +301,8 @@ Scenario ScenarioFromState(const py::tuple& state) {
   controller& commands = scenario.commands;
   commands.elapsed = c[0].cast<double>();
   commands.current = c[1].cast<int>();
-  commands.count = c[2].cast<int>();
+  // The count, kept as the list's length, is checked against it.
+  const int commandCount = c[2].cast<int>();
   commands.p1 = c[3].cast<std::vector<double>>();
   commands.p2 = c[4].cast<std::vector<double>>();
   commands.p3 = c[5].cast<std::vector<double>>();
@@ -307,11 +310,11 @@ Scenario ScenarioFromState(const py::tuple& state) {
   commands.kinds.assign(kinds.begin(), kinds.end());
   const std::size_t count = commands.kinds.size();
   RequireState(commands.p1.size() == count && commands.p2.size() == count && commands.p3.size() == count &&
-                   commands.current >= 0 && commands.count <= static_cast<int>(count),
+                   commands.current >= 0 && commandCount <= static_cast<int>(count),
                "Scenario: its command lists do not match");
   for (const py::handle finding : state[2].cast<py::list>()) {
     const auto [file, line, what] = finding.cast<std::tuple<std::string, int, std::string>>();
-    scenario.findings.push_back(InputFinding{file, line, what});
+    scenario.findings.push_back(Finding{file, line, what});
   }
   return scenario;
 }
@@ -343,7 +346,6 @@ py::tuple RecordState(const RecordedRun& record) {
     }
     views = py::tuple(pictures);
   }
-  const auto& s = record.finalState;
   py::object odometry = py::none();
   if (record.steps.odometry) {
     py::list odometryColumns;
@@ -351,7 +353,7 @@ py::tuple RecordState(const RecordedRun& record) {
     odometry = py::tuple(odometryColumns);
   }
   return py::make_tuple(WorldState(record.start), record.settings.dt, record.settings.rangeNoise, py::tuple(columns),
-                        record.outcome, py::make_tuple(s[0], s[1], s[2], s[3]), views, odometry);
+                        record.outcome, StateTuple(record.finalState), views, odometry);
 }
 
 RecordedRun RecordFromState(const py::tuple& state) {
@@ -367,7 +369,7 @@ RecordedRun RecordFromState(const py::tuple& state) {
   }
   record.outcome = state[4].cast<std::string>();
   const auto s = state[5].cast<std::tuple<double, double, double, double>>();
-  record.finalState = {std::get<0>(s), std::get<1>(s), std::get<2>(s), std::get<3>(s)};
+  record.finalState = RobotState{{std::get<0>(s), std::get<1>(s), std::get<2>(s)}, std::get<3>(s)};
   if (!state[6].is_none()) {
     ViewPixels pixels;
     const py::tuple pictures = state[6].cast<py::tuple>();
@@ -542,8 +544,6 @@ class PySimulation {
   std::mutex mutex_;
 };
 
-py::tuple StateTuple(const auv& robot) { return py::make_tuple(robot.x, robot.y, robot.theta, robot.v); }
-
 // Pickle's protocols 0 and 1 would reduce an object through copyreg,
 // which instantiates pybind11's own base class and aborts the interpreter.
 // Protocol 2 and above reduce as they would without this.
@@ -583,22 +583,27 @@ static_assert(std::size(kColumnDocs) == StepColumns::kCount, "one description a 
 // columns, with what each holds.
 struct SampleField {
   const char* name;
-  double StepSample::*member;
+  double (*value)(const StepSample&);
   const char* doc;
 };
 constexpr SampleField kSampleFields[] = {
-    {"x", &StepSample::x, "x after the step's motion, a float in world units."},
-    {"y", &StepSample::y, "y after the step's motion, a float in world units."},
-    {"theta", &StepSample::theta, "The heading after the step's motion, a float in radians from +x towards +y."},
-    {"v", &StepSample::v, "The speed after the step's motion, a float in world units per time unit."},
-    {"u1", &StepSample::u1,
+    {"x", [](const StepSample& s) { return s.after.x; }, "x after the step's motion, a float in world units."},
+    {"y", [](const StepSample& s) { return s.after.y; }, "y after the step's motion, a float in world units."},
+    {"theta", [](const StepSample& s) { return s.after.theta; },
+     "The heading after the step's motion, a float in radians from +x towards +y."},
+    {"v", [](const StepSample& s) { return s.after.v; },
+     "The speed after the step's motion, a float in world units per time unit."},
+    {"u1", [](const StepSample& s) { return s.u1; },
      "The input u1 that the next step applies, a float (the heading turns at u2 - u1 radians per time unit, the "
      "speed tends to u1 + u2)."},
-    {"u2", &StepSample::u2, "The input u2 that the next step applies, a float."},
-    {"d", &StepSample::d, "The range measured at (mx, my), its noise included, a float in world units."},
-    {"mx", &StepSample::xBefore, "x where d was measured, before the step's motion, a float in world units."},
-    {"my", &StepSample::yBefore, "y where d was measured, before the step's motion, a float in world units."},
-    {"theta_before", &StepSample::thetaBefore,
+    {"u2", [](const StepSample& s) { return s.u2; }, "The input u2 that the next step applies, a float."},
+    {"d", [](const StepSample& s) { return s.d; },
+     "The range measured at (mx, my), its noise included, a float in world units."},
+    {"mx", [](const StepSample& s) { return s.before.x; },
+     "x where d was measured, before the step's motion, a float in world units."},
+    {"my", [](const StepSample& s) { return s.before.y; },
+     "y where d was measured, before the step's motion, a float in world units."},
+    {"theta_before", [](const StepSample& s) { return s.before.theta; },
      "The heading before the step's motion, a float in radians from +x towards +y."},
 };
 constexpr bool SampleFieldsAreColumns() {
@@ -766,7 +771,7 @@ ValueError
     For an empty folder name, one holding a NUL byte, or a command kind
     that no line of controller.txt can hold (a line end, a NUL or '%').)")
       .def_property_readonly(
-          "start", [](const PyScenario& self) { return StateTuple(self.scenario().world); },
+          "start", [](const PyScenario& self) { return StateTuple(self.scenario().world.state()); },
           "The start state (x, y, theta, v) as a tuple of floats: position in world units, heading in radians, "
           "speed in world units per time unit.")
       .def_property_readonly(
@@ -793,7 +798,7 @@ ValueError
           "findings",
           [](const PyScenario& self) {
             py::list findings;
-            for (const InputFinding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
+            for (const Finding& f : self.scenario().findings) findings.append(py::make_tuple(f.file, f.line, f.what));
             return findings;
           },
           "What the lenient reading supplied, dropped or changed, as --check lists it: a new list of (file, line, "
@@ -850,7 +855,7 @@ above).)");
       .def_property_readonly(
           "state",
           [](const RecordedRun& r) {
-            return py::make_tuple(r.finalState[0], r.finalState[1], r.finalState[2], r.finalState[3]);
+            return StateTuple(r.finalState);
           },
           "The robot's last state (x, y, theta, v) as a tuple of floats, as the last step left it (the start "
           "state for a run without steps).")
@@ -898,14 +903,14 @@ bytes
               // The steps as the recorder hands them to the bag: what the
               // bag keeps of a step is its k, its pose and d.
               BagWriter bag(file, r.settings.dt);
-              bag.Start(PlanarPose{r.start.x, r.start.y, r.start.theta}, nullptr);
+              bag.Start(Pose{r.start.x, r.start.y, r.start.theta}, nullptr);
               const auto& c = r.steps.columns;
               for (std::size_t i = 0; i < r.steps.size(); ++i) {
                 StepSample step;
                 step.k = static_cast<long long>(c[StepColumns::Index("k")][i]);
-                step.x = c[StepColumns::Index("x")][i];
-                step.y = c[StepColumns::Index("y")][i];
-                step.theta = c[StepColumns::Index("theta")][i];
+                step.after.x = c[StepColumns::Index("x")][i];
+                step.after.y = c[StepColumns::Index("y")][i];
+                step.after.theta = c[StepColumns::Index("theta")][i];
                 step.d = c[StepColumns::Index("d")][i];
                 bag.Step(step, nullptr);
               }
@@ -984,7 +989,7 @@ before the motion; and command, the index of the command it ran under.)");
                              "k * dt, the time at the end of the step, a float in the run's time unit.");
   for (const SampleField& field : kSampleFields) {
     sample.def_property_readonly(
-        field.name, [member = field.member](const PySample& s) { return s.step.*member; }, field.doc);
+        field.name, [value = field.value](const PySample& s) { return value(s.step); }, field.doc);
   }
   sample
       .def_property_readonly("odometry", [](const PySample& s) { return s.odometry; },
@@ -996,7 +1001,7 @@ before the motion; and command, the index of the command it ran under.)");
           [](const PySample& s) {
             std::string text = "Sample(k=" + std::to_string(s.step.k) + ", t=" + FullPrecision(s.t);
             for (const SampleField& field : kSampleFields) {
-              text += std::string(", ") + field.name + "=" + FullPrecision(s.step.*field.member);
+              text += std::string(", ") + field.name + "=" + FullPrecision(field.value(s.step));
             }
             return text + ", command=" + std::to_string(s.step.command) + ")";
           },
@@ -1104,7 +1109,7 @@ bytes
           "Whether the command list is done, a bool: then step() raises and steps(n) makes none.")
       .def_property_readonly("k", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return r.steps(); }); },
                              "The number of steps made so far, an int.")
-      .def_property_readonly("state", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return StateTuple(r.robot()); }); },
+      .def_property_readonly("state", [](PySimulation& s) { return s.Read([](const SimulationRun& r) { return StateTuple(r.robot().state()); }); },
                              "(x, y, theta, v) as the last step left them (the start state before any), a tuple of "
                              "floats.")
       .def_property_readonly("inputs", [](PySimulation& s) {

@@ -10,7 +10,7 @@
 #include "python/array_input.h"
 #include "python/broadcast_input.h"
 #include "sim/full_precision.h"
-#include "sim/occupancy_map.h"
+#include "sim/dataset/occupancy_map.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;

@@ -3,8 +3,8 @@
 #include <pybind11/pybind11.h>
 
 #include "python/constructed_caster.h"
-#include "sim/occupancy_map.h"
-#include "sim/scenario.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

@@ -170,7 +170,7 @@ rot2, rot1_noisy, trans_noisy, rot2_noisy, x_noisy, y_noisy, theta_noisy.)");
         return ThreeOfSix(Broadcast({{x0, "x0"}, {y0, "y0"}, {theta0, "theta0"}, {x1, "x1"}, {y1, "y1"}, {theta1, "theta1"}}),
                           [](const std::array<double, 6>& v) {
                             const OdometryIncrement increment =
-                                IncrementBetween(PlanarPose{v[0], v[1], v[2]}, PlanarPose{v[3], v[4], v[5]});
+                                IncrementBetween(Pose{v[0], v[1], v[2]}, Pose{v[3], v[4], v[5]});
                             return std::array<double, 3>{increment.rot1, increment.trans, increment.rot2};
                           });
       },
@@ -181,8 +181,8 @@ rot2, rot1_noisy, trans_noisy, rot2_noisy, x_noisy, y_noisy, theta_noisy.)");
       [](py::object x, py::object y, py::object theta, py::object rot1, py::object trans, py::object rot2) {
         return ThreeOfSix(Broadcast({{x, "x"}, {y, "y"}, {theta, "theta"}, {rot1, "rot1"}, {trans, "trans"}, {rot2, "rot2"}}),
                           [](const std::array<double, 6>& v) {
-                            const PlanarPose pose =
-                                ApplyIncrement(PlanarPose{v[0], v[1], v[2]}, OdometryIncrement{v[3], v[4], v[5]});
+                            const Pose pose =
+                                ApplyIncrement(Pose{v[0], v[1], v[2]}, OdometryIncrement{v[3], v[4], v[5]});
                             return std::array<double, 3>{pose.x, pose.y, pose.theta};
                           });
       },

@@ -7,7 +7,7 @@
 
 #include "python/constructed_caster.h"
 #include "python/odometry_columns.h"
-#include "sim/odometry.h"
+#include "sim/dataset/odometry.h"
 
 namespace norvo {
 

@@ -1,6 +1,6 @@
 #include "python/odometry_columns.h"
 
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 namespace norvo {
 
@@ -9,12 +9,12 @@ void OdometryColumns::Append(const Row& row) {
 }
 
 OdometryTrack::OdometryTrack(const OdometryAlphas& alphas, std::uint32_t seed, const auv& start, double dt)
-    : odometry_(alphas, seed, PlanarPose{start.x, start.y, start.theta}),
+    : odometry_(alphas, seed, Pose{start.x, start.y, start.theta}),
       last_{start.x, start.y, start.theta},
       dt_(dt) {}
 
 OdometryColumns::Row OdometryTrack::Record(long long k, double x, double y, double theta) {
-  const PlanarPose pose{x, y, theta};
+  const Pose pose{x, y, theta};
   const OdometryStep moved = odometry_.Advance(last_, pose);
   last_ = pose;
   return {

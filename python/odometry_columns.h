@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sim/auv.h"
-#include "sim/odometry.h"
+#include "sim/dataset/odometry.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -41,11 +41,13 @@ class OdometryTrack {
   // The odometry of the step to (x, y, theta), step k of the run: its row
   // of the columns.
   OdometryColumns::Row Record(long long k, double x, double y, double theta);
-  OdometryColumns::Row Record(const StepSample& step) { return Record(step.k, step.x, step.y, step.theta); }
+  OdometryColumns::Row Record(const StepSample& step) {
+    return Record(step.k, step.after.x, step.after.y, step.after.theta);
+  }
 
  private:
   NoisyOdometry odometry_;
-  PlanarPose last_;
+  Pose last_;
   double dt_;
 };
 

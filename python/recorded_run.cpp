@@ -4,9 +4,9 @@
 
 #include "display/views.h"
 #include "python/out_of_memory.h"
+#include "sim/dataset/trajectory_export.h"
 #include "sim/log_file.h"
 #include "sim/runner.h"
-#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -34,16 +34,16 @@ void RecordSteps(RecordedRun& record, const auv& world, const controller& comman
 void StepColumns::Append(const StepSample& step, double dt) {
   const std::array<double, kCount> values = {static_cast<double>(step.k),
                                              PoseTime(step.k, dt),
-                                             step.x,
-                                             step.y,
-                                             step.theta,
-                                             step.v,
+                                             step.after.x,
+                                             step.after.y,
+                                             step.after.theta,
+                                             step.after.v,
                                              step.u1,
                                              step.u2,
                                              step.d,
-                                             step.xBefore,
-                                             step.yBefore,
-                                             step.thetaBefore};
+                                             step.before.x,
+                                             step.before.y,
+                                             step.before.theta};
   for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
 }
 
@@ -80,7 +80,7 @@ void RecordSteps(RecordedRun& record, const auv& world, const controller& comman
   runner.Observe([&record, &settings](const StepSample& step) { record.steps.Append(step, settings.dt); });
   record.outcome = NameOf(runner.RunToEnd().end).python;
   const auv& robot = run.robot();
-  record.finalState = {robot.x, robot.y, robot.theta, robot.v};
+  record.finalState = robot.state();
   if (views) {
     views->BringUpToDate();
     ViewPixels pixels;

@@ -62,7 +62,7 @@ struct RecordedRun {
   // "done", "max_steps" or "stopped".
   std::string outcome;
   // The robot as the last step left it: x, y, theta, v.
-  std::array<double, 4> finalState{};
+  RobotState finalState;
   std::optional<ViewPixels> views;
 };
 

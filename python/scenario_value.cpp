@@ -27,9 +27,6 @@ std::string_view Bytes(const Value& value) {
   return {reinterpret_cast<const char*>(&value), sizeof value};
 }
 
-// A count as a run uses it: a negative one, as a file may give, is none.
-int RunCount(int count) { return std::max(count, 0); }
-
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -42,20 +39,18 @@ bool SameScenario(const Scenario& a, const Scenario& b) {
   const controller& c = a.commands;
   const controller& d = b.commands;
   return SameBits(p.x, q.x) && SameBits(p.y, q.y) && SameBits(p.theta, q.theta) && SameBits(p.v, q.v) &&
-         p.nbWalls == q.nbWalls && RunCount(p.nbCircles) == RunCount(q.nbCircles) && SameBits(p.xa, q.xa) && SameBits(p.ya, q.ya) &&
-         SameBits(p.xb, q.xb) && SameBits(p.yb, q.yb) && SameBits(p.cx, q.cx) && SameBits(p.cy, q.cy) &&
-         SameBits(p.r, q.r) && RunCount(c.count) == RunCount(d.count) && c.current == d.current && SameBits(c.elapsed, d.elapsed) &&
-         c.kinds == d.kinds && SameBits(c.p1, d.p1) && SameBits(c.p2, d.p2) && SameBits(c.p3, d.p3);
+         SameBits(p.xa, q.xa) && SameBits(p.ya, q.ya) && SameBits(p.xb, q.xb) && SameBits(p.yb, q.yb) &&
+         SameBits(p.cx, q.cx) && SameBits(p.cy, q.cy) && SameBits(p.r, q.r) && c.current == d.current &&
+         SameBits(c.elapsed, d.elapsed) && c.kinds == d.kinds && SameBits(c.p1, d.p1) && SameBits(c.p2, d.p2) &&
+         SameBits(c.p3, d.p3);
 }
 
 std::size_t ScenarioHash(const Scenario& scenario) {
   const auv& w = scenario.world;
   const controller& c = scenario.commands;
-  const int circles = RunCount(w.nbCircles);
-  const std::string_view parts[] = {Bytes(w.x),      Bytes(w.y),       Bytes(w.theta),     Bytes(w.v),
-                                    Bytes(w.xa),     Bytes(w.ya),      Bytes(w.xb),        Bytes(w.yb),
-                                    Bytes(w.cx),     Bytes(w.cy),      Bytes(w.r),         Bytes(c.kinds),
-                                    Bytes(c.p1),     Bytes(c.p2),      Bytes(c.p3),        Bytes(circles)};
+  const std::string_view parts[] = {Bytes(w.x),  Bytes(w.y),  Bytes(w.theta), Bytes(w.v),     Bytes(w.xa),
+                                    Bytes(w.ya), Bytes(w.xb), Bytes(w.yb),    Bytes(w.cx),    Bytes(w.cy),
+                                    Bytes(w.r),  Bytes(c.kinds), Bytes(c.p1), Bytes(c.p2),    Bytes(c.p3)};
   std::size_t hash = 0;
   for (const std::string_view part : parts) {
     // boost::hash_combine's mixing.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

@@ -32,7 +32,7 @@ SteppedRun::SteppedRun(std::shared_ptr<const Scenario> scenario, std::uint32_t s
                        std::optional<OdometryAlphas> odometry)
     : SteppedRun(std::move(scenario), seed, settings, odometry) {
   const controller& commands = scenario_->commands;
-  if (state.steps < 0 || state.current < commands.current || state.current > std::max(commands.count, commands.current)) {
+  if (state.steps < 0 || state.current < commands.current || state.current > std::max(commands.count(), commands.current)) {
     throw std::invalid_argument("its step count or command does not belong to the scenario");
   }
   long long last = 0;

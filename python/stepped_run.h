@@ -10,7 +10,7 @@
 #include "python/odometry_columns.h"
 #include "python/recorded_run.h"
 #include "sim/run_state.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {

@@ -1,32 +1,24 @@
 #pragma once
 
-#include <filesystem>
 #include <vector>
 
+#include "sim/pose.h"
 #include "sim/range_sensor.h"
 
 namespace norvo {
 
-class InputFile;
 class NoiseGenerator;
 class RangeIndex;
 struct RangeIndexHint;
-struct ReadingTrace;
 
-// The robot and the world it moves in, read from auv.txt. A plain value:
-// copying copies every list. World units throughout, angles in radians from
-// +x towards +y; time in the unit of the run's dt.
+// The robot and the world it moves in, as auv.txt gives them (ReadAuvFile
+// reads one). A plain value: copying copies every list. World units
+// throughout, angles in radians from +x towards +y; time in the unit of the
+// run's dt. The wall lists are of one length, and so are the circle lists.
 class auv {
  public:
   // No walls, no circles, at rest at the origin.
   auv() = default;
-  // Reads `file` (an auv.txt) and, when `trace` is given, records in it
-  // every data line with what its conversion gave. Throws FileError, naming
-  // the file without its folder, when it cannot be opened or read; its
-  // content is never rejected. Lists that cannot grow (a file of millions
-  // of lines, a memory limit) throw FileError "auv.txt: out of memory after
-  // N lines" with nothing kept.
-  explicit auv(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
   // One time step: measures the range d at the current pose with one draw
   // from `noise` (a uniform noise of width `noiseWidth`, as MeasureRange
@@ -39,10 +31,11 @@ class auv {
   void Step(double& d, double u1, double u2, double dt, NoiseGenerator& noise, double noiseWidth,
             const RangeIndex& index, RangeIndexHint& hint);
 
-  int nbWalls = 0;
-  // As read from the count line; may be negative, in which case the circle
-  // lists are empty.
-  int nbCircles = 0;
+  // The robot's pose and speed.
+  RobotState state() const { return {{x, y, theta}, v}; }
+  int wallCount() const { return static_cast<int>(xa.size()); }
+  int circleCount() const { return static_cast<int>(cx.size()); }
+
   // Wall i runs from (xa[i], ya[i]) to (xb[i], yb[i]).
   std::vector<double> xa;
   std::vector<double> xb;
@@ -56,9 +49,6 @@ class auv {
   double y = 0.0;
   double theta = 0.0;
   double v = 0.0;
-
- private:
-  void Read(InputFile& file, ReadingTrace* trace);
 };
 
 }  // namespace norvo

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <vector>
 
 namespace norvo {
 
-class InputFile;
-struct ReadingTrace;
-
-// The command list read from controller.txt and the control law that turns
-// the current command and the robot's pose into the inputs u1, u2.
+// The command list, as controller.txt gives it (ReadControllerFile reads
+// one), and the control law that turns the current command and the robot's
+// pose into the inputs u1, u2.
 //   kind 'u':        p1 = u1, p2 = u2, p3 = duration (unit of dt)
 //   any other kind:  go to (p1, p2); reached once p3 * p3 > distance + 0.001
 // Only lower-case 'u' is the constant-input kind; the views draw the targets
@@ -18,15 +15,11 @@ class controller {
  public:
   // An empty list: nothing to do.
   controller() = default;
-  // Reads `file` (a controller.txt) and, when `trace` is given, records in
-  // it every data line with what its conversion gave, and the data lines
-  // after the last command that the reading leaves alone. Throws FileError,
-  // naming the file without its folder, when it cannot be opened or read;
-  // its content is never rejected. Lists that cannot grow throw FileError
-  // "controller.txt: out of memory after N lines" with nothing kept.
-  explicit controller(const std::filesystem::path& file, ReadingTrace* trace = nullptr);
 
-  // Precondition: current < count. Sets u1 and u2 from the pose after the
+  // The commands in the list; kinds, p1, p2 and p3 are of this length.
+  int count() const { return static_cast<int>(kinds.size()); }
+
+  // Precondition: current < count(). Sets u1 and u2 from the pose after the
   // step's motion and may advance current by one; a 'u' command's time
   // runs on by dt.
   void Update(double& u1, double& u2, double x, double y, double theta, double dt);
@@ -34,14 +27,10 @@ class controller {
   // Time spent in the current 'u' command, a running double sum of dt.
   double elapsed = 0.0;
   int current = 0;
-  int count = 0;
   std::vector<double> p1;
   std::vector<double> p2;
   std::vector<double> p3;
   std::vector<char> kinds;
-
- private:
-  void Read(InputFile& file, ReadingTrace* trace);
 };
 
 }  // namespace norvo

@@ -15,6 +15,7 @@
 #include "sim/file_error.h"
 #include "sim/number_format.h"
 #include "sim/output_file.h"
+#include "sim/world_lines.h"
 
 namespace norvo {
 namespace {
@@ -116,8 +117,10 @@ void LogFile::OpenInMemory() {
 
 void LogFile::WriteHeader(const auv& robot) {
   if (!Writing()) return;
-  // A title line, the number of items, then one line of numbers per item.
-  const auto section = [this](std::string_view title, std::size_t count, const auto& numbersOf) {
+  // A title line, the number of items, then one line of numbers per item,
+  // its fields in the order auv.txt gives them.
+  const auto section = [this, &robot](std::string_view title, const auto& lists) {
+    const std::size_t count = (robot.*lists[0]).size();
     LineBuilder head;
     head.Text(title);
     head.EndLine();
@@ -126,17 +129,13 @@ void LogFile::WriteHeader(const auv& robot) {
     Write(head.data(), head.size());
     for (std::size_t i = 0; i < count; ++i) {
       LineBuilder line;
-      line.Reals(numbersOf(i));
+      line.Reals(LineNumbers(robot, lists, i));
       line.EndLine();
       Write(line.data(), line.size());
     }
   };
-  section("% number of circles", robot.cx.size(), [&](std::size_t i) {
-    return std::array<double, 3>{robot.cx[i], robot.cy[i], robot.r[i]};
-  });
-  section("% number of wall", robot.xa.size(), [&](std::size_t i) {
-    return std::array<double, 4>{robot.xa[i], robot.ya[i], robot.xb[i], robot.yb[i]};
-  });
+  section("% number of circles", kCircleLists);
+  section("% number of wall", kWallLists);
 
   LineBuilder columns;
   columns.Text(kColumnHeader);

@@ -14,6 +14,9 @@ namespace norvo {
 
 class auv;
 
+// The log's name in the run's output folder.
+inline constexpr char kLogFileName[] = "data.txt";
+
 // The run's log, data.txt. Lines end with CR LF on every platform. Like a
 // stream, the log goes into a failed state on the first open or write
 // error and skips every later write; unlike a silent stream it keeps the

@@ -10,7 +10,7 @@ SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator nois
 SimulationRun::SimulationRun(auv world, controller commands, NoiseGenerator noise,
                              const std::filesystem::path& outputFolder, RunSettings settings)
     : SimulationRun(std::move(world), std::move(commands), noise, settings) {
-  logFile_.Open(outputFolder / "data.txt");
+  logFile_.Open(outputFolder / kLogFileName);
   logFile_.WriteHeader(robot_);
 }
 
@@ -19,17 +19,14 @@ SimulationRun::SimulationRun(const SimulationRun& scene, const RunState& state)
   Restore(state);
 }
 
-bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count); }
+bool SimulationRun::CommandsDone() const { return !(commands_.current < commands_.count()); }
 
 StepSample SimulationRun::Move(double u1, double u2) {
   k_ = k_ + 1;
   StepSample sample;
   sample.k = k_;
   sample.command = commands_.current;
-  sample.xBefore = robot_.x;
-  sample.yBefore = robot_.y;
-  sample.thetaBefore = robot_.theta;
-  sample.vBefore = robot_.v;
+  sample.before = robot_.state();
   robot_.Step(d_, u1, u2, settings_.dt, noise_, settings_.rangeNoise, rangeIndex_, rangeHint_);
   return sample;
 }
@@ -37,10 +34,7 @@ StepSample SimulationRun::Move(double u1, double u2) {
 void SimulationRun::Log(StepSample& sample) {
   logFile_.WriteStep(k_, robot_, u1_, u2_, d_);
   sample.d = d_;
-  sample.x = robot_.x;
-  sample.y = robot_.y;
-  sample.theta = robot_.theta;
-  sample.v = robot_.v;
+  sample.after = robot_.state();
   sample.u1 = u1_;
   sample.u2 = u2_;
 }

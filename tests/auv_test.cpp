@@ -1,4 +1,4 @@
-#include "sim/auv.h"
+#include "sim/scenario/auv_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "sim/file_error.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
+#include "sim/scenario/reading_trace.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -19,7 +20,8 @@ using List = std::vector<double>;
 
 struct World {
   double x, y, theta, v;
-  int nbCircles;
+  // The circle count as the file announced it.
+  int announced;
   List cx, cy, r;
   List xa, ya, xb, yb;
 };
@@ -30,12 +32,12 @@ struct ReadCase {
   World expected;
 };
 
-void ExpectWorld(const auv& robot, const World& w) {
+void ExpectWorld(const auv& robot, const ReadingTrace& trace, const World& w) {
   EXPECT_EQ(robot.x, w.x);
   EXPECT_EQ(robot.y, w.y);
   EXPECT_EQ(robot.theta, w.theta);
   EXPECT_EQ(robot.v, w.v);
-  EXPECT_EQ(robot.nbCircles, w.nbCircles);
+  EXPECT_EQ(trace.announced, w.announced);
   EXPECT_EQ(robot.cx, w.cx);
   EXPECT_EQ(robot.cy, w.cy);
   EXPECT_EQ(robot.r, w.r);
@@ -43,7 +45,6 @@ void ExpectWorld(const auv& robot, const World& w) {
   EXPECT_EQ(robot.ya, w.ya);
   EXPECT_EQ(robot.xb, w.xb);
   EXPECT_EQ(robot.yb, w.yb);
-  EXPECT_EQ(robot.nbWalls, static_cast<int>(robot.xa.size()));
 }
 
 TEST(AuvReader, ReadsLeniently) {
@@ -69,9 +70,9 @@ TEST(AuvReader, ReadsLeniently) {
       {"first short line of a section starts from 0", "0 0 0 0\n1\n7\n",
        {0, 0, 0, 0, 1, {7}, {0}, {0}, {}, {}, {}, {}}},
       {"file ends before the announced circles", "0 0 0 0\n3\n1 1 1\n",
-       {0, 0, 0, 0, 1, {1}, {1}, {1}, {}, {}, {}, {}}},
+       {0, 0, 0, 0, 3, {1}, {1}, {1}, {}, {}, {}, {}}},
       {"huge count with few lines", "0 0 0 0\n2147483647\n1 1 1\n",
-       {0, 0, 0, 0, 1, {1}, {1}, {1}, {}, {}, {}, {}}},
+       {0, 0, 0, 0, 2147483647, {1}, {1}, {1}, {}, {}, {}, {}}},
       {"CR LF line ends", "1 2 3 4\r\n1\r\n5 6 7\r\n1 2 3 4\r\n",
        {1, 2, 3, 4, 1, {5}, {6}, {7}, {1}, {2}, {3}, {4}}},
       {"empty file", "", {0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}}},
@@ -80,7 +81,10 @@ TEST(AuvReader, ReadsLeniently) {
     SCOPED_TRACE(c.name);
     const ScratchDir dir;
     dir.Write("auv.txt", c.content);
-    ExpectWorld(auv(dir / "auv.txt"), c.expected);
+    ReadingTrace trace;
+    trace.onLine = [](const TracedLine&) {};
+    const auv robot = ReadAuvFile(dir / "auv.txt", &trace);
+    ExpectWorld(robot, trace, c.expected);
   }
 }
 
@@ -89,7 +93,7 @@ TEST(AuvReader, MissingOrUnreadableFileIsAnErrorNamingIt) {
   EXPECT_THROW(
       {
         try {
-          const auv robot(dir / "auv.txt");
+          const auv robot = ReadAuvFile(dir / "auv.txt");
         } catch (const FileError& error) {
           EXPECT_STREQ(error.what(), "cannot open auv.txt: No such file or directory");
           throw;
@@ -97,7 +101,7 @@ TEST(AuvReader, MissingOrUnreadableFileIsAnErrorNamingIt) {
       },
       FileError);
   std::filesystem::create_directory(dir / "auv.txt");
-  EXPECT_THROW(const auv robot(dir / "auv.txt"), FileError);
+  EXPECT_THROW(ReadAuvFile(dir / "auv.txt"), FileError);
 }
 
 struct StepCase {
@@ -133,7 +137,7 @@ TEST(AuvStep, IntegratesOneEulerStepFromTheOldState) {
 TEST(AuvStep, MeasuresAtThePoseBeforeTheMotionAndNeverWrapsTheHeading) {
   const ScratchDir dir;
   dir.Write("auv.txt", "0 0 0 1\n1\n0 5 1\n");
-  auv robot(dir / "auv.txt");
+  auv robot = ReadAuvFile(dir / "auv.txt");
   NoiseGenerator noise;
   double d = 0;
   for (int i = 0; i < 100; ++i) {

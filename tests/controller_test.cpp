@@ -1,4 +1,4 @@
-#include "sim/controller.h"
+#include "sim/scenario/controller_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/file_error.h"
+#include "sim/scenario/reading_trace.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -35,8 +36,8 @@ TEST(ControllerReader, ReadsKindsAndNumbersLeniently) {
     SCOPED_TRACE(c.name);
     const ScratchDir dir;
     dir.Write("controller.txt", c.content);
-    const controller commands(dir / "controller.txt");
-    EXPECT_EQ(commands.count, static_cast<int>(c.kinds.size()));
+    const controller commands = ReadControllerFile(dir / "controller.txt");
+    EXPECT_EQ(commands.count(), static_cast<int>(c.kinds.size()));
     EXPECT_EQ(commands.kinds, c.kinds);
     EXPECT_EQ(commands.p1, c.p1);
     EXPECT_EQ(commands.p2, c.p2);
@@ -50,29 +51,35 @@ TEST(ControllerReader, CountsWithoutCommands) {
   const struct {
     const char* name;
     const char* content;
-    int count;
+    int announced;
+    int read;
   } cases[] = {
-      {"empty file", "", 0},
-      {"unreadable count", "many\ng 1 1 1\n", 0},
-      {"zero", "0\ng 1 1 1\n", 0},
-      {"negative count is kept and reads nothing", "-3\ng 1 1 1\n", -3},
-      {"file ends early: count is the commands read", "5\nu 1 1 1\ng 2 2 2\n", 2},
-      {"huge count with few lines", "2147483647\nu 1 1 1\n", 1},
+      {"empty file", "", 0, 0},
+      {"unreadable count", "many\ng 1 1 1\n", 0, 0},
+      {"zero", "0\ng 1 1 1\n", 0, 0},
+      {"negative count reads nothing", "-3\ng 1 1 1\n", -3, 0},
+      {"file ends early: the commands read", "5\nu 1 1 1\ng 2 2 2\n", 5, 2},
+      {"huge count with few lines", "2147483647\nu 1 1 1\n", 2147483647, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ScratchDir dir;
     dir.Write("controller.txt", c.content);
-    const controller commands(dir / "controller.txt");
-    EXPECT_EQ(commands.count, c.count);
-    EXPECT_EQ(commands.kinds.size(), static_cast<std::size_t>(std::max(c.count, 0)));
+    ReadingTrace trace;
+    trace.onLine = [](const TracedLine&) {};
+    const controller commands = ReadControllerFile(dir / "controller.txt", &trace);
+    EXPECT_EQ(commands.count(), c.read);
+    EXPECT_EQ(commands.kinds.size(), static_cast<std::size_t>(c.read));
+    // What the file announced is the reading's, not the list's.
+    EXPECT_EQ(trace.announced, c.announced);
+    EXPECT_EQ(trace.itemsRead, c.read);
   }
 }
 
 TEST(ControllerReader, MissingFileIsAnErrorNamingIt) {
   const ScratchDir dir;
   try {
-    const controller commands(dir / "controller.txt");
+    const controller commands = ReadControllerFile(dir / "controller.txt");
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_STREQ(error.what(), "cannot open controller.txt: No such file or directory");
@@ -85,7 +92,7 @@ class ControllerUpdate : public ::testing::Test {
  protected:
   void Use(const std::string& commands) {
     dir_.Write("controller.txt", commands);
-    commands_ = controller(dir_ / "controller.txt");
+    commands_ = ReadControllerFile(dir_ / "controller.txt");
   }
   controller& commands() { return commands_; }
   void Update(double& u1, double& u2, double x, double y, double theta, double dt = 0.1) {
@@ -109,7 +116,7 @@ TEST_F(ControllerUpdate, ConstantInputsLastUntilTheSumOfDtExceedsTheDuration) {
     int steps = 0;
     double u1 = 0;
     double u2 = 0;
-    while (commands().current < commands().count) {
+    while (commands().current < commands().count()) {
       Update(u1, u2, 0, 0, 0, c.dt);
       ++steps;
       EXPECT_EQ(u1, 0.1);

@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "sim/controller.h"
-#include "sim/dataset_recorder.h"
-#include "sim/dataset_sink.h"
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
-#include "sim/odometry_noise.h"
+#include "sim/dataset/dataset_recorder.h"
+#include "sim/dataset/dataset_sink.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
+#include "sim/dataset/odometry_noise.h"
+#include "sim/dataset/trajectory_export.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
 #include "sim/simulation_run.h"
-#include "sim/trajectory_export.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -85,7 +86,7 @@ TEST(OdometryNoise, GaussianDrawsHaveMeanZeroAndVarianceOne) {
 TEST(OdometryModel, IncrementsLeadBackToThePose) {
   const struct {
     const char* name;
-    PlanarPose from, to;
+    Pose from, to;
     double rot1, trans;
   } cases[] = {
       {"ahead", {0, 0, 0}, {1, 0, 0.2}, 0.0, 1.0},
@@ -100,7 +101,7 @@ TEST(OdometryModel, IncrementsLeadBackToThePose) {
     EXPECT_NEAR(increment.rot1, c.rot1, 1e-12) << c.name;
     EXPECT_NEAR(increment.trans, c.trans, 1e-12) << c.name;
     EXPECT_NEAR(increment.rot1 + increment.rot2, c.to.theta - c.from.theta, 1e-12) << c.name;
-    const PlanarPose back = ApplyIncrement(c.from, increment);
+    const Pose back = ApplyIncrement(c.from, increment);
     EXPECT_NEAR(back.x, c.to.x, 1e-12) << c.name;
     EXPECT_NEAR(back.y, c.to.y, 1e-12) << c.name;
     EXPECT_NEAR(back.theta, c.to.theta, 1e-12) << c.name;
@@ -111,8 +112,8 @@ TEST(OdometryModel, IncrementsLeadBackToThePose) {
 // that the four parameters give.
 TEST(OdometryModel, EachPartsNoiseHasTheModelsVariance) {
   const OdometryAlphas alphas{0.05, 0.02, 0.1, 0.03};
-  const PlanarPose from{1.0, -2.0, 0.4};
-  const PlanarPose to{1.0 + 0.3 * std::cos(0.6), -2.0 + 0.3 * std::sin(0.6), 0.9};
+  const Pose from{1.0, -2.0, 0.4};
+  const Pose to{1.0 + 0.3 * std::cos(0.6), -2.0 + 0.3 * std::sin(0.6), 0.9};
   NoisyOdometry odometry(alphas, 99, from);
   const OdometryIncrement truth = IncrementBetween(from, to);
   const double rot1 = truth.rot1 * truth.rot1;
@@ -148,8 +149,8 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   ScratchDir dir;
   dir.Write("auv.txt", "-4 -3 0.3 0.2\n1\n0 0 2\n-9 -9 9 -9\n");
   dir.Write("controller.txt", "3\nu 0.1 0.13 300\ng 4 4 0.5\nu 0.2 0.1 1000\n");
-  const auv world(dir / "auv.txt");
-  SimulationRun run(world, controller(dir / "controller.txt"), NoiseGenerator{}, dir.path());
+  const auv world = ReadAuvFile(dir / "auv.txt");
+  SimulationRun run(world, ReadControllerFile(dir / "controller.txt"), NoiseGenerator{}, dir.path());
   DatasetOptions options;
   options.tum = true;
   options.odometry = OdometryAlphas{0, 0, 0, 0};
@@ -190,7 +191,7 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
 // What a sink was handed, kept by the test that owns it.
 struct SinkLog {
   std::vector<std::string> calls;
-  std::vector<std::optional<PlanarPose>> odometry;
+  std::vector<std::optional<Pose>> odometry;
   std::vector<long long> steps;
 };
 
@@ -198,13 +199,13 @@ class LoggingSink final : public DatasetSink {
  public:
   explicit LoggingSink(SinkLog& log) : log_(log) {}
   std::string Name() const override { return "sink.out"; }
-  void Start(const PlanarPose& start, const PlanarPose* odometry) override {
+  void Start(const Pose& start, const Pose* odometry) override {
     log_.calls.push_back("start " + KittiLine(start.x, start.y, start.theta));
-    log_.odometry.push_back(odometry ? std::optional<PlanarPose>(*odometry) : std::nullopt);
+    log_.odometry.push_back(odometry ? std::optional<Pose>(*odometry) : std::nullopt);
   }
-  void Step(const StepSample& step, const PlanarPose* odometry) override {
+  void Step(const StepSample& step, const Pose* odometry) override {
     log_.steps.push_back(step.k);
-    log_.odometry.push_back(odometry ? std::optional<PlanarPose>(*odometry) : std::nullopt);
+    log_.odometry.push_back(odometry ? std::optional<Pose>(*odometry) : std::nullopt);
   }
   void Map(const OccupancyMap& map) override { log_.calls.push_back("map " + std::to_string(map.width)); }
   std::optional<std::string> Finish() override {
@@ -234,8 +235,8 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mapResolution);
-    const auv world(dir / "auv.txt");
-    SimulationRun run(world, controller(dir / "controller.txt"), NoiseGenerator{}, dir.path());
+    const auv world = ReadAuvFile(dir / "auv.txt");
+    SimulationRun run(world, ReadControllerFile(dir / "controller.txt"), NoiseGenerator{}, dir.path());
     DatasetOptions options;
     options.kitti = true;
     options.map = true;
@@ -257,7 +258,7 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
     ASSERT_EQ(log.odometry.size(), kitti.size());
     for (std::size_t k = 0; k < kitti.size(); ++k) {
       ASSERT_TRUE(log.odometry[k]) << k;
-      const PlanarPose& pose = *log.odometry[k];
+      const Pose& pose = *log.odometry[k];
       EXPECT_EQ(KittiLine(pose.x, pose.y, pose.theta), kitti[k]) << k;
       if (k > 0) {
         EXPECT_EQ(log.steps[k - 1], static_cast<long long>(k));
@@ -300,11 +301,11 @@ TEST(TrajectoryLines, HoldThePoseInEachToolsLayout) {
   EXPECT_EQ(TumLine(0.30000000000000004, 0.1, 1e-300, 0.0), "0.30000000000000004 0.1 1e-300 0 0 0 0 1\n");
   StepSample step;
   step.k = 3;
-  step.x = 1.0 / 3.0;
-  step.y = -2.0;
+  step.after.x = 1.0 / 3.0;
+  step.after.y = -2.0;
   step.d = std::numeric_limits<double>::infinity();
-  step.xBefore = 0.5;
-  step.yBefore = -1.75;
+  step.before.x = 0.5;
+  step.before.y = -1.75;
   EXPECT_EQ(DataCsvLine(step, PoseTime(3, 0.1)), "3,0.30000000000000004,0.3333333333333333,-2,0,0,0,0,inf,0.5,-1.75\n");
 }
 

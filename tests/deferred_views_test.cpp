@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "display/views.h"
-#include "sim/controller.h"
 #include "sim/noise_generator.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -136,7 +137,7 @@ TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
     }
   };
 
-  controller commands(dir / "controller.txt");
+  controller commands = ReadControllerFile(dir / "controller.txt");
   NoiseGenerator noise;
   for (std::size_t run = 0; run < scenario.runs.size(); ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
@@ -146,7 +147,7 @@ TEST_P(DeferredViews, ShowThePicturesOfEveryStepDrawnInFull) {
     // as in one window.
     commands.current = 0;
     lastCurrent = -1;
-    SimulationRun simulation(auv(dir / "auv.txt"), commands, noise, dir.path());
+    SimulationRun simulation(ReadAuvFile(dir / "auv.txt"), commands, noise, dir.path());
     deferred.Bind();
     eager.Bind();
     const std::optional<long long> maxSteps = scenario.runs[run].maxSteps;
@@ -191,8 +192,8 @@ TEST(DeferredViewsMixed, EagerStepsAfterDeferredOnesDrawOverThem) {
   ScratchDir dir;
   dir.Write("controller.txt", "2\ng 4 4 1\ng -4 4 1\n");
   dir.Write("auv.txt", "0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n");
-  const auv world(dir / "auv.txt");
-  const controller commands(dir / "controller.txt");
+  const auv world = ReadAuvFile(dir / "auv.txt");
+  const controller commands = ReadControllerFile(dir / "controller.txt");
   Views mixed;
   Views eager;
   mixed.Bind();
@@ -226,8 +227,8 @@ TEST(DeferredViewsReading, APictureIsAsTheStepsLeftItUntilBroughtUpToDate) {
   ScratchDir dir;
   dir.Write("controller.txt", "2\ng 4 4 1\ng -4 4 1\n");
   dir.Write("auv.txt", "0 0 0 0\n1\n0 5 1\n-9 -8 9 -8\n");
-  const auv world(dir / "auv.txt");
-  const controller commands(dir / "controller.txt");
+  const auv world = ReadAuvFile(dir / "auv.txt");
+  const controller commands = ReadControllerFile(dir / "controller.txt");
   Views deferred;
   Views eager;
   deferred.Bind();

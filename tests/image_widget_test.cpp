@@ -16,9 +16,10 @@
 #include "app/common/pace.h"
 #include "app/window/main_window.h"
 #include "display/views.h"
-#include "sim/controller.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -60,8 +61,8 @@ TEST(ImageWidget, PaintsExactlyThePictureOfItsImage) {
   testing::ScratchDir dir;
   dir.Write("auv.txt", kWorld);
   dir.Write("controller.txt", kCommands);
-  const auv world(dir / "auv.txt");
-  const controller commands(dir / "controller.txt");
+  const auv world = ReadAuvFile(dir / "auv.txt");
+  const controller commands = ReadControllerFile(dir / "controller.txt");
   Views deferred;
   Views eager;
   deferred.Bind();
@@ -94,8 +95,8 @@ TEST(ImageWidget, ARefreshPutsEveryStepOnScreenAsDrawnInFull) {
     testing::ScratchDir dir;
     dir.Write("auv.txt", kWorld);
     dir.Write("controller.txt", kCommands);
-    const auv world(dir / "auv.txt");
-    const controller commands(dir / "controller.txt");
+    const auv world = ReadAuvFile(dir / "auv.txt");
+    const controller commands = ReadControllerFile(dir / "controller.txt");
     Views deferred;
     Views eager;
     PaintWatch paints;

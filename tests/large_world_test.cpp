@@ -65,8 +65,6 @@ auv RandomWorld(int objects, double extent, double odd, unsigned seed) {
       world.yb.push_back(point ? y : y + unit(random) * 2.0 - 1.0);
     }
   }
-  world.nbCircles = static_cast<int>(world.cx.size());
-  world.nbWalls = static_cast<int>(world.xa.size());
   world.v = 0.5;
   world.theta = 0.3;
   return world;
@@ -75,7 +73,6 @@ auv RandomWorld(int objects, double extent, double odd, unsigned seed) {
 // One 'u' command that turns the robot slowly for `steps` steps of dt 0.1.
 controller Turning(int steps) {
   controller commands;
-  commands.count = 1;
   commands.kinds = {'u'};
   commands.p1 = {0.3};
   commands.p2 = {0.31};
@@ -93,10 +90,10 @@ TEST(LargeWorld, EveryStepLogsTheLinearMinimumsRange) {
     int steps = 0;
     while (!run.CommandsDone()) {
       const StepSample step = run.Step();
-      const double expected = MeasureRange(step.xBefore, step.yBefore, world.xa, world.ya, world.xb, world.yb, world.cx,
+      const double expected = MeasureRange(step.before.x, step.before.y, world.xa, world.ya, world.xb, world.yb, world.cx,
                                            world.cy, world.r, reference);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(step.d), std::bit_cast<std::uint64_t>(expected))
-          << "step " << step.k << " at (" << step.xBefore << ", " << step.yBefore << ")";
+          << "step " << step.k << " at (" << step.before.x << ", " << step.before.y << ")";
       ++steps;
     }
     EXPECT_GE(steps, 2999);

@@ -1,6 +1,6 @@
 // The scanning layer of the readers against the C library's own combined
 // conversion, on the forms where the two could part.
-#include "sim/line_scan.h"
+#include "sim/scenario/line_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "sim/scan_integer.h"
+#include "sim/scenario/scan_integer.h"
 
 namespace norvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/read_data_line.h"
+#include "sim/scenario/read_data_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -14,8 +16,8 @@ TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
   const testing::ScratchDir dir;
   dir.Write("auv.txt", "-8 -7 0.3 0.25\n0\n");
   dir.Write("controller.txt", "3\nu 0.1 0.1 3\ng -6 -1 1\ng 0 3 1\n");
-  const auv robot(dir / "auv.txt");
-  controller commands(dir / "controller.txt");
+  const auv robot = ReadAuvFile(dir / "auv.txt");
+  controller commands = ReadControllerFile(dir / "controller.txt");
   commands.current = 1;
   ReadoutInput input;
   input.state = WindowState::kPaused;
@@ -62,7 +64,7 @@ TEST(Readout, ShowsTheHeadingWrappedInDegreesBesideTheLogsValue) {
 TEST(Readout, NamesTheCommandOrSaysTheListIsDone) {
   const testing::ScratchDir dir;
   dir.Write("controller.txt", "2\nu 1 2 3\n\x01 4 5 6\n");
-  controller commands(dir / "controller.txt");
+  controller commands = ReadControllerFile(dir / "controller.txt");
   EXPECT_EQ(CommandText(commands), "command 1 of 2: u 1 2 3");
   commands.current = 1;
   EXPECT_EQ(CommandText(commands), "command 2 of 2: \\x01 4 5 6") << "a control byte is shown as a code";

@@ -14,7 +14,7 @@
 
 #include "app/window/packed_views.h"
 #include "sim/runner.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -37,7 +37,6 @@ Scenario Circling() {
   scenario.commands.p1 = {0.1, 5.0};
   scenario.commands.p2 = {0.12, 5.0};
   scenario.commands.p3 = {30.0, 0.0};
-  scenario.commands.count = 2;
   return scenario;
 }
 
@@ -100,7 +99,7 @@ TEST(RunHistory, AnyStepAfterJumpsBackAndForthIsTheStepAsTheRunDrewIt) {
     ExpectDrawn(replay, expected.at(k));
     if (k >= 1) {
       EXPECT_EQ(history.DrawnSample().k, k);
-      EXPECT_EQ(history.DrawnSample().x, expected.at(k).step.x);
+      EXPECT_EQ(history.DrawnSample().after.x, expected.at(k).step.after.x);
       EXPECT_EQ(history.DrawnSample().d, expected.at(k).step.d);
       EXPECT_EQ(history.DrawnSample().command, expected.at(k).step.command);
     }
@@ -119,7 +118,7 @@ TEST(RunHistory, AnyStepAfterJumpsBackAndForthIsTheStepAsTheRunDrewIt) {
   history.ForEachStep([&](const StepSample& step) {
     ++count;
     if (const auto at = expected.find(step.k); at != expected.end() && step.k >= 1) {
-      EXPECT_EQ(step.y, at->second.step.y) << step.k;
+      EXPECT_EQ(step.after.y, at->second.step.after.y) << step.k;
     }
   });
   EXPECT_EQ(count, kSteps);

@@ -2,6 +2,7 @@
 // the copy goes on to the bytes of the run it came from.
 #include "sim/run_state.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,7 +15,7 @@
 #include "display/views.h"
 #include "sim/log_file.h"
 #include "sim/runner.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -61,14 +62,12 @@ Scenario RandomScenario(std::uint64_t seed) {
     world.cy.push_back(draws.Between(-12, 12));
     world.r.push_back(draws.Between(0.1, 3));
   }
-  world.nbCircles = circles;
   const int walls = static_cast<int>(draws.Between(0, 30));
   for (int i = 0; i < walls; ++i) {
     for (std::vector<double>* list : {&world.xa, &world.ya, &world.xb, &world.yb}) {
       list->push_back(draws.Between(-15, 15));
     }
   }
-  world.nbWalls = walls;
   controller& commands = scenario.commands;
   const int count = 1 + static_cast<int>(draws.Between(0, 6));
   for (int i = 0; i < count; ++i) {
@@ -78,7 +77,6 @@ Scenario RandomScenario(std::uint64_t seed) {
     commands.p2.push_back(goTo ? draws.Between(-8, 8) : draws.Between(-0.2, 0.3));
     commands.p3.push_back(goTo ? draws.Between(0.5, 1.5) : draws.Between(0, 40));
   }
-  commands.count = count;
   return scenario;
 }
 
@@ -110,11 +108,9 @@ std::vector<Case> Cases() {
   circles.world.ya.clear();
   circles.world.xb.clear();
   circles.world.yb.clear();
-  circles.world.nbWalls = 0;
   circles.world.cx = {1.0};
   circles.world.cy = {2.0};
   circles.world.r = {1.5};
-  circles.world.nbCircles = 1;
   Scenario empty = RandomScenario(6);
   empty.world = auv();
   empty.world.v = 0.3;
@@ -132,10 +128,14 @@ constexpr long long kStepLimit = 3000;
 void ExpectSameSample(const StepSample& a, const StepSample& b) {
   EXPECT_EQ(a.k, b.k);
   EXPECT_EQ(a.command, b.command);
-  for (const auto field : {&StepSample::xBefore, &StepSample::yBefore, &StepSample::thetaBefore, &StepSample::vBefore,
-                           &StepSample::d, &StepSample::x, &StepSample::y, &StepSample::theta, &StepSample::v,
-                           &StepSample::u1, &StepSample::u2}) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.*field), std::bit_cast<std::uint64_t>(b.*field));
+  const auto values = [](const StepSample& s) {
+    return std::array{s.before.x, s.before.y, s.before.theta, s.before.v, s.d,   s.after.x,
+                      s.after.y,  s.after.theta, s.after.v,  s.u1,        s.u2};
+  };
+  const auto aValues = values(a);
+  const auto bValues = values(b);
+  for (std::size_t i = 0; i < aValues.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(aValues[i]), std::bit_cast<std::uint64_t>(bValues[i])) << "field " << i;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -25,12 +25,10 @@ Scenario Endless() {
   scenario.world.ya = {-10.0};
   scenario.world.xb = {10.0};
   scenario.world.yb = {-10.0};
-  scenario.world.nbWalls = 1;
   scenario.commands.kinds = {'g'};
   scenario.commands.p1 = {5.0};
   scenario.commands.p2 = {5.0};
   scenario.commands.p3 = {0.0};
-  scenario.commands.count = 1;
   return scenario;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/simulate.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -16,7 +17,7 @@
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
 #include "sim/range_sensor.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -109,20 +110,20 @@ TEST(Simulate, EachStepReturnsThePoseBeforeItsMotionAndWhatItLogged) {
     SCOPED_TRACE(step.k);
     ASSERT_EQ(step.k, run.steps());
     EXPECT_EQ(step.command, command);
-    EXPECT_EQ(step.xBefore, before.x);
-    EXPECT_EQ(step.yBefore, before.y);
-    EXPECT_EQ(step.thetaBefore, before.theta);
-    EXPECT_EQ(step.vBefore, before.v);
+    EXPECT_EQ(step.before.x, before.x);
+    EXPECT_EQ(step.before.y, before.y);
+    EXPECT_EQ(step.before.theta, before.theta);
+    EXPECT_EQ(step.before.v, before.v);
     EXPECT_EQ(step.d, run.d());
     before = run.robot();
-    EXPECT_EQ(step.x, before.x);
-    EXPECT_EQ(step.y, before.y);
-    EXPECT_EQ(step.theta, before.theta);
-    EXPECT_EQ(step.v, before.v);
+    EXPECT_EQ(step.after.x, before.x);
+    EXPECT_EQ(step.after.y, before.y);
+    EXPECT_EQ(step.after.theta, before.theta);
+    EXPECT_EQ(step.after.v, before.v);
     EXPECT_EQ(step.u1, run.u1());
     EXPECT_EQ(step.u2, run.u2());
     lines += "  " + std::to_string(step.k);
-    for (const double value : {step.x, step.y, step.theta, step.v, step.u1, step.u2, step.d}) {
+    for (const double value : {step.after.x, step.after.y, step.after.theta, step.after.v, step.u1, step.u2, step.d}) {
       lines += "  " + RealText(value);
     }
     lines += "\r\n";
@@ -153,10 +154,10 @@ TEST(Simulate, ARunWithoutALogStepsAsOneWithAndItsStepsLogInMemoryAsOnFile) {
     SCOPED_TRACE(a.k);
     ASSERT_EQ(a.k, b.k);
     EXPECT_EQ(a.command, b.command);
-    for (const auto field : {&StepSample::xBefore, &StepSample::yBefore, &StepSample::d, &StepSample::x,
-                             &StepSample::y, &StepSample::theta, &StepSample::v, &StepSample::u1, &StepSample::u2}) {
-      EXPECT_EQ(a.*field, b.*field);
-    }
+    const auto values = [](const StepSample& s) {
+      return std::array{s.before.x, s.before.y, s.d, s.after.x, s.after.y, s.after.theta, s.after.v, s.u1, s.u2};
+    };
+    EXPECT_EQ(values(a), values(b));
     memory.WriteStep(b.k, unlogged.robot(), b.u1, b.u2, b.d);
   }
   EXPECT_TRUE(unlogged.CommandsDone());
@@ -224,7 +225,7 @@ TEST(Simulate, NoiseLentToASecondRunGoesOnFromTheFirst) {
   const auv& world = scenario.world;
   NoiseGenerator program;
   const auto expectMeasuredWithTheNextDraw = [&](const StepSample& step) {
-    EXPECT_EQ(step.d, MeasureRange(step.xBefore, step.yBefore, world.xa, world.ya, world.xb, world.yb, world.cx,
+    EXPECT_EQ(step.d, MeasureRange(step.before.x, step.before.y, world.xa, world.ya, world.xb, world.yb, world.cx,
                                    world.cy, world.r, program));
   };
   SimulationRun first = NewRun(scenario, output.path());
@@ -238,7 +239,7 @@ TEST(Simulate, NoiseLentToASecondRunGoesOnFromTheFirst) {
   SimulationRun second(scenario.world, scenario.commands, first.noise(), secondOutput.path());
   const StepSample firstOfSecond = second.Step();
   NoiseGenerator fresh;
-  EXPECT_NE(firstOfSecond.d, MeasureRange(firstOfSecond.xBefore, firstOfSecond.yBefore, world.xa, world.ya,
+  EXPECT_NE(firstOfSecond.d, MeasureRange(firstOfSecond.before.x, firstOfSecond.before.y, world.xa, world.ya,
                                           world.xb, world.yb, world.cx, world.cy, world.r, fresh))
       << "the second run started the sequence again, at 130";
   expectMeasuredWithTheNextDraw(firstOfSecond);
@@ -263,7 +264,7 @@ TEST(Simulate, StepsByTheRunsTimeStep) {
   const Scenario scenario = Load(dir.path());
   SimulationRun run(scenario.world, scenario.commands, NoiseGenerator{}, dir.path(), RunSettings{0.5});
   EXPECT_EQ(run.dt(), 0.5);
-  EXPECT_EQ(run.Step().x, 0.5);
+  EXPECT_EQ(run.Step().after.x, 0.5);
   EXPECT_EQ(Simulate(run).steps, 3);
 }
 

@@ -13,8 +13,8 @@
 #include "display/image_control.h"
 #include "display/repere.h"
 #include "display/views.h"
-#include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/scenario/auv_file.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -36,16 +36,16 @@ class EagerReference {
   // compared (`paint`); its canvas follows every step.
   void Step(const auv& world, const controller& commands, const StepSample& step, bool paint) {
     DrawWorld(world, commands, step.command, frames_[0], false);
-    DrawRangeDisc(frames_[0], step.xBefore, step.yBefore, step.d);
+    DrawRangeDisc(frames_[0], step.before.x, step.before.y, step.d);
     images_[1].canvas().paints = paint;
     frames_[1].Clear();
     DrawWorld(world, commands, step.command, frames_[1], true);
-    DrawRangeDisc(frames_[1], step.xBefore, step.yBefore, step.d);
+    DrawRangeDisc(frames_[1], step.before.x, step.before.y, step.d);
     images_[1].canvas().paints = true;
     if (step.command != lastCommand_) DrawWorld(world, commands, step.command, frames_[2], true);
     lastCommand_ = step.command;
     DrawWorld(world, commands, step.command, frames_[3], false);
-    frames_[3].DrawDisk(step.xBefore, step.yBefore, kGrey, 2.0);
+    frames_[3].DrawDisk(step.before.x, step.before.y, kGrey, 2.0);
   }
 
   ImageControl& image(int i) { return images_[i]; }
@@ -67,7 +67,6 @@ void AddGoTo(controller& commands, double x, double y) {
   commands.p1.push_back(x);
   commands.p2.push_back(y);
   commands.p3.push_back(1.0);
-  ++commands.count;
 }
 
 void AddConstant(controller& commands) {
@@ -75,7 +74,6 @@ void AddConstant(controller& commands) {
   commands.p1.push_back(0.1);
   commands.p2.push_back(0.1);
   commands.p3.push_back(0.3);
-  ++commands.count;
 }
 
 TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
@@ -128,8 +126,8 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
       std::fwrite(c.world.data(), 1, c.world.size(), out);
       std::fclose(out);
     }
-    const auv world{std::filesystem::path(file)};
-    const bool infinite = world.nbCircles == 0 && world.nbWalls == 0;
+    const auv world = ReadAuvFile(std::filesystem::path(file));
+    const bool infinite = world.circleCount() == 0 && world.wallCount() == 0;
 
     Views deferred;
     Views eager;
@@ -140,15 +138,15 @@ TEST(TargetsLayer, ManyTargetsGiveThePixelsAndCanvasesOfEveryOperationInTurn) {
     // The command moves on by at most one a step, as a run moves it, and
     // now and then stays for a few steps.
     int command = 0;
-    for (int k = 1; command < commands.count; ++k) {
+    for (int k = 1; command < commands.count(); ++k) {
       step.k = k;
       step.command = command;
-      step.xBefore = 7.0 * std::sin(k * 0.05);
-      step.yBefore = 7.0 * std::cos(k * 0.031);
+      step.before.x = 7.0 * std::sin(k * 0.05);
+      step.before.y = 7.0 * std::cos(k * 0.031);
       step.d = infinite ? INFINITY : 0.5 + std::fabs(std::sin(k * 0.2));
       // Pictures are compared in the middle of the run as well: a view on
       // screen is brought up to date at every frame.
-      const bool compare = k % 97 == 0 || command + 1 == commands.count;
+      const bool compare = k % 97 == 0 || command + 1 == commands.count();
       deferred.UpdateViews(world, commands, step);
       eager.UpdateViewsEagerly(world, commands, step);
       reference.Step(world, commands, step, compare);

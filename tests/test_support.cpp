@@ -46,8 +46,8 @@ void ScratchDir::CopyScenario(const std::filesystem::path& scenario) const {
 StepSample StepAt(int command, double x, double y, double d) {
   StepSample step;
   step.command = command;
-  step.xBefore = x;
-  step.yBefore = y;
+  step.before.x = x;
+  step.before.y = y;
   step.d = d;
   return step;
 }

@@ -11,7 +11,7 @@
 
 #include "sim/file_error.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/test_support.h"
 
@@ -46,8 +46,8 @@ class ViewsTest : public ::testing::Test {
   void Update(double x, double y, double d) {
     StepSample step;
     step.command = scenario_.commands.current;
-    step.xBefore = x;
-    step.yBefore = y;
+    step.before.x = x;
+    step.before.y = y;
     step.d = d;
     views_.UpdateViews(scenario_.world, scenario_.commands, step);
   }
@@ -206,8 +206,8 @@ namespace {
 // The documented sequence of one step, drawn operation by operation.
 void DrawStepDirectly(const auv& world, const controller& commands, const StepSample& step,
                       std::array<repere, Views::kCount>& frames) {
-  const double x = step.xBefore;
-  const double y = step.yBefore;
+  const double x = step.before.x;
+  const double y = step.before.y;
   const double d = step.d;
   DrawWorld(world, commands, step.command, frames[0], false);
   DrawRangeDisc(frames[0], x, y, d);

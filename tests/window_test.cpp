@@ -46,7 +46,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/number_format.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulate.h"
 #include "sim/simulation_run.h"
 #include "tests/program_runner.h"
@@ -160,8 +160,8 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   EXPECT_EQ(form.folder(), dir.path());
   EXPECT_EQ(std::filesystem::current_path(), before) << "the files are read from the folder, not in it";
   EXPECT_FALSE(form.Position().has_value()) << "no run before the first Start";
-  EXPECT_EQ(form.commands().count, 7);
-  EXPECT_EQ(form.robot().nbCircles, 4);
+  EXPECT_EQ(form.commands().count(), 7);
+  EXPECT_EQ(form.robot().circleCount(), 4);
   EXPECT_EQ(form.Button1->geometry(), QRect(416, 16, 57, 25));
   EXPECT_EQ(form.Button1->text(), "Start");
   EXPECT_EQ(form.Image1->geometry(), QRect(24, 16, 353, 353));
@@ -644,14 +644,14 @@ TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
   form.show();
   form.Button1Click();
   WaitForTheRun(form);
-  ASSERT_EQ(form.commands().current, form.commands().count);
+  ASSERT_EQ(form.commands().current, form.commands().count());
   EXPECT_NE(form.ReadoutText().indexOf("Reload runs it again"), -1);
 
   dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
   ASSERT_TRUE(form.Reload());
   EXPECT_EQ(form.State(), WindowState::kReady);
   EXPECT_TRUE(form.Button1->isVisible());
-  EXPECT_EQ(form.commands().count, 2);
+  EXPECT_EQ(form.commands().count(), 2);
   EXPECT_EQ(form.commands().current, 0);
   form.Button1Click();
   WaitForTheRun(form);
@@ -663,7 +663,7 @@ TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
   EXPECT_FALSE(form.Reload());
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_TRUE(boxes.texts()[0].starts_with("cannot open auv.txt: No such file or directory")) << boxes.texts()[0];
-  EXPECT_EQ(form.commands().count, 2);
+  EXPECT_EQ(form.commands().count(), 2);
   EXPECT_EQ(form.commands().current, 2) << "the loaded list is kept as it was";
 }
 
@@ -749,7 +749,7 @@ TEST(Window, ReloadOfAFolderThatHasGoneShowsTheErrorAndKeepsTheScenario) {
   WaitForTheRun(form);
   const controller commands = form.commands();
   const auv robot = form.robot();
-  ASSERT_EQ(commands.current, commands.count);
+  ASSERT_EQ(commands.current, commands.count());
   std::filesystem::remove_all(scenario);
 
   const std::string cannotEnter = "cannot enter folder " + scenario.string() + ": No such file or directory";
@@ -763,10 +763,10 @@ TEST(Window, ReloadOfAFolderThatHasGoneShowsTheErrorAndKeepsTheScenario) {
   }
   EXPECT_EQ(form.State(), WindowState::kDone);
   EXPECT_EQ(form.folder(), scenario);
-  EXPECT_EQ(form.commands().count, commands.count);
+  EXPECT_EQ(form.commands().count(), commands.count());
   EXPECT_EQ(form.commands().current, commands.current) << "the loaded list is kept as it was";
   EXPECT_EQ(form.robot().x, robot.x);
-  EXPECT_EQ(form.robot().nbCircles, robot.nbCircles);
+  EXPECT_EQ(form.robot().circleCount(), robot.circleCount());
   EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString("folder " + scenario.string())), -1);
 
   ClickAt(Surface(form), kBackground);
@@ -800,7 +800,7 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
   EXPECT_EQ(form.folder(), other);
   EXPECT_EQ(std::filesystem::current_path(), before);
   EXPECT_EQ(form.robot().x, 3);
-  EXPECT_EQ(form.commands().count, 1);
+  EXPECT_EQ(form.commands().count(), 1);
   for (const auto& image : form.views().images) EXPECT_FALSE(image.HasGraphic());
   EXPECT_NE(form.ReadoutText().indexOf(QString::fromStdString(other.string())), -1);
 
@@ -1320,7 +1320,7 @@ TEST(Window, ThePlotKeepsTheLeastAndGreatestValueOfEachColumn) {
       StepSample step;
       step.k = static_cast<long long>(i) + 1;
       step.d = ranges[i];
-      step.v = 2 * ranges[i];
+      step.after.v = 2 * ranges[i];
       trace.Add(step);
     }
     return trace;

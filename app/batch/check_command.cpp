@@ -1,15 +1,15 @@
 #include "app/batch/check_command.h"
 
-#include <string>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/batch/standard_output.h"
 #include "app/common/exit_status.h"
 #include "app/common/report_error.h"
 #include "app/common/scenario_folder.h"
 #include "sim/file_error.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 
@@ -20,7 +20,7 @@ int RunCheck(const std::string& dir) {
   // again for its findings after auv.txt's.
   const std::filesystem::path folder = ScenarioFolder(dir);
   long long found = 0;
-  const FindingSink print = [&found](const InputFinding& finding) {
+  const FindingSink print = [&found](const Finding& finding) {
     ++found;
     WriteStandardOutput(FindingText(finding) + '\n', false);
   };
@@ -29,9 +29,9 @@ int RunCheck(const std::string& dir) {
     return kExitFileError;
   }
   try {
-    CheckControllerFile(folder / "controller.txt", [](const InputFinding&) {});
-    CheckAuvFile(folder / "auv.txt", print);
-    CheckControllerFile(folder / "controller.txt", print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, [](const Finding&) {});
+    ReadAuvFileWithFindings(folder / kAuvFileName, print);
+    ReadControllerFileWithFindings(folder / kControllerFileName, print);
   } catch (const FileError& error) {
     WriteStandardOutput({});
     ReportError(error.what());

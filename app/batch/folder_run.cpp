@@ -23,7 +23,7 @@
 #include "sim/folder_lock.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
@@ -116,10 +116,10 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const auv& robot = run.robot();
   summary.steps = ended.run.steps;
   summary.end = ended.run.end;
-  summary.finalState = std::array<double, 4>{robot.x, robot.y, robot.theta, robot.v};
+  summary.finalState = robot.state();
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
-  ended.count = run.commands().count;
+  ended.count = run.commands().count();
   std::vector<RunMessage> messages = RunMessages(ended);
   DatasetEnd datasetEnd;
   if (dataset) {

@@ -10,9 +10,10 @@
 
 #include "app/batch/shared_scenario.h"
 #include "bag/bag_module_entry.h"
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
+#include "sim/pose.h"
 #include "sim/range_sensor.h"
 #include "sim/simulate.h"
 
@@ -49,7 +50,7 @@ struct RunSummary {
   std::optional<RunEnd> end;
   long long steps = 0;
   // x, y, theta, v where the run ended; none for a run that never began.
-  std::optional<std::array<double, 4>> finalState;
+  std::optional<RobotState> finalState;
   // A failed run's errors, "; " between them.
   std::string error;
 };

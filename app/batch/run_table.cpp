@@ -29,9 +29,11 @@ void AppendRunsCsvLine(std::string& text, const RunRow& row) {
   text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
   AppendFullPrecision(text, row.rangeNoise);
   text += ',' + std::to_string(row.summary.steps) + ',' + OutcomeName(row.summary);
-  for (int i = 0; i < 4; ++i) {
+  const std::array<double, 4> state =
+      row.summary.finalState ? StateNumbers(*row.summary.finalState) : std::array<double, 4>{};
+  for (const double value : state) {
     text += ',';
-    if (row.summary.finalState) AppendFullPrecision(text, (*row.summary.finalState)[i]);
+    if (row.summary.finalState) AppendFullPrecision(text, value);
   }
   text += ',' + CsvField(row.summary.error) + '\n';
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

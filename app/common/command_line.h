@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/common/pace.h"
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 #include "sim/run_setup.h"
 
 namespace norvo {

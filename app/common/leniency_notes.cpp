@@ -24,7 +24,7 @@ std::string ShellWord(const std::string& word) {
 // line is new when it differs from the last one of its file.
 class LenientLines {
  public:
-  void Add(const InputFinding& finding) {
+  void Add(const Finding& finding) {
     Tally& tally = finding.file == "auv.txt" ? auv_ : controller_;
     if (tally.lines == 0 || finding.line != tally.last) ++tally.lines;
     tally.lines += finding.moreLines;
@@ -51,22 +51,22 @@ class LenientLines {
 
 }  // namespace
 
-std::vector<std::string> FindingLines(const std::vector<InputFinding>& findings) {
+std::vector<std::string> FindingLines(const std::vector<Finding>& findings) {
   std::vector<std::string> lines;
   lines.reserve(findings.size());
-  for (const InputFinding& finding : findings) lines.push_back(FindingText(finding));
+  for (const Finding& finding : findings) lines.push_back(FindingText(finding));
   return lines;
 }
 
-std::vector<std::string> LenientReadingNotes(const std::vector<InputFinding>& findings, const std::string& dir) {
+std::vector<std::string> LenientReadingNotes(const std::vector<Finding>& findings, const std::string& dir) {
   return LenientReadingNotesPointingAt(
       findings, (dir.empty() ? "norvo-simu --check" : "norvo-simu --check " + ShellWord(dir)) + " lists them");
 }
 
-std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<InputFinding>& findings,
+std::vector<std::string> LenientReadingNotesPointingAt(const std::vector<Finding>& findings,
                                                        const std::string& where) {
   LenientLines lines;
-  for (const InputFinding& finding : findings) lines.Add(finding);
+  for (const Finding& finding : findings) lines.Add(finding);
   return lines.Notes(where);
 }
 

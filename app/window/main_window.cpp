@@ -46,8 +46,8 @@
 #include "app/window/world_preview.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
+#include "sim/dataset/trajectory_export.h"
 #include "sim/run_setup.h"
-#include "sim/trajectory_export.h"
 
 namespace norvo {
 namespace {
@@ -350,10 +350,10 @@ void TForm1::StartRun() {
   // are drawn again only when it is not, and only once they can be seen.
   previewsStale_ = previewsStale_ || !SameWorldDrawn(*world.world, scenario_.world);
   scenario_.world = std::move(*world.world);
-  std::erase_if(scenario_.findings, [](const InputFinding& finding) { return finding.file == "auv.txt"; });
+  std::erase_if(scenario_.findings, [](const Finding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
   ShowFindings();
-  if (scenario_.commands.current >= scenario_.commands.count && scenario_.commands.count > 0) {
+  if (scenario_.commands.current >= scenario_.commands.count() && scenario_.commands.count() > 0) {
     startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
   } else if (!history_.Empty()) {
     startNote_ = "a further Start: it goes on from where the last run left the command list and the noise";
@@ -396,7 +396,7 @@ void TForm1::OnRunEnded() {
   ended.stepError = run_->StepError();
   ended.saveErrors = outcome.saveErrors;
   ended.current = commands().current;
-  ended.count = commands().count;
+  ended.count = commands().count();
   const std::vector<RunMessage> messages = RunMessages(ended);
   // The log is closed and the views are saved.
   folderLock_.Release();
@@ -608,7 +608,7 @@ QString TForm1::Readout(bool withFolder) const {
   if (IsRunning() && run_ != nullptr) {
     // Known as soon as the log fails, not only when the run ends.
     if (const auto logError = run_->LogError()) input.notes.push_back("error: " + logError->message + " (the run goes on)");
-  } else if (commands().current >= commands().count && commands().count > 0) {
+  } else if (commands().current >= commands().count() && commands().count() > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }
   if (!startNote_.empty()) input.notes.push_back(startNote_);
@@ -665,7 +665,7 @@ void TForm1::ShowViews() {
   // View 2's range disc may cover the current target: a ring shows it.
   const int current = shown.current;
   std::optional<QPointF> target;
-  if (markerShown_ && current >= 0 && current < commands().count &&
+  if (markerShown_ && current >= 0 && current < commands().count() &&
       commands().kinds[static_cast<std::size_t>(current)] == 'g') {
     const auto i = static_cast<std::size_t>(current);
     target = ViewPixel(commands().p1[i], commands().p2[i]);
@@ -732,11 +732,11 @@ void TForm1::DrawTimelineSlice() {
   shownAtStep_ = k;
   if (k >= 1) {
     const StepSample& step = history_.DrawnSample();
-    shownPose_ = {{step.x, step.y, step.theta, step.v}, step.command};
+    shownPose_ = {step.after, step.command};
     shownPosition_ = RunPosition{k, step.u1, step.u2, step.d};
   } else {
     const SimulationRun& start = history_.Drawn();
-    shownPose_ = {{start.robot().x, start.robot().y, start.robot().theta, start.robot().v}, start.commands().current};
+    shownPose_ = {start.robot().state(), start.commands().current};
     shownPosition_ = RunPosition{};
   }
   Refresh();

@@ -20,7 +20,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 class QAction;
 class QDialog;
@@ -160,7 +160,7 @@ class TForm1 : private TForm1Contents, public QWidget {
   // The robot and the command at the step shown: the run as it stands, or
   // a step of the timeline (0: the run's start).
   struct StepShown {
-    ShownPose pose;
+    RobotState pose;
     int current = 0;
   };
   StepShown AtShownStep() const;

@@ -40,8 +40,8 @@ std::string HeadingText(double theta) {
 std::string CommandText(const controller& commands) { return CommandText(commands, commands.current); }
 
 std::string CommandText(const controller& commands, int current) {
-  const std::string of = std::to_string(commands.count);
-  if (current >= commands.count) {
+  const std::string of = std::to_string(commands.count());
+  if (current >= commands.count()) {
     return "commands done (" + std::to_string(current) + " of " + of + ")";
   }
   const auto i = static_cast<std::size_t>(current);
@@ -51,10 +51,10 @@ std::string CommandText(const controller& commands, int current) {
 }
 
 std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt) {
-  return ReadoutText(input, ShownPose{robot.x, robot.y, robot.theta, robot.v}, commands, commands.current, dt);
+  return ReadoutText(input, robot.state(), commands, commands.current, dt);
 }
 
-std::string ReadoutText(const ReadoutInput& input, const ShownPose& robot, const controller& commands, int current,
+std::string ReadoutText(const ReadoutInput& input, const RobotState& robot, const controller& commands, int current,
                         double dt) {
   const RunPosition run = input.run.value_or(RunPosition{});
   std::string text = std::string(StateName(input.state)) + " \u00b7 pace " + input.pace + "\n";

@@ -18,14 +18,6 @@ struct RunPosition {
   double d = 0.0;
 };
 
-// The robot's pose and speed as the readout shows them.
-struct ShownPose {
-  double x = 0.0;
-  double y = 0.0;
-  double theta = 0.0;
-  double v = 0.0;
-};
-
 // What the readout shows besides the window's state.
 struct ReadoutInput {
   WindowState state = WindowState::kReady;
@@ -54,7 +46,7 @@ struct ReadoutInput {
 std::string ReadoutText(const ReadoutInput& input, const auv& robot, const controller& commands, double dt);
 // The same for a pose and a command index of the caller's (a step of the
 // timeline): `commands` gives the list, `current` the command shown.
-std::string ReadoutText(const ReadoutInput& input, const ShownPose& pose, const controller& commands, int current,
+std::string ReadoutText(const ReadoutInput& input, const RobotState& pose, const controller& commands, int current,
                         double dt);
 
 // A heading in radians as degrees in (-180, 180], for display only: the

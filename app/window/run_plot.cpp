@@ -78,9 +78,9 @@ double RunPlot::Value(const StepSample& step, Quantity quantity) {
     case kRange:
       return step.d;
     case kSpeed:
-      return step.v;
+      return step.after.v;
     case kHeading:
-      return step.theta;
+      return step.after.theta;
     case kInput1:
       return step.u1;
     case kInput2:

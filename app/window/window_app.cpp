@@ -26,7 +26,7 @@
 #include "app/common/stop_signals.h"
 #include "app/window/main_window.h"
 #include "sim/file_error.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo {
 

@@ -36,7 +36,7 @@ std::array<QImage, Views::kCount> WorldPreview(const auv& world, const controlle
 }
 
 bool SameWorldDrawn(const auv& a, const auv& b) {
-  return a.nbWalls == b.nbWalls && a.nbCircles == b.nbCircles && a.xa == b.xa && a.ya == b.ya && a.xb == b.xb &&
+  return a.xa == b.xa && a.ya == b.ya && a.xb == b.xb &&
          a.yb == b.yb && a.cx == b.cx && a.cy == b.cy && a.r == b.r;
 }
 

@@ -20,7 +20,7 @@ def scenario_files(kind, data):
     return auv, controller
 
 
-@pytest.mark.parametrize("kind", ["auv_reader", "controller_reader", "input_check", "batch_run"])
+@pytest.mark.parametrize("kind", ["auv_reader", "controller_reader", "findings", "batch_run"])
 def test_corpus_inputs_load_run_and_save(kind, tmp_path):
     inputs = sorted((CORPUS / kind).iterdir())
     assert inputs, f"no corpus in {CORPUS / kind}"

@@ -12,7 +12,7 @@
 #include "app/batch/start.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/fuzz/fuzz_input.h"
 

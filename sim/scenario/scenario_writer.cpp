@@ -1,4 +1,4 @@
-#include "python/scenario_files.h"
+#include "sim/scenario/scenario_writer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/output_file.h"
+#include "sim/scenario/file_names.h"
+#include "sim/world_lines.h"
 
 namespace norvo {
 namespace {
@@ -18,27 +20,23 @@ void Append(std::string& text, double value) {
   AppendFullPrecision(text, value);
 }
 
+// The lines of `lists` (kCircleLists, kWallLists), one per item.
+template <std::size_t N>
+void AppendLines(std::string& text, const auv& world, const std::array<std::vector<double> auv::*, N>& lists) {
+  const std::size_t count = (world.*lists[0]).size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const double value : LineNumbers(world, lists, i)) Append(text, value);
+    text += '\n';
+  }
+}
+
 std::string AuvText(const auv& world) {
-  std::string text = "% x y theta v\n";
-  Append(text, world.x);
-  Append(text, world.y);
-  Append(text, world.theta);
-  Append(text, world.v);
-  text += "\n% number of circles, then cx cy r\n" + std::to_string(world.cx.size()) + "\n";
-  for (std::size_t i = 0; i < world.cx.size(); ++i) {
-    Append(text, world.cx[i]);
-    Append(text, world.cy[i]);
-    Append(text, world.r[i]);
-    text += '\n';
-  }
-  text += "% walls: xa ya xb yb\n";
-  for (std::size_t i = 0; i < world.xa.size(); ++i) {
-    Append(text, world.xa[i]);
-    Append(text, world.ya[i]);
-    Append(text, world.xb[i]);
-    Append(text, world.yb[i]);
-    text += '\n';
-  }
+  std::string text = "% " + FieldNames(kStateLine) + "\n";
+  for (const auto field : kStateFields) Append(text, world.*field);
+  text += "\n% number of circles, then " + FieldNames(kCircleLine) + "\n" + std::to_string(world.cx.size()) + "\n";
+  AppendLines(text, world, kCircleLists);
+  text += "% walls: " + FieldNames(kWallLine) + "\n";
+  AppendLines(text, world, kWallLists);
   return text;
 }
 
@@ -71,7 +69,7 @@ void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder)
   // Both published or neither: a new auv.txt never goes with an old
   // controller.txt.
   const std::vector<std::string> errors =
-      WriteWholeFiles({{folder / "auv.txt", auvText}, {folder / "controller.txt", controllerText}});
+      WriteWholeFiles({{folder / kAuvFileName, auvText}, {folder / kControllerFileName, controllerText}});
   if (errors.empty()) return;
   std::string message;
   for (const std::string& error : errors) message += (message.empty() ? "" : "; ") + error;

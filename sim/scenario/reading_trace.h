@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "sim/line_scan.h"
-#include "sim/read_data_line.h"
-#include "sim/scan_integer.h"
+#include "sim/scenario/line_scan.h"
+#include "sim/scenario/read_data_line.h"
+#include "sim/scenario/scan_integer.h"
 
 namespace norvo {
 
@@ -50,7 +50,9 @@ struct TracedLine {
 // without one.
 struct ReadingTrace {
   std::function<void(const TracedLine&)> onLine;
-  // The count as announced by the count line and the items actually read.
+  // The count as announced by the count line (any int, negative too) and
+  // the items actually read; the model keeps only the items, its lists'
+  // lengths being its counts.
   int announced = 0;
   int itemsRead = 0;
   // Lines of the file that hold at least one byte.

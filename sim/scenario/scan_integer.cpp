@@ -1,4 +1,4 @@
-#include "sim/scan_integer.h"
+#include "sim/scenario/scan_integer.h"
 
 #include <cctype>
 #include <climits>

@@ -9,7 +9,8 @@
 #include "sim/auv.h"
 #include "sim/controller.h"
 #include "sim/error.h"
-#include "sim/input_check.h"
+#include "sim/scenario/file_names.h"
+#include "sim/scenario/findings.h"
 
 namespace norvo {
 
@@ -24,7 +25,7 @@ struct Scenario {
   // Of a file with more than kKeptFindings, the first kKeptFindings are
   // kept and one more stands for the lines of the rest (its moreLines), so
   // that a file of millions of odd lines needs no memory for each.
-  std::vector<InputFinding> findings;
+  std::vector<Finding> findings;
 };
 
 inline constexpr std::size_t kKeptFindings = 1000;
@@ -50,7 +51,7 @@ std::optional<Error> InputFilesError(const std::filesystem::path& folder);
 // A world, or why it could not be read.
 struct WorldLoad {
   std::optional<auv> world;
-  std::vector<InputFinding> findings;
+  std::vector<Finding> findings;
   std::optional<Error> error;
 };
 

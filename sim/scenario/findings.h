@@ -11,7 +11,7 @@
 namespace norvo {
 
 // One place where a lenient reader supplied, dropped or changed something.
-struct InputFinding {
+struct Finding {
   std::string file;
   // Line of the file as an editor numbers it, from 1.
   int line = 0;
@@ -22,16 +22,16 @@ struct InputFinding {
 };
 
 // "auv.txt:3: what happened".
-std::string FindingText(const InputFinding& finding);
+std::string FindingText(const Finding& finding);
 
 // Receives findings one at a time, as they are found.
-using FindingSink = std::function<void(const InputFinding&)>;
+using FindingSink = std::function<void(const Finding&)>;
 
-// Reads `file` with the reader of auv.txt, or of controller.txt, hands
-// every finding to `sink` in file order, and returns what the reader read:
-// the very values of a plain read. Throws FileError as the reader does.
+// Reads `file` with ReadAuvFile, or ReadControllerFile, hands every
+// finding to `sink` in file order, and returns what the reader read: the
+// very values of a plain read. Throws FileError as the reader does.
 // Findings name the file without its folder.
-auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink);
-controller CheckControllerFile(const std::filesystem::path& file, const FindingSink& sink);
+auv ReadAuvFileWithFindings(const std::filesystem::path& file, const FindingSink& sink);
+controller ReadControllerFileWithFindings(const std::filesystem::path& file, const FindingSink& sink);
 
 }  // namespace norvo

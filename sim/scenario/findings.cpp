@@ -1,15 +1,16 @@
-#include "sim/input_check.h"
+#include "sim/scenario/findings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "sim/auv.h"
-#include "sim/controller.h"
-#include "sim/input_file.h"
 #include "sim/number_format.h"
-#include "sim/reading_trace.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/scenario/input_file.h"
+#include "sim/scenario/reading_trace.h"
+#include "sim/world_lines.h"
 
 namespace norvo {
 namespace {
@@ -71,23 +72,22 @@ std::string WordAt(const std::string& visible, std::size_t at) {
   return visible.substr(at, end - at);
 }
 
+// The names of `line`'s fields from field `from` on.
+std::vector<std::string> Names(const LineFields& line, int from) {
+  std::vector<std::string> names;
+  for (int i = from; i < line.count; ++i) names.emplace_back(line.names[static_cast<std::size_t>(i)]);
+  return names;
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
   return joined;
 }
 
-// The names and role of each kind of line whose numbers are reals.
-struct LineShape {
-  const char* role;
-  std::vector<std::string> names;
-};
-
-const LineShape kStateShape{"state line", {"x", "y", "theta", "v"}};
-const LineShape kCircleShape{"circle line", {"cx", "cy", "r"}};
-const LineShape kWallShape{"wall line", {"xa", "ya", "xb", "yb"}};
-const LineShape kConstantInputShape{"command line", {"u1", "u2", "duration"}};
-const LineShape kGoToShape{"command line", {"x", "y", "reach"}};
+// The numbers of a command line, after its kind.
+constexpr LineFields kConstantInputLine{"command line", 3, {"u1", "u2", "duration"}};
+constexpr LineFields kGoToLine{"command line", 3, {"x", "y", "reach"}};
 
 // Hands the findings of one file on as they are found, in file order.
 class FindingList {
@@ -126,9 +126,10 @@ void CheckPiece(const TracedLine& line, FindingList& findings) {
 
 // The numbers of a line of `shape`; `offset` is where the scanned text
 // begins in the line (1 for a command line, after its kind).
-void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSection, std::size_t offset,
+void CheckReals(const TracedLine& line, const LineFields& shape, bool firstOfSection, std::size_t offset,
                 FindingList& findings) {
-  const int wanted = static_cast<int>(shape.names.size());
+  const int wanted = shape.count;
+  const auto name = [&shape](int i) { return std::string(shape.names[static_cast<std::size_t>(i)]); };
   const RealsScan& scan = line.reals;
   const std::string visible = Visible(line);
   const int at = line.place.line;
@@ -143,8 +144,7 @@ void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSect
     if ((end < visible.size() && !IsBlank(visible[end])) || dangling) {
       // The conversion stopped inside a word: "0,08" gives 0, "1e" 1, "5m" 5.
       const std::string word = WordAt(visible, offset + static_cast<std::size_t>(span.begin));
-      findings.Add(at, shape.names[static_cast<std::size_t>(i)] + " is " + Real(value) + ", read from the start of " +
-                           Quoted(word));
+      findings.Add(at, name(i) + " is " + Real(value) + ", read from the start of " + Quoted(word));
     }
     if (std::isfinite(value)) continue;
     const std::string token = visible.substr(offset + static_cast<std::size_t>(span.begin),
@@ -152,11 +152,10 @@ void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSect
     const bool spelled = std::any_of(token.begin(), token.end(), [](char c) {
       return std::tolower(static_cast<unsigned char>(c)) == 'n';
     });
-    const std::string& name = shape.names[static_cast<std::size_t>(i)];
     if (spelled) {
-      findings.Add(at, name + " is " + token + ", not a finite number");
+      findings.Add(at, name(i) + " is " + token + ", not a finite number");
     } else {
-      findings.Add(at, token + " overflows a double: " + name + " is " + Real(value));
+      findings.Add(at, token + " overflows a double: " + name(i) + " is " + Real(value));
     }
   }
   if (scan.converted == wanted) {
@@ -167,7 +166,7 @@ void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSect
     return;
   }
 
-  std::vector<std::string> missing(shape.names.begin() + scan.converted, shape.names.end());
+  const std::vector<std::string> missing = Names(shape, scan.converted);
   std::string values;
   for (int i = scan.converted; i < wanted; ++i) {
     values += (values.empty() ? "" : ", ") + Real(line.values[static_cast<std::size_t>(i)]);
@@ -179,8 +178,7 @@ void CheckReals(const TracedLine& line, const LineShape& shape, bool firstOfSect
   const std::size_t stop = offset + static_cast<std::size_t>(scan.stop);
   if (stop < visible.size()) {
     findings.Add(at, std::string(shape.role) + ": " + Quoted(WordAt(visible, stop)) + " where " +
-                         shape.names[static_cast<std::size_t>(scan.converted)] + " should be ends its numbers; " +
-                         outcome);
+                         name(scan.converted) + " should be ends its numbers; " + outcome);
   } else {
     const std::string some = scan.converted == 0 ? "none" : std::to_string(scan.converted);
     findings.Add(at, std::string(shape.role) + " has " + some + " of its " + std::to_string(wanted) +
@@ -224,7 +222,7 @@ const char kNeverEnds[] = ": the run does not end by itself; --max-steps or a st
 
 void CheckCommand(const TracedLine& line, FindingList& findings) {
   const bool constantInputs = line.kind == 'u';
-  CheckReals(line, constantInputs ? kConstantInputShape : kGoToShape, line.item == 0, line.kindConverted ? 1 : 0,
+  CheckReals(line, constantInputs ? kConstantInputLine : kGoToLine, line.item == 0, line.kindConverted ? 1 : 0,
              findings);
   const int at = line.place.line;
   if (line.kind != 'u' && line.kind != 'g') {
@@ -253,11 +251,11 @@ struct RolesSeen {
 
 }  // namespace
 
-std::string FindingText(const InputFinding& finding) {
+std::string FindingText(const Finding& finding) {
   return finding.file + ":" + std::to_string(finding.line) + ": " + finding.what;
 }
 
-auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
+auv ReadAuvFileWithFindings(const std::filesystem::path& file, const FindingSink& sink) {
   FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   ReadingTrace trace;
@@ -267,17 +265,17 @@ auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
     const int at = line.place.line;
     switch (line.role) {
       case LineRole::kState:
-        CheckReals(line, kStateShape, true, 0, findings);
+        CheckReals(line, kStateLine, true, 0, findings);
         break;
       case LineRole::kCircleCount:
         CheckCount(line, "circle", findings);
         break;
       case LineRole::kCircle:
-        CheckReals(line, kCircleShape, line.item == 0, 0, findings);
+        CheckReals(line, kCircleLine, line.item == 0, 0, findings);
         if (!(line.values[2] > 0.0)) findings.Add(at, "radius " + Real(line.values[2]) + " is not positive");
         break;
       case LineRole::kWall:
-        CheckReals(line, kWallShape, line.item == 0, 0, findings);
+        CheckReals(line, kWallLine, line.item == 0, 0, findings);
         if (line.values[0] == line.values[2] && line.values[1] == line.values[3]) {
           findings.Add(at, "wall ends coincide at (" + Real(line.values[0]) + ", " + Real(line.values[1]) +
                                "): it is never drawn");
@@ -287,10 +285,10 @@ auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
         break;
     }
   };
-  auv world(file, &trace);
+  auv world = ReadAuvFile(file, &trace);
   const int last = LastLine(trace);
   if (!seen.Has(LineRole::kState)) {
-    findings.Add(last, "file ends before the state line: x, y, theta, v are 0");
+    findings.Add(last, "file ends before the state line: " + JoinNames(Names(kStateLine, 0)) + " are 0");
   } else if (!seen.Has(LineRole::kCircleCount)) {
     findings.Add(last, "file ends before the circle count line: no circle is read");
   } else if (trace.itemsRead < trace.announced) {
@@ -303,7 +301,7 @@ auv CheckAuvFile(const std::filesystem::path& file, const FindingSink& sink) {
   return world;
 }
 
-controller CheckControllerFile(const std::filesystem::path& file, const FindingSink& sink) {
+controller ReadControllerFileWithFindings(const std::filesystem::path& file, const FindingSink& sink) {
   FindingList findings(file.filename().string(), sink);
   RolesSeen seen;
   int unread = 0;
@@ -327,7 +325,7 @@ controller CheckControllerFile(const std::filesystem::path& file, const FindingS
         break;
     }
   };
-  controller commands(file, &trace);
+  controller commands = ReadControllerFile(file, &trace);
   if (unread > 0) {
     findings.Add(firstUnread, std::to_string(unread) + (unread == 1 ? " data line" : " data lines") +
                                   " after the command list " + (unread == 1 ? "is" : "are") + " never read");

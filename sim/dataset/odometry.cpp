@@ -1,4 +1,4 @@
-#include "sim/odometry.h"
+#include "sim/dataset/odometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,7 +20,7 @@ double WithNoise(double value, OdometryNoise& noise, double variance) {
 
 }  // namespace
 
-OdometryIncrement IncrementBetween(const PlanarPose& from, const PlanarPose& to) {
+OdometryIncrement IncrementBetween(const Pose& from, const Pose& to) {
   const double dx = to.x - from.x;
   const double dy = to.y - from.y;
   OdometryIncrement increment;
@@ -38,19 +38,19 @@ OdometryIncrement IncrementBetween(const PlanarPose& from, const PlanarPose& to)
   return increment;
 }
 
-PlanarPose ApplyIncrement(const PlanarPose& pose, const OdometryIncrement& increment) {
+Pose ApplyIncrement(const Pose& pose, const OdometryIncrement& increment) {
   const double heading = pose.theta + increment.rot1;
-  PlanarPose next;
+  Pose next;
   next.x = pose.x + increment.trans * std::cos(heading);
   next.y = pose.y + increment.trans * std::sin(heading);
   next.theta = heading + increment.rot2;
   return next;
 }
 
-NoisyOdometry::NoisyOdometry(const OdometryAlphas& alphas, std::uint32_t seed, const PlanarPose& start)
+NoisyOdometry::NoisyOdometry(const OdometryAlphas& alphas, std::uint32_t seed, const Pose& start)
     : alphas_(alphas), noise_(seed), pose_(start) {}
 
-OdometryStep NoisyOdometry::Advance(const PlanarPose& from, const PlanarPose& to) {
+OdometryStep NoisyOdometry::Advance(const Pose& from, const Pose& to) {
   OdometryStep step;
   step.truth = IncrementBetween(from, to);
   const double rot1 = step.truth.rot1 * step.truth.rot1;

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -26,10 +26,10 @@ class DatasetSink {
   virtual std::string Name() const = 0;
   // Pose 0, the robot's pose before the first step; `odometry` is that
   // pose too when odometry is recorded, else null.
-  virtual void Start(const PlanarPose& start, const PlanarPose* odometry) = 0;
+  virtual void Start(const Pose& start, const Pose* odometry) = 0;
   // One step; `odometry` is the noisy pose after it when odometry is
   // recorded, else null.
-  virtual void Step(const StepSample& step, const PlanarPose* odometry) = 0;
+  virtual void Step(const StepSample& step, const Pose* odometry) = 0;
   // The ground-truth map, when one is asked for; before Finish.
   virtual void Map(const OccupancyMap& map) = 0;
   // Publishes the file whole; the first failure ("cannot write NAME:

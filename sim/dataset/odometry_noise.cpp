@@ -1,4 +1,4 @@
-#include "sim/odometry_noise.h"
+#include "sim/dataset/odometry_noise.h"
 
 #include <cmath>
 

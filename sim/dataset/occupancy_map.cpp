@@ -1,4 +1,4 @@
-#include "sim/occupancy_map.h"
+#include "sim/dataset/occupancy_map.h"
 
 #include <algorithm>
 #include <bit>

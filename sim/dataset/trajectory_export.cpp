@@ -1,4 +1,4 @@
-#include "sim/trajectory_export.h"
+#include "sim/dataset/trajectory_export.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -38,7 +38,9 @@ std::string KittiLine(double x, double y, double theta) {
 
 std::string DataCsvLine(const StepSample& step, double t) {
   std::string line = std::to_string(step.k) + ',';
-  line += Joined({t, step.x, step.y, step.theta, step.v, step.u1, step.u2, step.d, step.xBefore, step.yBefore}, ',');
+  line += Joined({t, step.after.x, step.after.y, step.after.theta, step.after.v, step.u1, step.u2, step.d,
+                  step.before.x, step.before.y},
+                 ',');
   return line;
 }
 

@@ -3,17 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/odometry_noise.h"
+#include "sim/dataset/odometry_noise.h"
+#include "sim/pose.h"
 
 namespace norvo {
-
-// A pose in the plane: position in world units, heading in radians from
-// the +x axis towards +y, not wrapped.
-struct PlanarPose {
-  double x = 0.0;
-  double y = 0.0;
-  double theta = 0.0;
-};
 
 // The odometry motion model's decomposition of a motion from one pose to
 // the next: turn by rot1 towards the direction of travel, go trans along
@@ -28,9 +21,9 @@ struct OdometryIncrement {
   double rot2 = 0.0;
 };
 
-OdometryIncrement IncrementBetween(const PlanarPose& from, const PlanarPose& to);
+OdometryIncrement IncrementBetween(const Pose& from, const Pose& to);
 // The pose that `increment` leads to from `pose`.
-PlanarPose ApplyIncrement(const PlanarPose& pose, const OdometryIncrement& increment);
+Pose ApplyIncrement(const Pose& pose, const OdometryIncrement& increment);
 
 // The model's four noise parameters: the variances of the parts are
 //   rot1:  a1 * rot1^2  + a2 * trans^2
@@ -43,7 +36,7 @@ struct OdometryStep {
   OdometryIncrement truth;
   OdometryIncrement noisy;
   // The noisy increments integrated so far.
-  PlanarPose pose;
+  Pose pose;
 };
 
 // Noisy odometry along a true trajectory: each motion between consecutive
@@ -54,15 +47,15 @@ struct OdometryStep {
 // sequence does not depend on the values.
 class NoisyOdometry {
  public:
-  NoisyOdometry(const OdometryAlphas& alphas, std::uint32_t seed, const PlanarPose& start);
+  NoisyOdometry(const OdometryAlphas& alphas, std::uint32_t seed, const Pose& start);
 
-  OdometryStep Advance(const PlanarPose& from, const PlanarPose& to);
-  const PlanarPose& pose() const { return pose_; }
+  OdometryStep Advance(const Pose& from, const Pose& to);
+  const Pose& pose() const { return pose_; }
 
  private:
   OdometryAlphas alphas_;
   OdometryNoise noise_;
-  PlanarPose pose_;
+  Pose pose_;
 };
 
 }  // namespace norvo

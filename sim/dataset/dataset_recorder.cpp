@@ -1,12 +1,12 @@
-#include "sim/dataset_recorder.h"
+#include "sim/dataset/dataset_recorder.h"
 
 #include <cmath>
 #include <new>
 #include <utility>
 
-#include "sim/output_file.h"
+#include "sim/dataset/trajectory_export.h"
 #include "sim/full_precision.h"
-#include "sim/trajectory_export.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -67,11 +67,11 @@ std::unique_ptr<PublishedFile> DatasetRecorder::Open(bool wanted, const char* na
 
 void DatasetRecorder::Record(const StepSample& step) {
   const double t = PoseTime(step.k, dt_);
-  track_.Add(step.x, step.y);
-  if (tum_) tum_->Write(TumLine(t, step.x, step.y, step.theta));
-  if (kitti_) kitti_->Write(KittiLine(step.x, step.y, step.theta));
+  track_.Add(step.after.x, step.after.y);
+  if (tum_) tum_->Write(TumLine(t, step.after.x, step.after.y, step.after.theta));
+  if (kitti_) kitti_->Write(KittiLine(step.after.x, step.after.y, step.after.theta));
   if (csv_) csv_->Write(DataCsvLine(step, t));
-  const PlanarPose pose{step.x, step.y, step.theta};
+  const Pose& pose = step.after;
   if (odometry_) {
     const OdometryStep moved = odometry_->Advance(last_, pose);
     if (!odometryNotFiniteFrom_ && !Finite(moved)) odometryNotFiniteFrom_ = step.k;

@@ -1,4 +1,4 @@
-#include "sim/line_scan.h"
+#include "sim/scenario/line_scan.h"
 
 #include <cctype>
 #include <charconv>

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "sim/auv.h"
-#include "sim/dataset_sink.h"
-#include "sim/occupancy_map.h"
-#include "sim/odometry.h"
+#include "sim/dataset/dataset_sink.h"
+#include "sim/dataset/occupancy_map.h"
+#include "sim/dataset/odometry.h"
 #include "sim/output_file.h"
 #include "sim/step_sample.h"
 
@@ -81,7 +81,7 @@ class DatasetRecorder {
   double dt_;
   DatasetEnd end_;
   bool finished_ = false;
-  PlanarPose last_;
+  Pose last_;
   PlaneBounds track_;
   std::optional<NoisyOdometry> odometry_;
   // The first step whose odometry row holds a number that is not finite.

@@ -1,4 +1,4 @@
-#include "sim/input_file.h"
+#include "sim/scenario/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/read_data_line.h"
+#include "sim/scenario/read_data_line.h"
 
 namespace norvo {
 

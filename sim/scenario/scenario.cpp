@@ -1,11 +1,12 @@
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "sim/file_error.h"
-#include "sim/input_file.h"
+#include "sim/scenario/file_names.h"
+#include "sim/scenario/input_file.h"
 
 namespace norvo {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 // counts the lines of the others, which Finish hands on as one finding.
 class KeptFindings {
  public:
-  explicit KeptFindings(std::vector<InputFinding>& findings) : findings_(findings) {}
+  explicit KeptFindings(std::vector<Finding>& findings) : findings_(findings) {}
 
   FindingSink Sink() {
-    return [this](const InputFinding& finding) {
+    return [this](const Finding& finding) {
       if (kept_ < kKeptFindings) {
         findings_.push_back(finding);
         ++kept_;
@@ -38,7 +39,7 @@ class KeptFindings {
   }
 
  private:
-  std::vector<InputFinding>& findings_;
+  std::vector<Finding>& findings_;
   std::size_t kept_ = 0;
   int lastLine_ = 0;
   long long droppedLines_ = 0;
@@ -70,22 +71,22 @@ std::optional<Error> JoinedErrors(const std::optional<Error>& world, const std::
 
 ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   ScenarioLoad load;
-  std::vector<InputFinding> commandFindings;
+  std::vector<Finding> commandFindings;
   controller commands;
   try {
     KeptFindings keptCommandFindings(commandFindings);
-    commands = CheckControllerFile(folder / "controller.txt", keptCommandFindings.Sink());
+    commands = ReadControllerFileWithFindings(folder / kControllerFileName, keptCommandFindings.Sink());
     keptCommandFindings.Finish();
   } catch (const FileError& error) {
     // auv.txt comes first in what is told, as in the findings, when it
     // cannot be opened either.
-    load.error = JoinedErrors(OpenError(folder / "auv.txt"), error.error());
+    load.error = JoinedErrors(OpenError(folder / kAuvFileName), error.error());
     return load;
   }
   try {
     Scenario scenario;
     KeptFindings keptWorldFindings(scenario.findings);
-    scenario.world = CheckAuvFile(folder / "auv.txt", keptWorldFindings.Sink());
+    scenario.world = ReadAuvFileWithFindings(folder / kAuvFileName, keptWorldFindings.Sink());
     keptWorldFindings.Finish();
     scenario.commands = std::move(commands);
     scenario.findings.insert(scenario.findings.end(), std::make_move_iterator(commandFindings.begin()),
@@ -98,14 +99,14 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
 }
 
 std::optional<Error> InputFilesError(const std::filesystem::path& folder) {
-  return JoinedErrors(OpenError(folder / "auv.txt"), OpenError(folder / "controller.txt"));
+  return JoinedErrors(OpenError(folder / kAuvFileName), OpenError(folder / kControllerFileName));
 }
 
 WorldLoad LoadWorld(const std::filesystem::path& folder) {
   WorldLoad load;
   try {
     KeptFindings kept(load.findings);
-    load.world = CheckAuvFile(folder / "auv.txt", kept.Sink());
+    load.world = ReadAuvFileWithFindings(folder / kAuvFileName, kept.Sink());
     kept.Finish();
   } catch (const FileError& error) {
     load.findings.clear();

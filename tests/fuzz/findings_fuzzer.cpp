@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/auv.h"
-#include "sim/controller.h"
-#include "sim/input_check.h"
-#include "sim/reading_trace.h"
-#include "sim/scenario.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/scenario/findings.h"
+#include "sim/scenario/reading_trace.h"
+#include "sim/scenario/scenario.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -26,12 +26,12 @@ bool Same(const std::vector<double>& a, const std::vector<double>& b) {
 
 bool SameWorld(const norvo::auv& a, const norvo::auv& b) {
   return Same(a.xa, b.xa) && Same(a.ya, b.ya) && Same(a.xb, b.xb) && Same(a.yb, b.yb) && Same(a.cx, b.cx) &&
-         Same(a.cy, b.cy) && Same(a.r, b.r) && a.nbCircles == b.nbCircles && a.nbWalls == b.nbWalls &&
+         Same(a.cy, b.cy) && Same(a.r, b.r) &&
          Same({a.x, a.y, a.theta, a.v}, {b.x, b.y, b.theta, b.v});
 }
 
 bool SameCommands(const norvo::controller& a, const norvo::controller& b) {
-  return a.count == b.count && a.current == b.current && a.kinds == b.kinds && Same(a.p1, b.p1) &&
+  return a.current == b.current && a.kinds == b.kinds && Same(a.p1, b.p1) &&
          Same(a.p2, b.p2) && Same(a.p3, b.p3);
 }
 
@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const norvo::ScenarioLoad load = norvo::LoadScenario(folder);
   Require(load.scenario.has_value() && !load.error, "a scenario of any content loads");
-  const std::vector<norvo::InputFinding>& findings = load.scenario->findings;
+  const std::vector<norvo::Finding>& findings = load.scenario->findings;
   bool inController = false;
   int lastLine = 0;
-  for (const norvo::InputFinding& finding : findings) {
+  for (const norvo::Finding& finding : findings) {
     Require(finding.file == "auv.txt" || finding.file == "controller.txt", "a finding names one of the files");
     Require(!(inController && finding.file == "auv.txt"), "auv.txt's findings come first");
     if (finding.file == "controller.txt" && !inController) {
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   norvo::ReadingTrace trace;
   trace.onLine = [](const norvo::TracedLine&) {};
-  const norvo::auv plain(folder / "auv.txt");
-  const norvo::auv traced(folder / "auv.txt", &trace);
+  const norvo::auv plain = norvo::ReadAuvFile(folder / "auv.txt");
+  const norvo::auv traced = norvo::ReadAuvFile(folder / "auv.txt", &trace);
   Require(SameWorld(plain, traced), "a traced auv.txt reads as a plain one");
   Require(SameWorld(plain, load.scenario->world), "the scenario's world is a plain read's");
   norvo::ReadingTrace commandTrace;
   commandTrace.onLine = [](const norvo::TracedLine&) {};
-  const norvo::controller plainCommands(folder / "controller.txt");
-  const norvo::controller tracedCommands(folder / "controller.txt", &commandTrace);
+  const norvo::controller plainCommands = norvo::ReadControllerFile(folder / "controller.txt");
+  const norvo::controller tracedCommands = norvo::ReadControllerFile(folder / "controller.txt", &commandTrace);
   Require(SameCommands(plainCommands, tracedCommands), "a traced controller.txt reads as a plain one");
   Require(SameCommands(plainCommands, load.scenario->commands), "the scenario's commands are a plain read's");
   return 0;

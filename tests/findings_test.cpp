@@ -1,6 +1,6 @@
 // What the check says about each kind of lenient reading, and that a traced
 // read gives what a plain read gives.
-#include "sim/input_check.h"
+#include "sim/scenario/findings.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/auv.h"
-#include "sim/controller.h"
 #include "sim/file_error.h"
-#include "sim/reading_trace.h"
-#include "sim/scenario.h"
+#include "sim/scenario/auv_file.h"
+#include "sim/scenario/controller_file.h"
+#include "sim/scenario/reading_trace.h"
+#include "sim/scenario/scenario.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -134,9 +134,9 @@ const std::vector<CheckCase>& Cases() {
   return cases;
 }
 
-std::vector<std::string> Lines(const std::vector<InputFinding>& findings) {
+std::vector<std::string> Lines(const std::vector<Finding>& findings) {
   std::vector<std::string> lines;
-  for (const InputFinding& finding : findings) lines.push_back(FindingText(finding));
+  for (const Finding& finding : findings) lines.push_back(FindingText(finding));
   return lines;
 }
 
@@ -147,8 +147,6 @@ bool Same(const List& a, const List& b) {
 }
 
 void ExpectSameWorld(const auv& expected, const auv& actual) {
-  EXPECT_EQ(expected.nbWalls, actual.nbWalls);
-  EXPECT_EQ(expected.nbCircles, actual.nbCircles);
   for (const auto member : {&auv::xa, &auv::ya, &auv::xb, &auv::yb, &auv::cx, &auv::cy, &auv::r}) {
     EXPECT_TRUE(Same(expected.*member, actual.*member));
   }
@@ -158,7 +156,6 @@ void ExpectSameWorld(const auv& expected, const auv& actual) {
 }
 
 void ExpectSameCommands(const controller& expected, const controller& actual) {
-  EXPECT_EQ(expected.count, actual.count);
   EXPECT_EQ(expected.current, actual.current);
   EXPECT_EQ(expected.kinds, actual.kinds);
   for (const auto member : {&controller::p1, &controller::p2, &controller::p3}) {
@@ -226,11 +223,11 @@ TEST(InputCheck, AScenarioReadsEachFileOnceAndFindsWhatTheChecksOfItsFilesFind) 
   EXPECT_EQ(*opened, (std::vector<std::string>{"controller.txt", "auv.txt"}));
   ASSERT_TRUE(load->scenario) << load->error->message;
 
-  std::vector<InputFinding> checked;
-  const FindingSink append = [&](const InputFinding& finding) { checked.push_back(finding); };
-  const auv world = CheckAuvFile(dir / "auv.txt", append);
+  std::vector<Finding> checked;
+  const FindingSink append = [&](const Finding& finding) { checked.push_back(finding); };
+  const auv world = ReadAuvFileWithFindings(dir / "auv.txt", append);
   const std::size_t worldFindings = checked.size();
-  const controller commands = CheckControllerFile(dir / "controller.txt", append);
+  const controller commands = ReadControllerFileWithFindings(dir / "controller.txt", append);
   ASSERT_GT(worldFindings, 0u);
   ASSERT_GT(checked.size(), worldFindings);
   EXPECT_EQ(Lines(load->scenario->findings), Lines(checked));
@@ -265,7 +262,7 @@ TEST(InputCheck, AMissingFileGivesTheErrorOfARun) {
   EXPECT_THROW(
       {
         try {
-          CheckAuvFile(dir / "auv.txt", [](const InputFinding&) {});
+          ReadAuvFileWithFindings(dir / "auv.txt", [](const Finding&) {});
         } catch (const FileError& error) {
           EXPECT_STREQ(error.what(), "cannot open auv.txt: No such file or directory");
           throw;
@@ -282,14 +279,14 @@ TEST(InputCheck, ATracedReadGivesWhatAPlainReadGives) {
     dir.Write("controller.txt", c.commands);
     ReadingTrace worldTrace;
     worldTrace.onLine = [](const TracedLine&) {};
-    const auv plain(dir / "auv.txt");
-    const auv traced(dir / "auv.txt", &worldTrace);
+    const auv plain = ReadAuvFile(dir / "auv.txt");
+    const auv traced = ReadAuvFile(dir / "auv.txt", &worldTrace);
     ExpectSameWorld(plain, traced);
 
     ReadingTrace commandTrace;
     commandTrace.onLine = [](const TracedLine&) {};
-    const controller plainCommands(dir / "controller.txt");
-    const controller tracedCommands(dir / "controller.txt", &commandTrace);
+    const controller plainCommands = ReadControllerFile(dir / "controller.txt");
+    const controller tracedCommands = ReadControllerFile(dir / "controller.txt", &commandTrace);
     ExpectSameCommands(plainCommands, tracedCommands);
 
     // What a run starts from is what the plain readers read.
