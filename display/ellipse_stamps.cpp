@@ -45,43 +45,28 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
   canvas.brush.colour = colour;
   canvas.Ellipse(kMargin, kMargin, kMargin + width, kMargin + height);
 
-  Stamp stamp;
-  if (!scratch_->HasGraphic()) return stamp;
+  if (!scratch_->HasGraphic()) return Stamp{};
   QImage& picture = scratch_->Bitmap();
-  bool usable = true;
-  for (int y = 0; y < regionHeight; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    // Transparent premultiplied pixels are all zero.
-    QRgb any = 0;
-    for (int x = 0; x < regionWidth; ++x) any |= row[x];
-    if (any == 0) continue;
-    int first = 0;
-    while (row[first] == 0) ++first;
-    int last = regionWidth - 1;
-    while (row[last] == 0) --last;
-    if (stamp.spans.empty()) stamp.pixel = row[first];
-    // One span of one opaque colour per row; anything else is left to Qt.
-    QRgb other = 0;
-    for (int x = first; x <= last; ++x) other |= row[x] ^ stamp.pixel;
-    if (other != 0 || qAlpha(stamp.pixel) != 255) usable = false;
-    // A shape that reaches the region's edge may go on beyond it.
-    if (first == 0 || last == regionWidth - 1 || y == 0 || y == regionHeight - 1) usable = false;
-    stamp.spans.push_back(Span{y - kMargin, first - kMargin, last - first + 1});
-    std::fill(row + first, row + last + 1, QRgb{0});
-  }
+  Stamp stamp{false, PixelRuns(picture, QRect(0, 0, regionWidth, regionHeight), QPoint(kMargin, kMargin))};
+  const PixelRuns& pixels = stamp.pixels;
+  if (pixels.Empty()) return Stamp{};
+  const QRect& extent = pixels.Extent();
+  // One span of one opaque colour per row; anything else is left to Qt, as
+  // is a shape that reaches the region's edge and may go on beyond it.
+  bool usable = pixels.OneValue() && qAlpha(pixels.Pixel()) == 255 && extent.left() > -kMargin &&
+                extent.top() > -kMargin && extent.right() < regionWidth - 1 - kMargin &&
+                extent.bottom() < regionHeight - 1 - kMargin;
+  const std::vector<PixelRuns::Run>& runs = pixels.Runs();
+  for (std::size_t i = 1; i < runs.size() && usable; ++i) usable = runs[i].row != runs[i - 1].row;
   if (!usable) {
     // Whatever lay beyond the region goes too.
     picture.fill(Qt::transparent);
     return Stamp{};
   }
-  if (stamp.spans.empty()) return Stamp{};
-  stamp.minRow = stamp.spans.front().row;
-  stamp.maxRow = stamp.spans.back().row;
-  stamp.minColumn = stamp.spans.front().column;
-  stamp.maxColumn = stamp.spans.front().column + stamp.spans.front().length - 1;
-  for (const Span& span : stamp.spans) {
-    stamp.minColumn = std::min(stamp.minColumn, span.column);
-    stamp.maxColumn = std::max(stamp.maxColumn, span.column + span.length - 1);
+  const QRect drawn = extent.translated(kMargin, kMargin);
+  for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    std::fill(row + drawn.left(), row + drawn.right() + 1, QRgb{0});
   }
   stamp.usable = true;
   return stamp;
@@ -110,16 +95,12 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
     found = stamps_.emplace(key, Record(static_cast<int>(width), static_cast<int>(height), colour, penWidth)).first;
   }
   const Stamp& stamp = found->second;
-  if (!stamp.usable || x0 + stamp.minColumn < 0 || y0 + stamp.minRow < 0 || x0 + stamp.maxColumn >= bitmap.width() ||
-      y0 + stamp.maxRow >= bitmap.height()) {
+  const QRect& extent = stamp.pixels.Extent();
+  if (!stamp.usable || x0 + extent.left() < 0 || y0 + extent.top() < 0 || x0 + extent.right() >= bitmap.width() ||
+      y0 + extent.bottom() >= bitmap.height()) {
     return penWidth == 1 && ClippedEllipse(bitmap, x0, y0, width, height, colour);
   }
-  const int x = static_cast<int>(x0);
-  const int y = static_cast<int>(y0);
-  for (const Span& span : stamp.spans) {
-    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y + span.row));
-    std::fill_n(row + x + span.column, span.length, stamp.pixel);
-  }
+  stamp.pixels.Paint(bitmap, QPoint(static_cast<int>(x0), static_cast<int>(y0)));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/colour.h"
+#include "display/pixel_runs.h"
 
 namespace norvo {
 
@@ -42,18 +43,11 @@ class EllipseStamps {
   bool Ellipse(QImage& bitmap, int left, int top, int right, int bottom, Colour colour, int penWidth);
 
  private:
-  struct Span {
-    int row;     // from the box's top
-    int column;  // from the box's left
-    int length;
-  };
   struct Stamp {
     bool usable = false;
-    QRgb pixel = 0;
-    // The pixels' extent around the box's top-left corner; the pen can
-    // reach outside the box.
-    int minColumn = 0, maxColumn = 0, minRow = 0, maxRow = 0;
-    std::vector<Span> spans;
+    // One span a row, of one colour, from the box's top-left corner; the
+    // pen can reach outside the box.
+    PixelRuns pixels;
   };
 
   Stamp Record(int width, int height, Colour colour, int penWidth);

@@ -58,15 +58,20 @@ void repere::DrawDisk(double x, double y, Colour colour, double pixelRadius) {
                  TruncatePixel(py + pixelRadius));
 }
 
-void repere::DrawPoint(double x, double y, Colour colour, int penWidth) {
+repere::Stroke repere::PointStroke(double x, double y) const {
   const Mapping m = CurrentMapping();
+  const double px = m.X(x);
+  const double py = m.Y(y);
+  return Stroke{TruncatePixel(px), TruncatePixel(py), TruncatePixel(px + 1), TruncatePixel(py + 1)};
+}
+
+void repere::DrawPoint(double x, double y, Colour colour, int penWidth) {
+  const Stroke stroke = PointStroke(x, y);
   Canvas& canvas = image->canvas();
   canvas.pen.colour = colour;
   canvas.pen.width = penWidth;
-  const double px = m.X(x);
-  const double py = m.Y(y);
-  canvas.MoveTo(TruncatePixel(px), TruncatePixel(py));
-  canvas.LineTo(TruncatePixel(px + 1), TruncatePixel(py + 1));
+  canvas.MoveTo(stroke.x0, stroke.y0);
+  canvas.LineTo(stroke.x1, stroke.y1);
 }
 
 void repere::DrawSegment(double x1, double y1, double x2, double y2, Colour colour, int penStyle, int penWidth) {

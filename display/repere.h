@@ -34,6 +34,12 @@ class repere {
   // A dot: a one-pixel diagonal stroke that the pen width widens. The pen
   // width stays at penWidth.
   void DrawPoint(double x, double y, Colour colour, int penWidth);
+  // DrawPoint's stroke at world (x, y), in pixels: from (x0, y0) to
+  // (x1, y1), the end left out as by Canvas::LineTo.
+  struct Stroke {
+    int x0, y0, x1, y1;
+  };
+  Stroke PointStroke(double x, double y) const;
   // A line from world (x1, y1) to (x2, y2), drawn only when the end point
   // maps within 10000 pixels (|X2| + |Y2| < 10000); the pen moves to the
   // start either way. The pen width is 1 afterwards.

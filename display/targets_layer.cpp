@@ -5,6 +5,7 @@
 
 #include "display/image_control.h"
 #include "display/repere.h"
+#include "display/target_look.h"
 #include "sim/controller.h"
 
 namespace norvo {
@@ -19,13 +20,6 @@ constexpr int kFarOutside = 1000;
 // A move over more targets than this redraws the whole layer.
 constexpr int kMaxChangedTargets = 64;
 
-// How DrawWorld draws a target of each state: to come, current, done.
-struct Look {
-  Colour colour;
-  int penWidth;
-};
-constexpr Look kLooks[] = {{kPurple, 6}, {kRed, 8}, {kGreen, 4}};
-
 }  // namespace
 
 TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int current)
@@ -35,35 +29,32 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
       scratch_(std::make_unique<ImageControl>(view_.width(), view_.height(), ImageControl::Background::kTransparent)) {
   // Every kind of stroke is recorded first: how far the widest reaches
   // sizes the boxes.
-  for (int state = 0; state < kStates; ++state) {
+  for (int state = 0; state < kTargetStates; ++state) {
     for (int step = 0; step < 4; ++step) {
       const int dx = step / 2;
       const int dy = step % 2;
-      const Stamp& stamp = RecordStamp(static_cast<State>(state), dx, dy);
+      const Stamp& stamp = RecordStamp(static_cast<TargetState>(state), dx, dy);
       if (!stamp.usable) {
         usable_ = false;
         return;
       }
-      reach_ = std::max({reach_, -stamp.extent.left(), -stamp.extent.top(), stamp.extent.right() - dx,
-                         stamp.extent.bottom() - dy});
+      const QRect& extent = stamp.pixels.Extent();
+      reach_ = std::max({reach_, -extent.left(), -extent.top(), extent.right() - dx, extent.bottom() - dy});
     }
   }
-  const repere::Mapping m = frame.CurrentMapping();
   for (int i = 0; i < commands.count(); ++i) {
-    if (commands.kinds[i] != 'g') continue;
-    // As repere::DrawPoint maps it.
-    const double px = m.X(commands.p1[i]);
-    const double py = m.Y(commands.p2[i]);
-    Target target{i, TruncatePixel(px), TruncatePixel(py), TruncatePixel(px + 1), TruncatePixel(py + 1), {}};
+    if (!IsGoTo(commands.kinds[i])) continue;
+    Target target{i, frame.PointStroke(commands.p1[i], commands.p2[i]), {}};
+    const repere::Stroke& stroke = target.stroke;
     const auto near = [&](int value, int size) { return value > -kFarOutside && value < size + kFarOutside; };
-    const int dx = target.x1 - target.x0;
-    const int dy = target.y1 - target.y0;
-    if (!near(target.x0, view_.width()) || !near(target.y0, view_.height()) || dx < 0 || dx > 1 || dy < 0 ||
+    const int dx = stroke.x1 - stroke.x0;
+    const int dy = stroke.y1 - stroke.y0;
+    if (!near(stroke.x0, view_.width()) || !near(stroke.y0, view_.height()) || dx < 0 || dx > 1 || dy < 0 ||
         dy > 1) {
       usable_ = false;
       return;
     }
-    target.box = QRect(QPoint(target.x0 - reach_, target.y0 - reach_), QPoint(target.x1 + reach_, target.y1 + reach_))
+    target.box = QRect(QPoint(stroke.x0 - reach_, stroke.y0 - reach_), QPoint(stroke.x1 + reach_, stroke.y1 + reach_))
                      .intersected(view_);
     targets_.push_back(target);
   }
@@ -97,14 +88,8 @@ TargetsLayer::TargetsLayer(const controller& commands, const repere& frame, int 
 
 TargetsLayer::~TargetsLayer() = default;
 
-TargetsLayer::State TargetsLayer::StateOf(const Target& target) const {
-  if (target.command > current_) return kToCome;
-  if (target.command < current_) return kDone;
-  return kCurrent;
-}
-
-const TargetsLayer::Stamp& TargetsLayer::RecordStamp(State state, int dx, int dy) {
-  Stamp& stamp = stamps_[state][static_cast<std::size_t>(dx * 2 + dy)];
+const TargetsLayer::Stamp& TargetsLayer::RecordStamp(TargetState state, int dx, int dy) {
+  Stamp& stamp = stamps_[static_cast<std::size_t>(state)][static_cast<std::size_t>(dx * 2 + dy)];
   // Drawn once in the open, then read back around its start.
   const int origin = 2 * kReach;
   QImage& bitmap = scratch_->Bitmap();
@@ -112,27 +97,11 @@ const TargetsLayer::Stamp& TargetsLayer::RecordStamp(State state, int dx, int dy
   for (int y = around.top(); y <= around.bottom(); ++y) {
     for (int x = around.left(); x <= around.right(); ++x) bitmap.setPixel(x, y, 0);
   }
-  Canvas& canvas = scratch_->canvas();
-  canvas.pen.colour = kLooks[state].colour;
-  canvas.pen.width = kLooks[state].penWidth;
-  canvas.MoveTo(origin, origin);
-  canvas.LineTo(origin + dx, origin + dy);
-  const QRect allowed(QPoint(origin - kReach, origin - kReach), QPoint(origin + dx + kReach, origin + dy + kReach));
-  stamp.usable = true;
-  for (int y = around.top(); y <= around.bottom(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
-    for (int x = around.left(); x <= around.right(); ++x) {
-      if (row[x] == 0) continue;
-      if (!allowed.contains(x, y) || (stamp.pixel != 0 && row[x] != stamp.pixel)) stamp.usable = false;
-      stamp.pixel = row[x];
-      stamp.extent = stamp.extent.united(QRect(x - origin, y - origin, 1, 1));
-      if (!stamp.spans.empty() && stamp.spans.back().row == y - origin && stamp.spans.back().last == x - origin - 1) {
-        stamp.spans.back().last = x - origin;
-      } else {
-        stamp.spans.push_back({y - origin, x - origin, x - origin});
-      }
-    }
-  }
+  PaintTarget(scratch_->canvas(), repere::Stroke{origin, origin, origin + dx, origin + dy}, state);
+  stamp.pixels = PixelRuns(bitmap, around, QPoint(origin, origin));
+  // Of one colour, and within kReach of the stroke's ends.
+  const QRect allowed(QPoint(-kReach, -kReach), QPoint(dx + kReach, dy + kReach));
+  stamp.usable = stamp.pixels.OneValue() && (stamp.pixels.Empty() || allowed.contains(stamp.pixels.Extent()));
   for (int y = around.top(); y <= around.bottom(); ++y) {
     for (int x = around.left(); x <= around.right(); ++x) bitmap.setPixel(x, y, 0);
   }
@@ -140,24 +109,13 @@ const TargetsLayer::Stamp& TargetsLayer::RecordStamp(State state, int dx, int dy
 }
 
 void TargetsLayer::DrawTarget(const Target& target, const QRect& clip) const {
-  const State state = StateOf(target);
-  const int dx = target.x1 - target.x0;
-  const int dy = target.y1 - target.y0;
-  const Stamp& stamp = stamps_[state][static_cast<std::size_t>(dx * 2 + dy)];
-  if (stamp.usable && view_.contains(stamp.extent.translated(target.x0, target.y0))) {
-    const int top = clip.top();
-    const int bottom = clip.bottom();
-    const int left = clip.left();
-    const int right = clip.right();
-    for (const Stamp::Span& span : stamp.spans) {
-      const int y = target.y0 + span.row;
-      if (y < top || y > bottom) continue;
-      const int first = std::max(target.x0 + span.first, left);
-      const int last = std::min(target.x0 + span.last, right);
-      if (first > last) continue;
-      QRgb* row = bits_ + y * stride_;
-      std::fill(row + first, row + last + 1, stamp.pixel);
-    }
+  const TargetState state = TargetStateOf(target.command, current_);
+  const repere::Stroke& stroke = target.stroke;
+  const int dx = stroke.x1 - stroke.x0;
+  const int dy = stroke.y1 - stroke.y0;
+  const Stamp& stamp = stamps_[static_cast<std::size_t>(state)][static_cast<std::size_t>(dx * 2 + dy)];
+  if (stamp.usable && view_.contains(stamp.pixels.Extent().translated(stroke.x0, stroke.y0))) {
+    stamp.pixels.Paint(bits_, stride_, QPoint(stroke.x0, stroke.y0), clip);
     return;
   }
   // Near an edge: Qt draws it on the view-sized scratch, clipped as on the
@@ -168,11 +126,7 @@ void TargetsLayer::DrawTarget(const Target& target, const QRect& clip) const {
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
     std::fill(row + box.left(), row + box.right() + 1, QRgb{0});
   }
-  Canvas& canvas = scratch_->canvas();
-  canvas.pen.colour = kLooks[state].colour;
-  canvas.pen.width = kLooks[state].penWidth;
-  canvas.MoveTo(target.x0, target.y0);
-  canvas.LineTo(target.x1, target.y1);
+  PaintTarget(scratch_->canvas(), stroke, state);
   const QRect taken = box.intersected(clip);
   for (int y = taken.top(); y <= taken.bottom(); ++y) {
     const auto* source = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));

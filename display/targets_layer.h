@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "display/colour.h"
+#include "display/pixel_runs.h"
+#include "display/target_look.h"
 
 namespace norvo {
 
 class ImageControl;
 class controller;
-class repere;
 
 // The targets of the go-to commands as DrawWorld draws them, kept on a
 // transparent layer of a view's size and recoloured in place when the
@@ -61,23 +61,15 @@ class TargetsLayer {
  private:
   struct Target {
     int command;  // index in the command list
-    int x0, y0, x1, y1;  // the stroke, in pixels
+    repere::Stroke stroke;  // in pixels
     QRect box;  // where it can paint, within the view; empty when outside
   };
-  enum State { kToCome, kCurrent, kDone, kStates };
   struct Stamp {
     bool usable = false;
-    QRgb pixel = 0;
-    QRect extent;  // around the stroke's start
-    // Rows of pixels, from the stroke's start: row, first and last column.
-    struct Span {
-      int row, first, last;
-    };
-    std::vector<Span> spans;
+    PixelRuns pixels;  // of one colour, from the stroke's start
   };
 
-  State StateOf(const Target& target) const;
-  const Stamp& RecordStamp(State state, int dx, int dy);
+  const Stamp& RecordStamp(TargetState state, int dx, int dy);
   std::vector<QRect> ChangedBetween(int from, int to) const;
   // The current command the pixels show, once brought up to date.
   int Shown() const;
@@ -110,7 +102,7 @@ class TargetsLayer {
   QRgb* bits_ = nullptr;
   qsizetype stride_ = 0;  // pixels per row
   // By state and by the stroke's step (dx, dy in {0, 1}): dx * 2 + dy.
-  std::array<std::array<Stamp, 4>, kStates> stamps_;
+  std::array<std::array<Stamp, 4>, kTargetStates> stamps_;
   // For the strokes Qt draws: a transparent view-sized image.
   std::unique_ptr<ImageControl> scratch_;
 };

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "display/target_look.h"
+#include "display/world_frame.h"
 #include "sim/file_error.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
 namespace {
 
-constexpr double kWorldMin = -10.0;
-constexpr double kWorldMax = 10.0;
 constexpr double kTrackDotRadius = 2.0;  // pixels
 
 ImageControl& ImageOf(repere& frame) { return *frame.image; }
@@ -69,7 +69,7 @@ Views::Views()
 void Views::Bind() {
   BringUpToDate();
   for (int i = 0; i < kCount; ++i) {
-    frames[i] = repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax);
+    frames[i] = WorldFrame(images[i]);
     worlds_[i].Invalidate();
   }
   sharedWorld_.Clear();
@@ -100,7 +100,7 @@ void Views::Restore(const Snapshot& snapshot) {
   for (int i = 0; i < kCount; ++i) {
     pending_[i] = Pending{};
     images[i].Restore(snapshot.pictures[i], snapshot.canvases[i]);
-    frames[i] = snapshot.bound ? repere(images[i], kWorldMin, kWorldMax, kWorldMin, kWorldMax) : repere();
+    frames[i] = snapshot.bound ? WorldFrame(images[i]) : repere();
     // The recordings depend on the canvas a view enters with, which the
     // snapshot may have changed; they are made again, to the same pixels.
     worlds_[i].Invalidate();
@@ -135,14 +135,7 @@ void DrawWorld(const auv& world, const controller& commands, int current, repere
   }
   if (withTargets) {
     for (int i = 0; i < commands.count(); ++i) {
-      if (commands.kinds[i] != 'g') continue;
-      if (i > current) {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kPurple, 6);
-      } else if (i < current) {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kGreen, 4);
-      } else {
-        frame.DrawPoint(commands.p1[i], commands.p2[i], kRed, 8);
-      }
+      if (IsGoTo(commands.kinds[i])) DrawTarget(frame, commands.p1[i], commands.p2[i], TargetStateOf(i, current));
     }
   }
   ImageOf(frame).Repaint();

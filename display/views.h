@@ -51,8 +51,8 @@ class Views {
   Views(const Views&) = delete;
   Views& operator=(const Views&) = delete;
 
-  // What every Start does: rebinds each frame to its image with both world
-  // ranges [-10, 10]. The pictures are kept, brought up to date first.
+  // What every Start does: rebinds each frame to its image through the
+  // world frame (WorldFrame). The pictures are kept, brought up to date first.
   void Bind();
 
   // Fresh views, as new ones: no graphic, frames unbound, nothing left
@@ -150,8 +150,9 @@ class Views {
 std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationRun& run);
 
 // Circles (white, outlined blue, pen 2), then walls (black, pen 3), then,
-// with withTargets, the targets of the 'g' commands coloured against the
-// command index `current`: to come, current, done; then an immediate repaint.
+// with withTargets, the targets of the go-to commands (IsGoTo) in their
+// looks against the command index `current` (DrawTarget, TargetStateOf);
+// then an immediate repaint.
 void DrawWorld(const auv& world, const controller& commands, int current, repere& frame, bool withTargets);
 
 // The disc of measured range d around (x, y), grey; then an immediate

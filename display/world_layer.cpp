@@ -1,23 +1,16 @@
 #include "display/world_layer.h"
 
 #include <QImage>
-#include <cstring>
 
 #include "display/repere.h"
+#include "display/target_look.h"
 #include "display/views.h"
 
 namespace norvo {
 
 void WorldLayer::Recording::Paint(ImageControl& view) const {
-  if (pixels_->drewAnything) {
-    QImage& bitmap = view.Bitmap();
-    const QRgb* source = pixels_->values.data();
-    for (const Run& run : pixels_->runs) {
-      auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(run.row));
-      std::memcpy(row + run.column, source, sizeof(QRgb) * static_cast<std::size_t>(run.length));
-      source += run.length;
-    }
-  }
+  // The bitmap is made even where the drawing covered no pixel of it.
+  if (pixels_->drewAnything) pixels_->runs.Paint(view.Bitmap());
   if (targets_) targets_->Paint(view);
 }
 
@@ -67,7 +60,7 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
     worldImage_ = drawn.image;
     targets_ = std::move(targets);
     for (int i = 0; i < commands.count(); ++i) {
-      if (commands.kinds[i] == 'g') lastTarget_ = i;
+      if (IsGoTo(commands.kinds[i])) lastTarget_ = i;
     }
   }
   // The same command from the same canvas: the last recording serves as it
@@ -110,7 +103,7 @@ std::shared_ptr<const WorldLayer::Recording> WorldLayer::PrepareOnLayer(const au
 const Canvas::State& WorldLayer::ExitOf(const auv& world, const controller& commands, int current,
                                         const repere& frame) {
   const Canvas::State entry = frame.image->canvas().SavedState();
-  const int lastState = lastTarget_ < 0 ? 3 : lastTarget_ > current ? 0 : lastTarget_ == current ? 1 : 2;
+  const int lastState = lastTarget_ < 0 ? kTargetStates : static_cast<int>(TargetStateOf(lastTarget_, current));
   for (const Exit& known : exits_) {
     if (known.lastTargetState == lastState && known.entry == entry) return known.exit;
   }
@@ -210,26 +203,7 @@ const WorldLayer::SharedWorld& WorldLayer::WorldWithoutTargets(const auv& world,
 std::shared_ptr<const WorldLayer::Recording::Pixels> WorldLayer::Scan(const ImageControl& layer) {
   auto pixels = std::make_shared<Recording::Pixels>();
   pixels->drewAnything = layer.HasGraphic();
-  if (!pixels->drewAnything) return pixels;
-  // Opaque premultiplied pixels have the same bits as the view's RGB32
-  // ones, and transparent ones are all zero.
-  const QImage& picture = layer.Picture();
-  const int width = picture.width();
-  const int height = picture.height();
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width;) {
-      while (x + 4 <= width && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0) x += 4;
-      if (x == width) break;
-      if (row[x] == 0) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < width && row[x] != 0) pixels->values.push_back(row[x++]);
-      pixels->runs.push_back(Recording::Run{y, start, x - start});
-    }
-  }
+  if (pixels->drewAnything) pixels->runs = PixelRuns(layer.Picture(), layer.Picture().rect());
   return pixels;
 }
 

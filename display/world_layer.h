@@ -9,6 +9,7 @@
 #include "display/canvas.h"
 #include "display/image_control.h"
 #include "display/interval.h"
+#include "display/pixel_runs.h"
 #include "display/targets_layer.h"
 #include "sim/auv.h"
 #include "sim/controller.h"
@@ -62,15 +63,9 @@ class WorldLayer {
 
    private:
     friend class WorldLayer;
-    struct Run {
-      int row;
-      int column;
-      int length;
-    };
     struct Pixels {
       bool drewAnything = false;  // the bitmap exists, covered pixels or not
-      std::vector<Run> runs;
-      std::vector<QRgb> values;  // the runs' pixels, one after the other
+      PixelRuns runs;
     };
     bool withTargets_ = false;
     int current_ = 0;
@@ -149,7 +144,7 @@ class WorldLayer {
   QImage worldImage_;
   std::shared_ptr<TargetsLayer> targets_;
   bool layerRefused_ = false;
-  int lastTarget_ = -1;  // the index of the last 'g' command; -1 for none
+  int lastTarget_ = -1;  // the index of the last go-to command (IsGoTo); -1 for none
   std::vector<Exit> exits_;
   SharedWorld* shared_ = nullptr;
   SharedWorld own_;

@@ -193,7 +193,7 @@ controller CommandsFrom(py::handle commands) {
       throw py::value_error(name + ": the kind " + std::string(py::repr(kind)) +
                             " is not one character of code point 0 to 255; expected " + kCommandShape);
     }
-    if (code != 'u' && code != 'g') {
+    if (code != 'u' && !IsGoTo(static_cast<char>(code))) {
       const std::string warning = name + ": kind " + std::string(py::repr(kind)) +
                                   " is not u or g: taken as a go-to and not drawn";
       if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();

@@ -33,4 +33,9 @@ class controller {
   std::vector<char> kinds;
 };
 
+// Whether a command of kind `kind` is a go-to whose target the views draw:
+// 'g' only. Update steers to (p1, p2) for every kind but 'u', but a kind
+// that is neither is not drawn.
+constexpr bool IsGoTo(char kind) { return kind == 'g'; }
+
 }  // namespace norvo

@@ -666,7 +666,7 @@ void TForm1::ShowViews() {
   const int current = shown.current;
   std::optional<QPointF> target;
   if (markerShown_ && current >= 0 && current < commands().count() &&
-      commands().kinds[static_cast<std::size_t>(current)] == 'g') {
+      IsGoTo(commands().kinds[static_cast<std::size_t>(current)])) {
     const auto i = static_cast<std::size_t>(current);
     target = ViewPixel(commands().p1[i], commands().p2[i]);
   }

@@ -3,14 +3,14 @@
 #include <QPainter>
 
 #include "display/image_control.h"
-#include "display/repere.h"
+#include "display/world_frame.h"
 
 namespace norvo {
 namespace {
 
 repere::Mapping ViewMapping() {
   ImageControl image(Views::kSize, Views::kSize);
-  const repere frame(image, -10, 10, -10, 10);
+  const repere frame = WorldFrame(image);
   return frame.CurrentMapping();
 }
 
@@ -20,7 +20,7 @@ std::array<QImage, Views::kCount> WorldPreview(const auv& world, const controlle
   std::array<QImage, Views::kCount> previews;
   for (int i = 0; i < Views::kCount; ++i) {
     ImageControl image(Views::kSize, Views::kSize);
-    repere frame(image, -10, 10, -10, 10);
+    repere frame = WorldFrame(image);
     DrawWorld(world, commands, commands.current, frame, i == 1 || i == 2);
     QImage preview(Views::kSize, Views::kSize, QImage::Format_RGB32);
     preview.fill(Qt::white);

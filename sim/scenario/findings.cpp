@@ -225,7 +225,7 @@ void CheckCommand(const TracedLine& line, FindingList& findings) {
   CheckReals(line, constantInputs ? kConstantInputLine : kGoToLine, line.item == 0, line.kindConverted ? 1 : 0,
              findings);
   const int at = line.place.line;
-  if (line.kind != 'u' && line.kind != 'g') {
+  if (line.kind != 'u' && !IsGoTo(line.kind)) {
     findings.Add(at, "kind '" + ShownByte(line.kind) + "' is not u or g: taken as a go-to and not drawn");
   }
   const double p3 = line.values[2];
