@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/main_window.h"
 #include "tests/test_support.h"
 

@@ -30,12 +30,11 @@
 #include <system_error>
 #include <utility>
 
-#include "app/batch/command_line.h"
-#include "app/batch/folder_run.h"
-#include "app/batch/input_check.h"
-#include "app/batch/quoted_name.h"
-#include "app/batch/report_error.h"
-#include "app/batch/run_messages.h"
+#include "app/common/leniency_notes.h"
+#include "app/common/quoted_name.h"
+#include "app/common/report_error.h"
+#include "app/common/run_messages.h"
+#include "app/common/scenario_folder.h"
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"
 #include "app/window/run_panel.h"
@@ -48,6 +47,7 @@
 #include "sim/file_error.h"
 #include "sim/number_format.h"
 #include "sim/dataset/trajectory_export.h"
+#include "sim/run_setup.h"
 
 namespace norvo {
 namespace {
@@ -113,18 +113,9 @@ std::string Shown(const std::filesystem::path& folder) {
   return QDir::toNativeSeparators(QString::fromStdString(folder.string())).toStdString();
 }
 
-// `folder` (the current directory when empty) as the window names it:
-// absolute, without "." or "..", and "dir/" the same as "dir".
-std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
-  std::filesystem::path normal =
-      std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
-  return normal;
-}
-
 Scenario Loaded(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw FileError(load.error);
+  if (!load.scenario) throw FileError(*load.error);
   return std::move(*load.scenario);
 }
 
@@ -352,7 +343,7 @@ void TForm1::StartRun() {
   WorldLoad world = LoadWorld(folder_);
   if (!world.world) {
     folderLock_.Release();
-    fail(world.error);
+    fail(world.error->message);
     return;
   }
   // Most often the world read again is the one the previews show: they
@@ -541,7 +532,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return fail(load.error + " (folder " + QuotedName(Shown(absolute)) + ")");
+  if (!load.scenario) return fail(load.error->message + " (folder " + QuotedName(Shown(absolute)) + ")");
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
@@ -610,13 +601,13 @@ QString TForm1::Readout(bool withFolder) const {
   input.noise = "seed " + std::to_string(seed_) + ", width " + RealText(rangeNoise_);
   input.state = control_.state();
   input.run = Position();
-  input.pace = pace_.Label(0.1);
+  input.pace = pace_.Label(kTimeStep);
   if (withFolder) input.folder = Shown(folder_);
   input.notes = notes_;
   input.notes.insert(input.notes.end(), leniency_.begin(), leniency_.end());
   if (IsRunning() && run_ != nullptr) {
     // Known as soon as the log fails, not only when the run ends.
-    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
+    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + logError->message + " (the run goes on)");
   } else if (commands().current >= commands().count() && commands().count() > 0) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }

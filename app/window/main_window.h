@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/readout.h"
 #include "app/window/run_control.h"
 #include "app/window/run_history.h"
@@ -63,7 +63,7 @@ struct TForm1Contents {
   // sequence goes on from one Start to the next while the window is open.
   NoiseGenerator noise_;
   // Where noise_ started from, and the width every run gives the noise.
-  std::uint32_t seed_ = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed_ = kDefaultSeed;
   double rangeNoise_ = kRangeNoiseWidth;
   Views views_;
   // The checkpoints of the last run drawn on views_, the views that the
