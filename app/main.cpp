@@ -1,19 +1,18 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch/batch_run.h"
-#include "app/batch/command_line.h"
-#include "app/batch/exit_status.h"
-#include "app/batch/folder_run.h"
+#include "app/batch/check_command.h"
 #include "app/batch/folder_runs.h"
-#include "app/batch/input_check.h"
-#include "app/batch/report_error.h"
 #include "app/batch/standard_output.h"
+#include "app/common/command_line.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
 #include "app/window/window_app.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const norvo::ParseResult parsed = norvo::ParseCommandLine(arguments);
   if (parsed.error) {
-    std::fprintf(stderr, "norvo-simu: %s (see norvo-simu --help)\n", parsed.error->c_str());
+    norvo::ReportError(*parsed.error + " (see norvo-simu --help)");
     return norvo::kExitUsage;
   }
   const CommandLine& commandLine = parsed.commandLine;
@@ -31,7 +30,7 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::kHelp:
       return norvo::WriteStandardOutput(norvo::UsageText()) ? norvo::kExitOk : norvo::kExitFileError;
     case CommandLine::Mode::kVersion:
-      return norvo::WriteStandardOutput(std::string("norvo-simu ") + NORVO_VERSION + "\n") ? norvo::kExitOk
+      return norvo::WriteStandardOutput(std::string(norvo::kProgramName) + " " + NORVO_VERSION + "\n") ? norvo::kExitOk
                                                                                             : norvo::kExitFileError;
     case CommandLine::Mode::kBatch:
     case CommandLine::Mode::kCheck:

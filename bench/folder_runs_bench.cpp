@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "app/batch/command_line.h"
 #include "app/batch/folder_runs.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/run_table.h"
+#include "app/common/command_line.h"
 #include "bench/bench_dir.h"
 
 namespace norvo {
@@ -118,10 +118,10 @@ BENCHMARK(BM_Sweep)->ArgNames({"seeds", "steps"})->Args({20000, 1})->Unit(benchm
 void BM_RunTable(benchmark::State& benchState) {
   const BenchDir dir("norvo-bench-table");
   const auto rows = static_cast<std::size_t>(benchState.range(0));
-  RunRow row{"default", 0, 1e-6, RunRecord{}};
-  row.record.end = RunEnd::kMaxSteps;
-  row.record.steps = 2272;
-  row.record.finalState = RobotState{{-3.5714146718297336, -7.997802356431357, -3.160000000000016}, 0.2};
+  RunRow row{"default", 0, 1e-6, RunSummary{}};
+  row.summary.end = RunEnd::kMaxSteps;
+  row.summary.steps = 2272;
+  row.summary.finalState = RobotState{{-3.5714146718297336, -7.997802356431357, -3.160000000000016}, 0.2};
   for (auto _ : benchState) {
     if (benchState.range(1) == 1) {
       LiveRunTable table(dir.path() / "runs.csv", rows);

@@ -28,7 +28,7 @@ namespace {
 
 Scenario Load(const BenchDir& dir) {
   ScenarioLoad load = LoadScenario(dir.path());
-  if (!load.scenario) throw std::runtime_error(load.error);
+  if (!load.scenario) throw std::runtime_error(load.error->message);
   return std::move(*load.scenario);
 }
 

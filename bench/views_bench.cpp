@@ -32,7 +32,7 @@ void Update(Drawing drawing, Views& views, const Scenario& scenario, const StepS
 
 Scenario Load(const BenchDir& dir) {
   ScenarioLoad load = LoadScenario(dir.path());
-  if (!load.scenario) throw std::runtime_error(load.error);
+  if (!load.scenario) throw std::runtime_error(load.error->message);
   return std::move(*load.scenario);
 }
 

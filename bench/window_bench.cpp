@@ -124,7 +124,7 @@ void RunAsBatch(benchmark::State& benchState, int objects = 0) {
   for (auto _ : benchState) {
     ScenarioLoad load = LoadScenario(dir.path());
     if (!load.scenario) {
-      benchState.SkipWithError(load.error.c_str());
+      benchState.SkipWithError(load.error->message.c_str());
       return;
     }
     std::optional<SimulationRun> run;

@@ -34,9 +34,6 @@ set(norvo_layers
 # the moves under way are done, in the rows' form. Empty this list once
 # they are: it is the only place such an include may be allowed.
 set(norvo_layers_pending_in_tree
-  # The window's use of pace, start, the messages and the like, until
-  # they move to app/common.
-  "app/window   : app/batch/**"
 )
 
 set(norvo_project_folders sim display app python bag tests bench)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "sim/file_error.h"
 #include "sim/output_file.h"
@@ -46,10 +47,15 @@ bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!picture_.save(&buffer, "BMP")) throw FileError("cannot write " + file.filename().string() + ": no BMP made");
+  const std::string name = file.filename().string();
+  if (!picture_.save(&buffer, "BMP")) {
+    throw FileError(Error{ErrorKind::kWrite, name, "cannot write " + name + ": no BMP made"});
+  }
   PublishedFile output(file, "cannot write");
   output.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (const std::optional<std::string> error = output.Commit()) throw FileError(*error);
+  if (std::optional<std::string> error = output.Commit()) {
+    throw FileError(Error{ErrorKind::kWrite, name, std::move(*error)});
+  }
   return true;
 }
 

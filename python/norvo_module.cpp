@@ -26,12 +26,13 @@
 #include "python/out_of_memory.h"
 #include "python/range_bindings.h"
 #include "python/range_query.h"
-#include "python/run_record.h"
+#include "python/recorded_run.h"
 #include "python/scenario_value.h"
 #include "python/stepped_run.h"
 #include "sim/file_error.h"
 #include "sim/full_precision.h"
 #include "sim/noise_generator.h"
+#include "sim/run_setup.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_writer.h"
 #include "sim/simulation_run.h"
@@ -76,6 +77,24 @@ class PyScenario {
 
 [[noreturn]] void ThrowOSError(const std::string& message) {
   PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// An Error as the Python exception of its kind, with its message: a file
+// that cannot be read or written is an OSError, memory that ran out a
+// MemoryError, anything else a RuntimeError.
+[[noreturn]] void ThrowError(const Error& error) {
+  switch (error.kind) {
+    case ErrorKind::kRead:
+    case ErrorKind::kWrite:
+      ThrowOSError(error.message);
+    case ErrorKind::kOutOfMemory:
+      PyErr_SetString(PyExc_MemoryError, error.message.c_str());
+      throw py::error_already_set();
+    case ErrorKind::kOther:
+      break;
+  }
+  PyErr_SetString(PyExc_RuntimeError, error.message.c_str());
   throw py::error_already_set();
 }
 
@@ -187,12 +206,13 @@ controller CommandsFrom(py::handle commands) {
   return list;
 }
 
-// A whole number from `low` to `high`, both included: TypeError for what
-// is none, ValueError naming the range for one outside it. `none` is what
-// the message adds when None is allowed too.
-long long WholeNumberFrom(py::handle value, const char* name, long long low, long long high, const char* none = "") {
-  const std::string range =
-      std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + none;
+// A whole number that `allowed` takes, the run setup's check of the
+// setting `name`: TypeError for what is none, ValueError saying what it
+// `needs` for one it refuses. `none` is what the message adds when None
+// is allowed too.
+long long WholeNumberFrom(py::handle value, const char* name, std::string_view needs, bool (*allowed)(long long),
+                          const char* none = "") {
+  const std::string range = std::string(name) + " must be " + std::string(needs) + none;
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
@@ -200,19 +220,20 @@ long long WholeNumberFrom(py::handle value, const char* name, long long low, lon
   }
   int overflow = 0;
   const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow != 0 || number < low || number > high) {
+  if (overflow != 0 || !allowed(number)) {
     throw py::value_error(range + "; got " + std::string(py::str(index)));
   }
   return number;
 }
 
 std::uint32_t SeedFrom(py::handle seed) {
-  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", 0, 4294967295LL));
+  return static_cast<std::uint32_t>(WholeNumberFrom(seed, "seed", kSeedNeeds, SeedAllowed));
 }
 
 RunSettings SettingsFrom(double rangeNoise) {
-  if (!(rangeNoise >= 0.0) || !std::isfinite(rangeNoise)) {
-    throw py::value_error("range_noise must be finite and not negative; got " + FullPrecision(rangeNoise));
+  if (!RangeNoiseAllowed(rangeNoise)) {
+    throw py::value_error("range_noise must be " + std::string(kRangeNoiseNeeds) + "; got " +
+                          FullPrecision(rangeNoise));
   }
   RunSettings settings;
   settings.rangeNoise = rangeNoise;
@@ -221,7 +242,7 @@ RunSettings SettingsFrom(double rangeNoise) {
 
 std::optional<long long> MaxStepsFrom(py::handle maxSteps) {
   if (maxSteps.is_none()) return std::nullopt;
-  return WholeNumberFrom(maxSteps, "max_steps", 1, std::numeric_limits<long long>::max(), ", or None");
+  return WholeNumberFrom(maxSteps, "max_steps", kMaxStepsNeeds, MaxStepsAllowed, ", or None");
 }
 
 // --- pickling -----------------------------------------------------------
@@ -298,7 +319,7 @@ Scenario ScenarioFromState(const py::tuple& state) {
   return scenario;
 }
 
-py::object ViewsObject(const RunRecord& record) {
+py::object ViewsObject(const RecordedRun& record) {
   if (!record.views) return py::none();
   py::list views;
   for (const auto& pixels : *record.views) {
@@ -313,7 +334,7 @@ py::object ViewsObject(const RunRecord& record) {
   return py::tuple(views);
 }
 
-py::tuple RecordState(const RunRecord& record) {
+py::tuple RecordState(const RecordedRun& record) {
   py::list columns;
   for (const auto& column : record.steps.columns) columns.append(Column(column));
   py::object views = py::none();
@@ -335,8 +356,8 @@ py::tuple RecordState(const RunRecord& record) {
                         record.outcome, StateTuple(record.finalState), views, odometry);
 }
 
-RunRecord RecordFromState(const py::tuple& state) {
-  RunRecord record;
+RecordedRun RecordFromState(const py::tuple& state) {
+  RecordedRun record;
   record.start = WorldFromState(state[0].cast<py::tuple>());
   record.settings.dt = state[1].cast<double>();
   record.settings.rangeNoise = state[2].cast<double>();
@@ -613,7 +634,7 @@ void DefineColumns(Class& cls, Columns columnsOf) {
 template <>
 class pybind11::detail::type_caster<norvo::PyScenario> : public norvo::ConstructedCaster<norvo::PyScenario> {};
 template <>
-class pybind11::detail::type_caster<norvo::RunRecord> : public norvo::ConstructedCaster<norvo::RunRecord> {};
+class pybind11::detail::type_caster<norvo::RecordedRun> : public norvo::ConstructedCaster<norvo::RecordedRun> {};
 template <>
 class pybind11::detail::type_caster<norvo::StepColumns> : public norvo::ConstructedCaster<norvo::StepColumns> {};
 template <>
@@ -694,7 +715,7 @@ Scenario.load : reads a scenario folder as the program does.)");
           "load",
           [](py::object folder) {
             ScenarioLoad load = LoadScenario(AsPath(folder, "folder"));
-            if (!load.scenario) ThrowOSError(load.error);
+            if (!load.scenario) ThrowError(*load.error);
             return std::make_shared<PyScenario>(std::move(*load.scenario));
           },
           "folder"_a, R"(Reads folder/controller.txt and folder/auv.txt with the program's lenient readers.
@@ -723,7 +744,7 @@ ValueError
             try {
               SaveScenario(self.scenario(), AsPath(folder, "folder"));
             } catch (const FileError& error) {
-              ThrowOSError(error.what());
+              ThrowError(error.error());
             } catch (const std::invalid_argument& error) {
               throw py::value_error(error.what());
             }
@@ -817,7 +838,7 @@ ValueError
       .def(py::pickle([](const PyScenario& self) { return ScenarioState(self.scenario()); },
                       [](const py::tuple& state) { return std::make_shared<PyScenario>(ScenarioFromState(state)); }));
 
-  py::class_<RunRecord, std::shared_ptr<RunRecord>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
+  py::class_<RecordedRun, std::shared_ptr<RecordedRun>> run(m, "Run", R"(One run's steps as float64 columns, how it ended, its log and its views.
 
 Made by norvo.run. Each column is a read-only float64 array of shape (n,),
 one entry per step, the columns of data.csv (--export csv) to the bit:
@@ -825,35 +846,35 @@ entry i is step k = i + 1, with x, y, theta, v after the step's motion,
 u1 and u2 the inputs the next step applies, and d the range measured
 before the motion, at (mx, my); t = k * dt. A Run pickles (protocol 2 or
 above).)");
-  DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RunRecord&>().steps; });
-  run.def_property_readonly("outcome", [](const RunRecord& r) { return r.outcome; },
+  DefineColumns(run, [](const py::object& self) -> const StepColumns& { return self.cast<const RecordedRun&>().steps; });
+  run.def_property_readonly("outcome", [](const RecordedRun& r) { return r.outcome; },
                             "How the run ended, a str: 'done' when the command list is done, 'max_steps' when "
                             "max_steps cut it short.")
-      .def_property_readonly("steps", [](const RunRecord& r) { return r.steps.size(); },
+      .def_property_readonly("steps", [](const RecordedRun& r) { return r.steps.size(); },
                              "The number of steps n, an int: the length of every column.")
       .def_property_readonly(
           "state",
-          [](const RunRecord& r) {
+          [](const RecordedRun& r) {
             return StateTuple(r.finalState);
           },
           "The robot's last state (x, y, theta, v) as a tuple of floats, as the last step left it (the start "
           "state for a run without steps).")
-      .def_property_readonly("dt", [](const RunRecord& r) { return r.settings.dt; },
+      .def_property_readonly("dt", [](const RecordedRun& r) { return r.settings.dt; },
                              "The time step, a float in the run's time unit (0.1).")
-      .def_property_readonly("range_noise", [](const RunRecord& r) { return r.settings.rangeNoise; },
+      .def_property_readonly("range_noise", [](const RecordedRun& r) { return r.settings.rangeNoise; },
                              "The width of the sensor's uniform noise, a float in world units.")
       .def("__repr__",
-           [](const RunRecord& r) {
+           [](const RecordedRun& r) {
              return "<norvo.Run of " + std::to_string(r.steps.size()) + " steps, " + r.outcome + ">";
            },
            "The number of steps and the outcome.")
-      .def_property_readonly("views", [](const RunRecord& r) { return ViewsObject(r); },
+      .def_property_readonly("views", [](const RecordedRun& r) { return ViewsObject(r); },
                              "With views=True, the four views as a tuple of four uint8 RGB arrays of shape (353, "
                              "353, 3), row 0 at the top, pixel for pixel the bitmaps Im1.bmp to Im4.bmp (None for "
                              "a view a run without steps never drew); else None.")
       .def(
           "log_bytes",
-          [](const RunRecord& r) {
+          [](const RecordedRun& r) {
             std::string text;
             {
               py::gil_scoped_release release;
@@ -873,7 +894,7 @@ bytes
     ends.)")
       .def(
           "to_bag",
-          [](const RunRecord& r, py::object path) {
+          [](const RecordedRun& r, py::object path) {
             const std::filesystem::path file = AsPath(path, "path");
             std::optional<std::string> error;
 #ifdef NORVO_WITH_BAG
@@ -923,8 +944,8 @@ OSError
     ROS bag support.
 ValueError
     For an empty path or one holding a NUL byte.)")
-      .def(py::pickle([](const RunRecord& r) { return RecordState(r); },
-                      [](const py::tuple& state) { return std::make_shared<RunRecord>(RecordFromState(state)); }));
+      .def(py::pickle([](const RecordedRun& r) { return RecordState(r); },
+                      [](const py::tuple& state) { return std::make_shared<RecordedRun>(RecordFromState(state)); }));
 
   m.def(
       "run",
@@ -934,7 +955,7 @@ ValueError
         const RunSettings settings = SettingsFrom(rangeNoise);
         const std::optional<long long> limit = MaxStepsFrom(maxSteps);
         const std::optional<OdometryAlphas> alphas = AlphasFrom(odometry);
-        auto record = std::make_shared<RunRecord>();
+        auto record = std::make_shared<RecordedRun>();
         {
           py::gil_scoped_release release;
           *record = RecordRun(scenario.scenario().world, scenario.scenario().commands, NoiseGenerator(s), settings,
@@ -955,7 +976,7 @@ ValueError
         if (PyErr_Occurred()) throw py::error_already_set();
         return record;
       },
-      "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
+      "scenario"_a, "seed"_a = kDefaultSeed, "range_noise"_a = kRangeNoiseWidth, "max_steps"_a = py::none(), "views"_a = false,
       "odometry"_a = py::none(), "The compiled run; norvo.run is the one to call, and documents it.");
 
   py::class_<PySample> sample(m, "Sample", R"(One step of a Simulation, as Simulation.step returns it.
@@ -1018,7 +1039,7 @@ odometry : (a1, a2, a3, a4) of float, optional
              return std::make_unique<PySimulation>(SharedScenario(scenario), SeedFrom(seed), SettingsFrom(rangeNoise),
                                                    AlphasFrom(odometry));
            }),
-           "scenario"_a, "seed"_a = 1, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
+           "scenario"_a, "seed"_a = kDefaultSeed, "range_noise"_a = kRangeNoiseWidth, "odometry"_a = py::none(),
            "Starts a run of the scenario; the class's docstring gives the parameters.")
       .def("step", &PySimulation::Step, "u1"_a = py::none(), "u2"_a = py::none(), R"(Makes one step.
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "python/odometry_columns.h"
-#include "python/run_record.h"
+#include "python/recorded_run.h"
 #include "sim/run_state.h"
 #include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"

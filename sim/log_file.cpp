@@ -97,7 +97,7 @@ void LogFile::Open(const std::filesystem::path& file) {
   std::string error;
   file_ = CreateOutputFile(path_, error);
   if (file_ == nullptr) {
-    error_ = error;
+    error_ = Error{ErrorKind::kWrite, name_, error};
     return;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -196,7 +196,7 @@ void LogFile::Flush() {
 }
 
 void LogFile::Fail(const char* action, int errorNumber) {
-  error_ = FileErrorMessage(action, name_, errorNumber);
+  error_ = SystemError(ErrorKind::kWrite, action, name_, errorNumber);
 }
 
 }  // namespace norvo

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/error.h"
 #include "sim/number_format.h"
 
 namespace norvo {
@@ -19,7 +20,7 @@ inline constexpr char kLogFileName[] = "data.txt";
 // The run's log, data.txt. Lines end with CR LF on every platform. Like a
 // stream, the log goes into a failed state on the first open or write
 // error and skips every later write; unlike a silent stream it keeps the
-// reason, which Error() gives once the log is closed. After a failed write
+// reason, which error() gives once the log is closed. After a failed write
 // (a full disk, a file size limit) the file is cut back to the end of its
 // last complete line, so that it never ends in the middle of one.
 //
@@ -53,8 +54,9 @@ class LogFile {
   // Flushes and closes; a failure of either is kept as the log's error.
   void Close();
 
-  // "cannot create data.txt: Permission denied" and the like, or nothing.
-  const std::optional<std::string>& Error() const { return error_; }
+  // "cannot create data.txt: Permission denied" and the like (a write
+  // error on data.txt), or nothing.
+  const std::optional<Error>& error() const { return error_; }
   // Everything written since OpenInMemory; empty for a log on a file.
   const std::string& Text() const { return inMemory_ ? pending_ : noText_; }
 
@@ -92,7 +94,7 @@ class LogFile {
   // (monotonic nanoseconds).
   std::int64_t lastFlushNs_ = 0;
   std::int64_t lastLineNs_ = 0;
-  std::optional<std::string> error_;
+  std::optional<Error> error_;
 };
 
 }  // namespace norvo

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "sim/run_setup.h"
+
 namespace norvo {
 
 // The sensor's pseudo-random source: a linear congruential generator with
@@ -10,7 +12,7 @@ namespace norvo {
 class NoiseGenerator {
  public:
   // The program-start state: seed 1, in which the first draw yields 130.
-  NoiseGenerator() : NoiseGenerator(kProgramStartSeed) {}
+  NoiseGenerator() : NoiseGenerator(kDefaultSeed) {}
   // The state `seed`, then one value drawn and discarded: how the program's
   // start state comes about from seed 1.
   explicit NoiseGenerator(std::uint32_t seed);
@@ -26,7 +28,6 @@ class NoiseGenerator {
   static NoiseGenerator FromState(std::uint32_t state);
 
   static constexpr int kMax = 32767;
-  static constexpr std::uint32_t kProgramStartSeed = 1;
 
  private:
   std::uint32_t state_;

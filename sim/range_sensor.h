@@ -2,15 +2,13 @@
 
 #include <vector>
 
+#include "sim/run_setup.h"
+
 namespace norvo {
 
 class NoiseGenerator;
 
 using List = std::vector<double>;
-
-// The width of the sensor's uniform noise, in world units, unless a run
-// is given another.
-inline constexpr double kRangeNoiseWidth = 1e-6;
 
 // Range from (x, y) to the nearest wall segment or circle boundary, plus a
 // uniform noise of 32768 equally spaced steps from -width/2 to +width/2,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/error.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -50,7 +51,7 @@ struct RunResult {
   RunEnd end = RunEnd::kCommandsDone;
   // Why data.txt could not be created or written, if it could not. The run
   // itself goes on without its log in that case.
-  std::optional<std::string> logError;
+  std::optional<Error> logError;
 };
 
 // Steps `run` until every command is done or a limit ends it, then closes

@@ -90,7 +90,7 @@ RunResult SimulationRun::Finish(RunEnd end) {
     RunResult result;
     result.steps = k_;
     result.end = end;
-    result.logError = logFile_.Error();
+    result.logError = logFile_.error();
     result_ = std::move(result);
   }
   return *result_;

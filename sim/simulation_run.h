@@ -10,14 +10,12 @@
 #include "sim/noise_generator.h"
 #include "sim/range_index.h"
 #include "sim/range_sensor.h"
+#include "sim/run_setup.h"
 #include "sim/run_state.h"
 #include "sim/simulate.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
-
-// The time step of every run, in the unit of a 'u' command's duration.
-inline constexpr double kTimeStep = 0.1;
 
 // What a run's caller may set beyond its scenario; the defaults are the
 // program's.
@@ -93,7 +91,7 @@ class SimulationRun {
   RunState State() const;
   void Restore(const RunState& state);
   // Known as soon as the log fails: "cannot create data.txt: ...".
-  const std::optional<std::string>& LogError() const { return logFile_.Error(); }
+  const std::optional<Error>& LogError() const { return logFile_.error(); }
 
  private:
   // The step's number, its range and its motion with the inputs `u1`,

@@ -215,7 +215,8 @@ TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
 TEST(BatchCli, HelpAndVersion) {
   const auto help = RunSimulator({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: norvo-simu"));
+  // Made from the table of options: the same text, column and all.
+  EXPECT_EQ(help.out, ReadFile(FixturesDir() / "fixtures/help.txt"));
   const auto version = RunSimulator({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("norvo-simu \\d+\\.\\d+\\.\\d+\n")));

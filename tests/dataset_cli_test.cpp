@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/command_line.h"
+#include "app/common/command_line.h"
 #include "sim/number_format.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"

@@ -199,8 +199,8 @@ TEST(InputCheck, SaysWhatTheReadingDidWithEachOddLine) {
     dir.Write("auv.txt", c.world);
     dir.Write("controller.txt", c.commands);
     const ScenarioLoad load = LoadScenario(dir.path());
-    ASSERT_TRUE(load.scenario) << load.error;
-    EXPECT_EQ(load.error, "");
+    ASSERT_TRUE(load.scenario) << load.error->message;
+    EXPECT_FALSE(load.error);
     EXPECT_EQ(Lines(load.scenario->findings), c.findings);
     // A window's Start reads auv.txt alone and finds what the load found in it.
     std::vector<std::string> worldLines;
@@ -221,7 +221,7 @@ TEST(InputCheck, AScenarioReadsEachFileOnceAndFindsWhatTheChecksOfItsFilesFind) 
   const auto opened = OpensDuring(dir.path(), [&] { load = LoadScenario(dir.path()); });
   if (!opened) GTEST_SKIP() << "cannot watch a folder";
   EXPECT_EQ(*opened, (std::vector<std::string>{"controller.txt", "auv.txt"}));
-  ASSERT_TRUE(load->scenario) << load->error;
+  ASSERT_TRUE(load->scenario) << load->error->message;
 
   std::vector<Finding> checked;
   const FindingSink append = [&](const Finding& finding) { checked.push_back(finding); };
@@ -237,24 +237,28 @@ TEST(InputCheck, AScenarioReadsEachFileOnceAndFindsWhatTheChecksOfItsFilesFind) 
 
 TEST(InputCheck, ExamplesAreClean) {
   const ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
-  ASSERT_TRUE(load.scenario) << load.error;
+  ASSERT_TRUE(load.scenario) << load.error->message;
   EXPECT_TRUE(load.scenario->findings.empty());
 }
 
-// The error names the file as a run's error does; an empty folder names
-// both, auv.txt first as in the findings.
+// The error names the file as a run's error does, as a read error of that
+// file; an empty folder names both, auv.txt first as in the findings, and
+// is auv.txt's error.
 TEST(InputCheck, AMissingFileGivesTheErrorOfARun) {
+  const char* const noAuv = "cannot open auv.txt: No such file or directory";
+  const char* const noController = "cannot open controller.txt: No such file or directory";
   const ScratchDir dir;
   EXPECT_FALSE(LoadScenario(dir.path()).scenario);
-  EXPECT_EQ(LoadScenario(dir.path()).error,
-            "cannot open auv.txt: No such file or directory; cannot open controller.txt: No such file or directory");
+  const Error both{ErrorKind::kRead, "auv.txt", std::string(noAuv) + "; " + noController};
+  EXPECT_EQ(LoadScenario(dir.path()).error, both);
+  EXPECT_EQ(InputFilesError(dir.path()), both);
   dir.Write("auv.txt", kCleanWorld);
-  EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open controller.txt: No such file or directory");
+  EXPECT_EQ(LoadScenario(dir.path()).error, (Error{ErrorKind::kRead, "controller.txt", noController}));
   std::filesystem::remove(dir / "auv.txt");
   dir.Write("controller.txt", kCleanCommands);
   EXPECT_FALSE(LoadScenario(dir.path()).scenario);
-  EXPECT_EQ(LoadScenario(dir.path()).error, "cannot open auv.txt: No such file or directory");
-  EXPECT_EQ(LoadWorld(dir.path()).error, "cannot open auv.txt: No such file or directory");
+  EXPECT_EQ(LoadScenario(dir.path()).error, (Error{ErrorKind::kRead, "auv.txt", noAuv}));
+  EXPECT_EQ(LoadWorld(dir.path()).error, (Error{ErrorKind::kRead, "auv.txt", noAuv}));
   EXPECT_THROW(
       {
         try {
@@ -287,11 +291,11 @@ TEST(InputCheck, ATracedReadGivesWhatAPlainReadGives) {
 
     // What a run starts from is what the plain readers read.
     const ScenarioLoad load = LoadScenario(dir.path());
-    ASSERT_TRUE(load.scenario) << load.error;
+    ASSERT_TRUE(load.scenario) << load.error->message;
     ExpectSameWorld(plain, load.scenario->world);
     ExpectSameCommands(plainCommands, load.scenario->commands);
     const WorldLoad world = LoadWorld(dir.path());
-    ASSERT_TRUE(world.world) << world.error;
+    ASSERT_TRUE(world.world) << world.error->message;
     ExpectSameWorld(plain, *world.world);
   }
 }

@@ -15,9 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "app/batch/exit_status.h"
 #include "app/batch/folder_runs.h"
 #include "app/batch/run_plan.h"
+#include "app/common/exit_status.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
 
@@ -118,7 +118,7 @@ TEST(FolderRuns, UsageErrorStopsBeforeAnyRun) {
       {"a file for a folder", {"--batch", "a", "a/auv.txt"},
        "norvo-simu: cannot enter folder a/auv.txt: Not a directory\n"},
       {"no jobs", {"--batch", "--jobs", "0", "a", "b"},
-       "norvo-simu: --jobs needs a whole number of folders of 1 or more, not '0' (see norvo-simu --help)\n"},
+       "norvo-simu: --jobs needs a whole number of folders from 1 to 1024, not '0' (see norvo-simu --help)\n"},
       {"option after the folders", {"--batch", "a", "b", "--no-views"},
        "norvo-simu: options go before the folders: --no-views (see norvo-simu --help)\n"},
   };
@@ -277,7 +277,7 @@ TEST(FolderRuns, AFolderWhoseRunThrowsFailsAloneAndTheOthersGoOn) {
   }
   std::atomic<int> ran{0};
   const FolderRunner runner = [&](const std::string& folder, const FolderRunOptions&, RunOutput& output,
-                                  std::atomic<long long>* steps, RunRecord*) {
+                                  std::atomic<long long>* steps, RunSummary*) {
     ++ran;
     steps->store(3);
     if (fs::path(folder).filename() == "b") throw std::bad_alloc();

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/main_window.h"
 #include "display/views.h"
 #include "sim/noise_generator.h"
@@ -173,7 +173,7 @@ TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
   // the window's first Start, every one drawn in full.
   testing::ScratchDir eagerDir;
   ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
-  ASSERT_TRUE(load.scenario) << load.error;
+  ASSERT_TRUE(load.scenario) << load.error->message;
   SimulationRun run(load.scenario->world, load.scenario->commands, NoiseGenerator{}, eagerDir.path());
   Views eager;
   eager.Bind();

@@ -1,4 +1,4 @@
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 
 #include <gtest/gtest.h>
 

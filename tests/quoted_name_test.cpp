@@ -1,5 +1,5 @@
 // How names appear in messages.
-#include "app/batch/quoted_name.h"
+#include "app/common/quoted_name.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ using testing::SourceDir;
 
 Scenario Load(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw std::runtime_error(load.error);
+  if (!load.scenario) throw std::runtime_error(load.error->message);
   return std::move(*load.scenario);
 }
 

@@ -1,5 +1,5 @@
 // How a run's end is told, the same for the batch run and the window.
-#include "app/batch/run_messages.h"
+#include "app/common/run_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,14 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stoppedBySignal.stoppedBy = "SIGTERM";
   EndedRun stepError = Ended(RunEnd::kStopped);
   stepError.stoppedBy = "Stop";
-  stepError.stepError = "std::bad_alloc";
+  stepError.stepError = Error{ErrorKind::kOutOfMemory, {}, "std::bad_alloc"};
   EndedRun everything = Ended(RunEnd::kMaxSteps);
-  everything.run.logError = "cannot create data.txt: Is a directory";
+  everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"};
   everything.saveErrors = {"cannot write Im3.bmp: Permission denied"};
   EndedRun stoppedWithLogError = Ended(RunEnd::kStopped);
   stoppedWithLogError.stoppedBy = "closing the window";
-  stoppedWithLogError.run.logError = "cannot write data.txt: No space left on device";
+  stoppedWithLogError.run.logError =
+      Error{ErrorKind::kWrite, "data.txt", "cannot write data.txt: No space left on device"};
 
   const struct {
     const char* name;

@@ -28,7 +28,7 @@ using testing::ScratchDir;
 
 Scenario Load(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw std::runtime_error(load.error);
+  if (!load.scenario) throw std::runtime_error(load.error->message);
   return std::move(*load.scenario);
 }
 
@@ -96,7 +96,7 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const char* name : {"basic", "edge", "readers"}) {
     const std::filesystem::path folder = FixturesDir() / "golden" / name;
-    cases.push_back({name, Load(folder), NoiseGenerator::kProgramStartSeed, kRangeNoiseWidth,
+    cases.push_back({name, Load(folder), kDefaultSeed, kRangeNoiseWidth,
                      ReadFile(folder / "data.txt"), std::nullopt});
   }
   const std::filesystem::path seeded = FixturesDir() / "golden/seeded";

@@ -54,11 +54,11 @@ TEST(ScenarioWriter, ReadsBackTheSameBitsAndSavesTheCountsOfTheLists) {
   dir.Write("auv.txt", "0.1 nan -inf 5e-324\n-2\n1 2 3\n4 5 6 7\n");
   dir.Write("controller.txt", "3\ng 1 2 0.5\nu 0.1 0.1\n");
   const ScenarioLoad first = LoadScenario(dir.path());
-  ASSERT_TRUE(first.scenario) << first.error;
+  ASSERT_TRUE(first.scenario) << first.error->message;
   SaveScenario(*first.scenario, dir.path());
   EXPECT_NE(ReadFile(dir / "auv.txt").find("\n0\n"), std::string::npos) << "the circles saved: none";
   const ScenarioLoad again = LoadScenario(dir.path());
-  ASSERT_TRUE(again.scenario) << again.error;
+  ASSERT_TRUE(again.scenario) << again.error->message;
   const auv& a = first.scenario->world;
   const auv& b = again.scenario->world;
   EXPECT_TRUE(SameBits({a.x, a.y, a.theta, a.v}, {b.x, b.y, b.theta, b.v}));

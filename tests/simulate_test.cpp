@@ -36,7 +36,7 @@ constexpr char kHeaderOnlyEmptyWorld[] =
 // The scenario of `folder`, which must load.
 Scenario Load(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw std::runtime_error(load.error);
+  if (!load.scenario) throw std::runtime_error(load.error->message);
   return std::move(*load.scenario);
 }
 
@@ -314,7 +314,7 @@ TEST(Simulate, UnreadableAuvFileLeavesTheOldLogUntouched) {
   std::filesystem::remove(dir / "auv.txt");
   const ScenarioLoad load = LoadScenario(dir.path());
   EXPECT_FALSE(load.scenario);
-  EXPECT_EQ(load.error, "cannot open auv.txt: No such file or directory");
+  EXPECT_EQ(load.error, (Error{ErrorKind::kRead, "auv.txt", "cannot open auv.txt: No such file or directory"}));
   EXPECT_EQ(ReadFile(dir / "data.txt"), "old log");
 }
 
@@ -324,7 +324,7 @@ TEST(Simulate, LogThatCannotBeCreatedIsReportedWhileTheRunStillSteps) {
   std::filesystem::create_directory(dir / "data.txt");
   SimulationRun run = NewRun(Load(dir.path()), dir.path());
   ASSERT_TRUE(run.LogError()) << "known from the start";
-  EXPECT_EQ(*run.LogError(), "cannot create data.txt: Is a directory");
+  EXPECT_EQ(*run.LogError(), (Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"}));
   int stepped = 0;
   for (; !run.CommandsDone(); ++stepped) run.Step();
   EXPECT_EQ(stepped, 2);
@@ -332,7 +332,7 @@ TEST(Simulate, LogThatCannotBeCreatedIsReportedWhileTheRunStillSteps) {
   const RunResult result = run.Finish(RunEnd::kCommandsDone);
   EXPECT_EQ(result.steps, 2);
   ASSERT_TRUE(result.logError);
-  EXPECT_EQ(*result.logError, "cannot create data.txt: Is a directory");
+  EXPECT_EQ(result.logError->message, "cannot create data.txt: Is a directory");
 }
 
 // A log that is a device (here through a link) is refused as the input
@@ -346,7 +346,7 @@ TEST(Simulate, LogThatIsADeviceIsRefused) {
   const RunResult result = Simulate(run);
   EXPECT_EQ(result.steps, 1430) << "the run goes on without its log";
   ASSERT_TRUE(result.logError);
-  EXPECT_EQ(*result.logError, "cannot create data.txt: not a regular file");
+  EXPECT_EQ(result.logError->message, "cannot create data.txt: not a regular file");
 }
 
 // Lowers the soft limit on the size of files this process writes, with
@@ -401,7 +401,7 @@ TEST(Simulate, ShortWriteLeavesOnlyTheWholeLinesBeforeIt) {
   }
   EXPECT_EQ(result.steps, 20000);
   ASSERT_TRUE(result.logError);
-  EXPECT_EQ(*result.logError, "cannot write data.txt: File too large");
+  EXPECT_EQ(*result.logError, (Error{ErrorKind::kWrite, "data.txt", "cannot write data.txt: File too large"}));
   const std::string log = ReadFile(dir / "data.txt");
   ASSERT_FALSE(log.empty());
   EXPECT_LE(log.size(), kLimit);

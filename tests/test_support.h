@@ -1,9 +1,20 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
+#include "sim/error.h"
 #include "sim/step_sample.h"
+
+namespace norvo {
+
+// An Error as a failed check shows it.
+inline void PrintTo(const Error& error, std::ostream* out) {
+  *out << "Error{kind " << static_cast<int>(error.kind) << ", file '" << error.file << "', '" << error.message << "'}";
+}
+
+}  // namespace norvo
 
 namespace norvo::testing {
 

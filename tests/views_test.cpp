@@ -35,7 +35,7 @@ class ViewsTest : public ::testing::Test {
     dir_.Write("auv.txt", world);
     dir_.Write("controller.txt", commands);
     ScenarioLoad load = LoadScenario(dir_.path());
-    ASSERT_TRUE(load.scenario) << load.error;
+    ASSERT_TRUE(load.scenario) << load.error->message;
     scenario_ = std::move(*load.scenario);
     views_.Bind();
     for (int i = 0; i < Views::kCount; ++i) {
@@ -227,7 +227,7 @@ class ReplayedWorld : public ::testing::TestWithParam<std::string> {};
 TEST_P(ReplayedWorld, DrawsThePixelsOfEveryOperation) {
   ScratchDir dir;
   ScenarioLoad load = LoadScenario(testing::SourceDir() / GetParam());
-  ASSERT_TRUE(load.scenario) << load.error;
+  ASSERT_TRUE(load.scenario) << load.error->message;
   Views replayed;
   Views direct;
   long long steps = 0;
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ReplayedWorld, ::testing::Values("examples/d
 // that never had views.
 TEST(ViewsOfARun, CanGoAwayWhileTheRunGoesOnWithItsLogUnchanged) {
   ScenarioLoad load = LoadScenario(testing::SourceDir() / "examples/default");
-  ASSERT_TRUE(load.scenario) << load.error;
+  ASSERT_TRUE(load.scenario) << load.error->message;
   ScratchDir drawn;
   ScratchDir plain;
   SimulationRun withViews(load.scenario->world, load.scenario->commands, NoiseGenerator{}, drawn.path());

@@ -654,7 +654,7 @@ std::string LogAfterDraws(long long drawsBefore) {
   const ScratchDir alone;
   WriteNoiseShowingRun(alone.path());
   ScenarioLoad load = LoadScenario(alone.path());
-  EXPECT_TRUE(load.scenario.has_value()) << load.error;
+  EXPECT_TRUE(load.scenario.has_value()) << load.error->message;
   if (!load.scenario) return {};
   NoiseGenerator noise;
   for (long long i = 0; i < drawsBefore; ++i) noise.Draw();

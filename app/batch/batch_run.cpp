@@ -7,11 +7,11 @@
 
 #include "app/batch/folder_run.h"
 #include "app/batch/folder_runs.h"
-#include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/standard_output.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/report_error.h"
+#include "app/common/stop_signals.h"
 #include "sim/folder_lock.h"
 
 namespace norvo {
@@ -36,11 +36,11 @@ int RunBatch(const CommandLine& commandLine) {
     }
     run.options.folderLocked = true;
   }
-  RunRecord record;
-  int status = RunFolder(run.dir, run.options, output, nullptr, &record);
+  RunSummary summary;
+  int status = RunFolder(run.dir, run.options, output, nullptr, &summary);
   if (StandardOutputFailed()) status = std::max(status, kExitFileError);
   if (commandLine.out) {
-    const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, record}};
+    const std::vector<RunRow> rows{RunRow{run.folderName, run.options.seed, run.options.rangeNoise, summary}};
     status = std::max(status, WriteRunTable(*commandLine.out, rows));
   }
   return status;

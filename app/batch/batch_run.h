@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/batch/command_line.h"
-#include "app/batch/exit_status.h"
+#include "app/common/command_line.h"
+#include "app/common/exit_status.h"
 
 namespace norvo {
 

@@ -1,9 +1,5 @@
 #include "app/batch/folder_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -13,14 +9,15 @@
 #include <optional>
 #include <utility>
 
-#include "app/batch/exit_status.h"
-#include "app/batch/input_check.h"
-#include "app/batch/quoted_name.h"
-#include "app/batch/report_error.h"
-#include "app/batch/run_messages.h"
 #include "app/batch/standard_output.h"
 #include "app/batch/start.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/exit_status.h"
+#include "app/common/leniency_notes.h"
+#include "app/common/quoted_name.h"
+#include "app/common/report_error.h"
+#include "app/common/run_messages.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
@@ -32,25 +29,25 @@
 namespace norvo {
 namespace {
 
-void AddError(RunRecord& record, const std::string& error) {
-  record.end.reset();
-  record.error += (record.error.empty() ? "" : "; ") + error;
+void AddError(RunSummary& summary, const std::string& error) {
+  summary.end.reset();
+  summary.error += (summary.error.empty() ? "" : "; ") + error;
 }
 
-// The failure on standard error and in the run's record.
-void Fail(RunOutput& output, RunRecord& record, const std::string& error) {
+// The failure on standard error and in the run's summary.
+void Fail(RunOutput& output, RunSummary& summary, const std::string& error) {
   output.Err(ErrorLine(error));
-  AddError(record, error);
+  AddError(summary, error);
 }
 
 int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-                std::atomic<long long>* steps, RunRecord& record) {
-  const std::filesystem::path scenarioFolder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
+                std::atomic<long long>* steps, RunSummary& summary) {
+  const std::filesystem::path scenarioFolder = ScenarioFolder(dir);
   std::optional<ScenarioLoad> ownLoad;
   if (!options.scenario) ownLoad = LoadScenario(scenarioFolder);
   const ScenarioLoad& load = ownLoad ? *ownLoad : options.scenario->Get();
   if (!load.scenario) {
-    Fail(output, record, load.error);
+    Fail(output, summary, load.error->message);
     return kExitFileError;
   }
   // A copy where the scenario is shared with the folder's other runs.
@@ -60,7 +57,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
     if (const std::optional<std::string> error = CreateFolder(folder)) {
-      Fail(output, record, *error);
+      Fail(output, summary, *error);
       return kExitFileError;
     }
   }
@@ -68,11 +65,10 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   // Held to the run's last file.
   FolderLock lock;
   if (!options.folderLocked) {
-    const std::string shown = !options.outputFolder.empty() ? QuotedName(options.outputFolder.string())
-                              : dir.empty()                 ? std::string(".")
-                                                            : QuotedName(dir);
+    const std::string shown =
+        !options.outputFolder.empty() ? QuotedName(options.outputFolder.string()) : ShownFolder(dir);
     if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
-      Fail(output, record, *refused);
+      Fail(output, summary, *refused);
       return kExitFileError;
     }
   }
@@ -86,7 +82,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     std::unique_ptr<DatasetSink> bag;
     if (options.exports.bag) {
       if (options.bagWriter == nullptr) {
-        Fail(output, record, "cannot write data.bag: the ROS bag support is not loaded");
+        Fail(output, summary, "cannot write data.bag: the ROS bag support is not loaded");
         return kExitFileError;
       }
       bag.reset(options.bagWriter((folder / "data.bag").c_str(), run.dt()));
@@ -110,16 +106,17 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
     ended.saveErrors = outcome.saveErrors;
   } catch (const std::bad_alloc& error) {
     ended.run = run.Finish(RunEnd::kStopped);
-    ended.stepError = OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1));
+    ended.stepError =
+        Error{ErrorKind::kOutOfMemory, {}, OutOfMemoryMessage(error, " at step " + std::to_string(run.steps() + 1))};
   } catch (const std::exception& error) {
     ended.run = run.Finish(RunEnd::kStopped);
-    ended.stepError = error.what();
+    ended.stepError = ErrorOf(error);
   }
   if (steps != nullptr) steps->store(run.steps(), std::memory_order_relaxed);
   const auv& robot = run.robot();
-  record.steps = ended.run.steps;
-  record.end = ended.run.end;
-  record.finalState = robot.state();
+  summary.steps = ended.run.steps;
+  summary.end = ended.run.end;
+  summary.finalState = robot.state();
   ended.stoppedBy = StopSignalName(StopSignals::Received());
   ended.current = run.commands().current;
   ended.count = run.commands().count();
@@ -132,7 +129,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));
-    if (message.failure) AddError(record, message.line);
+    if (message.failure) AddError(summary, message.line);
   }
   if (AnyFailure(messages)) return kExitFileError;
 
@@ -165,10 +162,10 @@ void RunOutput::Err(const std::string& line) {
 }
 
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-              std::atomic<long long>* steps, RunRecord* record) {
-  RunRecord unused;
-  RunRecord& kept = record != nullptr ? *record : unused;
-  kept = RunRecord{};
+              std::atomic<long long>* steps, RunSummary* summary) {
+  RunSummary unused;
+  RunSummary& kept = summary != nullptr ? *summary : unused;
+  kept = RunSummary{};
   try {
     return RunScenario(dir, options, output, steps, kept);
   } catch (const std::bad_alloc& error) {
@@ -191,15 +188,6 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
 std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
   if (std::optional<std::string> refused = CreateFolder(out)) return refused;
   return lock.Take(out, QuotedName(out.string()));
-}
-
-std::optional<std::string> CannotEnter(const std::string& dir) {
-  struct stat status {};
-  const std::string shown = QuotedName(dir);
-  if (stat(dir.c_str(), &status) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
-  if (!S_ISDIR(status.st_mode)) return FileErrorMessage("cannot enter folder", shown, ENOTDIR);
-  if (access(dir.c_str(), X_OK) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
-  return std::nullopt;
 }
 
 }  // namespace norvo

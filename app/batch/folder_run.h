@@ -24,7 +24,7 @@ struct FolderRunOptions {
   std::optional<long long> maxSteps;
   bool noViews = false;
   // The range noise: the generator's seed and the width of its noise.
-  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed = kDefaultSeed;
   double rangeNoise = kRangeNoiseWidth;
   // Where data.txt, the bitmaps and the data set files go, made with its
   // parents if missing; empty for the scenario folder.
@@ -44,7 +44,7 @@ struct FolderRunOptions {
 };
 
 // How one run went, for the table of a data set's runs.
-struct RunRecord {
+struct RunSummary {
   // How the run ended; none for a run that failed (its error says why),
   // whether it made steps or not.
   std::optional<RunEnd> end;
@@ -85,14 +85,14 @@ class RunOutput {
 // seed or has another width, the files go into another folder, and the
 // data set files are written beside data.txt. A stop signal ends the run after its current
 // step. `steps`, when given, follows the run's step count as it goes, for
-// a progress line on another thread; `record`, when given, receives how
+// a progress line on another thread; `summary`, when given, receives how
 // the run went.
 //
 // Returns the exit status: kExitOk, kExitFileError, or 128 + the signal that
 // stopped it. Whatever goes wrong, a thrown std::bad_alloc too, is this
 // folder's failure only: nothing is thrown.
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-              std::atomic<long long>* steps = nullptr, RunRecord* record = nullptr);
+              std::atomic<long long>* steps = nullptr, RunSummary* summary = nullptr);
 
 // Creates `folder` with its parents if it is missing; the error ("cannot
 // create folder DIR: reason"), or none.
@@ -102,9 +102,5 @@ std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
 // the lock lives: the error (CreateFolder's, or FolderLock::Take's naming
 // the process that writes into it), or none.
 std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
-
-// Why `dir` cannot be used as a scenario folder, as `cd` into it would
-// fail ("cannot enter folder DIR: Not a directory"); none when it can.
-std::optional<std::string> CannotEnter(const std::string& dir);
 
 }  // namespace norvo

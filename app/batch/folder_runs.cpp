@@ -23,15 +23,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/batch/exit_status.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/live_run_table.h"
 #include "app/batch/progress_line.h"
-#include "app/batch/report_error.h"
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/standard_output.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "sim/folder_lock.h"
 #include "sim/out_of_memory.h"
 
@@ -53,7 +54,7 @@ struct FolderJob {
   Clock::time_point startTime;  // set before `started`
   // Set by the run's thread before `finished`, then only read.
   RunOutput output{RunOutput::Mode::kKept};
-  RunRecord record;
+  RunSummary summary;
   int status = kExitOk;
   std::atomic<bool> finished{false};
 };
@@ -217,7 +218,7 @@ class FolderPool {
   int Run(FolderJob& job) {
     std::string error;
     try {
-      return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.record);
+      return runner_(job.plan.dir, job.plan.options, job.output, &job.steps, &job.summary);
     } catch (const std::bad_alloc& thrown) {
       error = OutOfMemoryMessage(thrown);
     } catch (const std::exception& thrown) {
@@ -226,8 +227,8 @@ class FolderPool {
       error = "the run failed";
     }
     job.output.Err(ErrorLine(error));
-    job.record.end.reset();
-    job.record.error = std::move(error);
+    job.summary.end.reset();
+    job.summary.error = std::move(error);
     return kExitFileError;
   }
 
@@ -326,7 +327,7 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
       if (!table) return;
       for (const std::size_t place : pool.TakeFinished()) {
         const FolderJob& job = pool.job(place);
-        table->Add(place, RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.record});
+        table->Add(place, RunRow{job.plan.folderName, job.plan.options.seed, job.plan.options.rangeNoise, job.summary});
       }
       table->Keep(LiveRunTable::Clock::now());
     };

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/run_table.h"
+#include "app/common/command_line.h"
 
 namespace norvo {
 
 // What runs one folder: RunFolder's signature.
 using FolderRunner = std::function<int(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
-                                       std::atomic<long long>* steps, RunRecord* record)>;
+                                       std::atomic<long long>* steps, RunSummary* summary)>;
 
 // norvo-simu --batch with several folders or a sweep of seeds, in this one
 // process: each run (PlanRuns) is made by RunFolder exactly as a separate

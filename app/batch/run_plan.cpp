@@ -5,8 +5,9 @@
 #include <memory>
 
 #include "app/batch/bag_loader.h"
-#include "app/batch/quoted_name.h"
 #include "app/batch/run_table.h"
+#include "app/common/quoted_name.h"
+#include "app/common/scenario_folder.h"
 
 namespace norvo {
 
@@ -32,7 +33,7 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
     const std::string name = FolderName(dir);
     // Quoted where it holds a control character, so that no line it
     // begins is split.
-    const std::string label = dir.empty() ? "." : QuotedName(dir);
+    const std::string label = ShownFolder(dir);
     if (plan.named_) {
       const auto [at, added] = byName.emplace(name, label);
       if (!added) {
@@ -46,7 +47,7 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
     // held twice (once shared, once in the run).
     std::shared_ptr<SharedScenario> scenario;
     if (plan.seedCount_ > 1) {
-      scenario = std::make_shared<SharedScenario>(std::filesystem::path(dir.empty() ? "." : dir), plan.seedCount_);
+      scenario = std::make_shared<SharedScenario>(ScenarioFolder(dir), plan.seedCount_);
     }
     plan.folders_.push_back({dir, name, label, std::move(scenario)});
   }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/command_line.h"
 #include "app/batch/folder_run.h"
 #include "app/batch/shared_scenario.h"
+#include "app/common/command_line.h"
 
 namespace norvo {
 

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/common/scenario_folder.h"
 #include "sim/file_error.h"
-#include "sim/output_file.h"
 #include "sim/full_precision.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -20,21 +21,21 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
-const char* OutcomeName(const RunRecord& record) { return record.end ? NameOf(*record.end).runsCsv : "failed"; }
+const char* OutcomeName(const RunSummary& summary) { return summary.end ? NameOf(*summary.end).runsCsv : "failed"; }
 
 }  // namespace
 
 void AppendRunsCsvLine(std::string& text, const RunRow& row) {
   text += CsvField(row.folder) + ',' + std::to_string(row.seed) + ',';
   AppendFullPrecision(text, row.rangeNoise);
-  text += ',' + std::to_string(row.record.steps) + ',' + OutcomeName(row.record);
+  text += ',' + std::to_string(row.summary.steps) + ',' + OutcomeName(row.summary);
   const std::array<double, 4> state =
-      row.record.finalState ? StateNumbers(*row.record.finalState) : std::array<double, 4>{};
+      row.summary.finalState ? StateNumbers(*row.summary.finalState) : std::array<double, 4>{};
   for (const double value : state) {
     text += ',';
-    if (row.record.finalState) AppendFullPrecision(text, value);
+    if (row.summary.finalState) AppendFullPrecision(text, value);
   }
-  text += ',' + CsvField(row.record.error) + '\n';
+  text += ',' + CsvField(row.summary.error) + '\n';
 }
 
 std::string RunsCsv(const std::vector<RunRow>& rows) {
@@ -48,18 +49,9 @@ std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const
 }
 
 std::string FolderName(const std::string& dir) {
-  std::filesystem::path path = std::filesystem::path(dir.empty() ? "." : dir).lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();
-  std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
-    std::filesystem::path whole = absolute;
-    if (!whole.has_filename()) whole = whole.parent_path();
-    name = whole.filename().string();
-  }
+  const std::string name = NormalFolder(ScenarioFolder(dir)).filename().string();
   // The root folder has no name of its own.
-  return name.empty() ? "root" : name;
+  return name.empty() || name == "." || name == ".." ? "root" : name;
 }
 
 }  // namespace norvo

@@ -16,7 +16,7 @@ struct RunRow {
   std::string folder;
   std::uint32_t seed = 0;
   double rangeNoise = 0.0;
-  RunRecord record;
+  RunSummary summary;
 };
 
 // runs.csv: a header, then one line per row in the order given:

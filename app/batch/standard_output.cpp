@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/batch/report_error.h"
-#include "app/batch/stop_signals.h"
+#include "app/common/report_error.h"
+#include "app/common/stop_signals.h"
 #include "sim/file_error.h"
 
 namespace norvo {

@@ -1,15 +1,6 @@
 #include "app/batch/start.h"
 
-#include "sim/file_error.h"
-#include "sim/runner.h"
-
 namespace norvo {
-
-void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome) {
-  Views::SavedBitmaps saved = views.SaveBitmaps(folder);
-  outcome.bitmaps = std::move(saved.written);
-  outcome.saveErrors = std::move(saved.errors);
-}
 
 StartOutcome Start(SimulationRun& run, Views* views, const std::filesystem::path& outputFolder,
                    const RunLimits& limits, const std::function<void(const StepSample&)>& onStep) {

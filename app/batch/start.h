@@ -2,27 +2,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
+#include "app/common/saved_views.h"
 #include "display/views.h"
-#include "sim/simulate.h"
+#include "sim/runner.h"
 #include "sim/simulation_run.h"
 
 namespace norvo {
-
-struct StartOutcome {
-  RunResult run;
-  // The bitmaps written, in order; views never drawn write none.
-  std::vector<std::string> bitmaps;
-  // Why each bitmap that could not be written was not, in order.
-  std::vector<std::string> saveErrors;
-};
-
-// What every Start does after its run: the four views saved as Im1.bmp to
-// Im4.bmp in `folder`, the names written and a failure kept in `outcome`.
-void SaveViews(Views& views, const std::filesystem::path& folder, StartOutcome& outcome);
 
 // What a click on Start does, for the batch run: the views' frames bound,
 // `run` stepped and drawn to its end or its limits, the views saved into

@@ -12,7 +12,7 @@
 #include <array>
 #include <utility>
 
-#include "app/batch/report_error.h"
+#include "app/common/report_error.h"
 #include "app/window/file_dialogs.h"
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"

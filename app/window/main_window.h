@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "app/window/readout.h"
 #include "app/window/run_control.h"
 #include "app/window/run_history.h"

@@ -13,12 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "sim/run_setup.h"
+
 namespace norvo {
 namespace {
 
 QString PaceItemText(Pace pace) {
-  // The real-time mark is for the run's dt of 0.1.
-  return QString::fromStdString(pace.Label(0.1));
+  // The real-time mark is for the run's time step.
+  return QString::fromStdString(pace.Label(kTimeStep));
 }
 
 // The readout's place in the panel: the label fills it. A label's new text

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 
 class QComboBox;
 class QLabel;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/window/run_trace.h"
+#include "sim/run_setup.h"
 #include "sim/step_sample.h"
 
 class QCheckBox;
@@ -72,7 +73,7 @@ class RunPlot : public QWidget {
   void UpdateBands();
 
   const RunTrace* trace_ = nullptr;
-  double dt_ = 0.1;
+  double dt_ = kTimeStep;
   long long cursor_ = 0;
   std::array<bool, kQuantities> shown_{true, true, true, true, true};
   std::array<QCheckBox*, kQuantities> boxes_{};

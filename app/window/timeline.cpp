@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "sim/number_format.h"
+#include "sim/run_setup.h"
 
 namespace norvo {
 
@@ -27,7 +28,7 @@ Timeline::Timeline(QWidget* parent) : QWidget(parent), slider(new QSlider(Qt::Ho
   connect(slider, &QSlider::valueChanged, this, [this](int value) {
     if (!showing_ && moved_) moved_(value);
   });
-  Show(0, 0, 0.1);
+  Show(0, 0, kTimeStep);
 }
 
 void Timeline::Show(long long steps, long long shown, double dt) {

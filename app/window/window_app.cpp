@@ -20,10 +20,11 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/exit_status.h"
+#include "app/common/exit_status.h"
+#include "app/common/report_error.h"
+#include "app/common/scenario_folder.h"
+#include "app/common/stop_signals.h"
 #include "app/window/main_window.h"
-#include "app/batch/report_error.h"
-#include "app/batch/stop_signals.h"
 #include "sim/file_error.h"
 #include "sim/scenario/scenario.h"
 
@@ -102,19 +103,19 @@ std::optional<std::string> NoDisplay() {
 int RunWindow(int& argc, char** argv, const WindowOptions& options) {
   // The input files are checked before any display is opened, so that
   // their error is told (with its status) whether a display answers or not.
-  const std::filesystem::path folder = options.folder.empty() ? std::filesystem::path(".") : std::filesystem::path(options.folder);
-  if (const std::optional<std::string> problem = InputFilesError(folder)) {
-    ReportError(*problem);
+  const std::filesystem::path folder = ScenarioFolder(options.folder);
+  if (const std::optional<Error> problem = InputFilesError(folder)) {
+    ReportError(problem->message);
     if (DisplayAvailable()) {
       FallBackOffscreen();
       QApplication application(argc, argv);
       SetUpApplication();
-      ShowFatalError(*problem, options.folder);
+      ShowFatalError(problem->message, options.folder);
     }
     return kExitFileError;
   }
   if (const std::optional<std::string> why = NoDisplay()) {
-    std::fprintf(stderr, "norvo-simu: no display (%s); use --batch for a run without a window\n", why->c_str());
+    ReportError("no display (" + *why + "); use --batch for a run without a window");
     return kExitUsage;
   }
   QApplication application(argc, argv);

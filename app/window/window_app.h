@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
 
@@ -17,7 +17,7 @@ struct WindowOptions {
   // The scenario folder; empty for the current directory.
   std::string folder = {};
   // The range noise at start-up: the generator's seed and the noise's width.
-  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed = kDefaultSeed;
   double rangeNoise = kRangeNoiseWidth;
 };
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "sim/file_error.h"
+
 namespace norvo {
 namespace {
 
@@ -106,7 +108,7 @@ bool WindowRun::Steps(const RunBudget& budget) {
   try {
     runner_->RunFor(budget);
   } catch (const std::exception& error) {
-    stepError_ = error.what();
+    stepError_ = ErrorOf(error);
     runner_->Stop();
     End();
     return false;

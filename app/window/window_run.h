@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/batch/pace.h"
-#include "app/batch/start.h"
+#include "app/common/pace.h"
+#include "app/common/saved_views.h"
 #include "app/window/readout.h"
 #include "display/views.h"
 #include "sim/runner.h"
@@ -64,13 +64,13 @@ class WindowRun {
   bool Ended() const { return outcome_.has_value(); }
   RunPosition Position() const;
   // Known as soon as the log fails, before the run ends.
-  const std::optional<std::string>& LogError() const { return run_->LogError(); }
+  const std::optional<Error>& LogError() const { return run_->LogError(); }
   const SimulationRun& run() const { return *run_; }
 
   // Once ended: the run's result and the saved views, or the error that
   // ended it (thrown by a step).
   const std::optional<StartOutcome>& Outcome() const { return outcome_; }
-  const std::optional<std::string>& StepError() const { return stepError_; }
+  const std::optional<Error>& StepError() const { return stepError_; }
 
  private:
   void Slice();
@@ -96,7 +96,7 @@ class WindowRun {
   bool inFull_ = false;
   RunPosition last_;
   std::optional<StartOutcome> outcome_;
-  std::optional<std::string> stepError_;
+  std::optional<Error> stepError_;
 };
 
 }  // namespace norvo

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/batch/command_line.h"
-#include "app/batch/folder_run.h"
-#include "app/batch/input_check.h"
-#include "app/batch/quoted_name.h"
+#include "app/common/leniency_notes.h"
+#include "app/common/quoted_name.h"
+#include "app/common/scenario_folder.h"
 #include "app/window/window_run.h"
 #include "app/window/world_preview.h"
 #include "sim/dataset/trajectory_export.h"
 #include "sim/file_error.h"
 #include "sim/number_format.h"
 #include "sim/output_file.h"
+#include "sim/run_setup.h"
 
 namespace norvo {
 namespace {
@@ -22,18 +22,9 @@ std::string NativePath(const std::filesystem::path& folder) {
   return QDir::toNativeSeparators(QString::fromStdString(folder.string())).toStdString();
 }
 
-// `folder` (the current directory when empty) as the window names it:
-// absolute, without "." or "..", and "dir/" the same as "dir".
-std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
-  std::filesystem::path normal =
-      std::filesystem::absolute(folder.empty() ? std::filesystem::path(".") : folder).lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path()) normal = normal.parent_path();
-  return normal;
-}
-
 Scenario Loaded(const std::filesystem::path& folder) {
   ScenarioLoad load = LoadScenario(folder);
-  if (!load.scenario) throw FileError(load.error);
+  if (!load.scenario) throw FileError(*load.error);
   return std::move(*load.scenario);
 }
 
@@ -91,7 +82,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   WorldLoad world = LoadWorld(folder_);
   if (!world.world) {
     folderLock_.Release();
-    return fail(world.error);
+    return fail(world.error->message);
   }
   // Most often the world read again is the one the previews show: they
   // are drawn again only when it is not, and only once they can be seen.
@@ -213,7 +204,7 @@ std::optional<std::string> WindowSession::Load(const std::filesystem::path& fold
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
-  if (!load.scenario) return load.error + " (folder " + QuotedName(NativePath(absolute)) + ")";
+  if (!load.scenario) return load.error->message + " (folder " + QuotedName(NativePath(absolute)) + ")";
   run_.reset();
   FreshViews();
   // As the window started: the noise from its seed.
@@ -341,7 +332,7 @@ std::string WindowSession::Readout(bool withFolder) const {
   input.noise = "seed " + std::to_string(seed_) + ", width " + RealText(rangeNoise_);
   input.state = control_.state();
   input.run = Position();
-  input.pace = pace_.Label(0.1);
+  input.pace = pace_.Label(kTimeStep);
   if (withFolder) input.folder = NativePath(folder_);
   input.notes = notes_;
   // The notes say how many lines; the findings themselves are in the
@@ -350,7 +341,7 @@ std::string WindowSession::Readout(bool withFolder) const {
   input.notes.insert(input.notes.end(), leniency.begin(), leniency.end());
   if (IsRunning() && run_ != nullptr) {
     // Known as soon as the log fails, not only when the run ends.
-    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + *logError + " (the run goes on)");
+    if (const auto logError = run_->LogError()) input.notes.push_back("error: " + logError->message + " (the run goes on)");
   } else if (ListDone(commands())) {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/pace.h"
-#include "app/batch/run_messages.h"
+#include "app/common/pace.h"
+#include "app/common/run_messages.h"
 #include "app/window/readout.h"
 #include "app/window/run_control.h"
 #include "app/window/run_history.h"
@@ -20,6 +20,7 @@
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/range_sensor.h"
+#include "sim/run_setup.h"
 #include "sim/scenario/scenario.h"
 
 namespace norvo {
@@ -203,7 +204,7 @@ class WindowSession {
   Scenario scenario_;
   NoiseGenerator noise_;
   // Where noise_ started from, and the width every run gives the noise.
-  std::uint32_t seed_ = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed_ = kDefaultSeed;
   double rangeNoise_ = kRangeNoiseWidth;
   Pace pace_;
   Views views_;

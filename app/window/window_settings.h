@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 
 namespace norvo {
 

@@ -18,22 +18,22 @@ namespace {
 // unreadable.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, const std::string& name) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowFileError("cannot open", name, errno);
+  if (fd < 0) ThrowFileError(ErrorKind::kRead, "cannot open", name, errno);
   struct stat status {};
   const bool statted = fstat(fd, &status) == 0;
   const int statError = errno;
   if (!statted || !S_ISREG(status.st_mode)) {
     close(fd);
-    if (!statted) ThrowFileError("cannot read", name, statError);
-    if (S_ISDIR(status.st_mode)) ThrowFileError("cannot read", name, EISDIR);
-    throw FileError("cannot read " + name + ": not a regular file");
+    if (!statted) ThrowFileError(ErrorKind::kRead, "cannot read", name, statError);
+    if (S_ISDIR(status.st_mode)) ThrowFileError(ErrorKind::kRead, "cannot read", name, EISDIR);
+    throw FileError(Error{ErrorKind::kRead, name, "cannot read " + name + ": not a regular file"});
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     const int error = errno;
     close(fd);
-    ThrowFileError("cannot open", name, error);
+    ThrowFileError(ErrorKind::kRead, "cannot open", name, error);
   }
   return file;
 }
@@ -51,11 +51,12 @@ char* InputFile::NextDataLine(char (&buffer)[kLineBufferSize]) {
 }
 
 void InputFile::ThrowOutOfMemory() const {
-  throw FileError(name_ + ": out of memory after " + std::to_string(position_.linesSeen) + " lines");
+  throw FileError(
+      Error{ErrorKind::kOutOfMemory, name_, name_ + ": out of memory after " + std::to_string(position_.linesSeen) + " lines"});
 }
 
 void InputFile::CheckRead() const {
-  if (std::ferror(file_)) ThrowFileError("cannot read", name_, errno != 0 ? errno : EIO);
+  if (std::ferror(file_)) ThrowFileError(ErrorKind::kRead, "cannot read", name_, errno != 0 ? errno : EIO);
 }
 
 }  // namespace norvo

@@ -48,21 +48,23 @@ class KeptFindings {
 };
 
 // Why `file` cannot be opened as an input file; none when it opens.
-std::optional<std::string> OpenError(const std::filesystem::path& file) {
+std::optional<Error> OpenError(const std::filesystem::path& file) {
   try {
     const InputFile opened(file);
   } catch (const FileError& error) {
-    return error.what();
+    return error.error();
   }
   return std::nullopt;
 }
 
-// The errors of auv.txt and controller.txt as one message, auv.txt first;
-// none when neither failed.
-std::optional<std::string> JoinedErrors(const std::optional<std::string>& world,
-                                        const std::optional<std::string>& commands) {
-  if (world && commands) return *world + "; " + *commands;
-  return world ? world : commands;
+// The errors of auv.txt and controller.txt as one, auv.txt first: its
+// kind and file are the first's, its message names both; none when neither
+// failed.
+std::optional<Error> JoinedErrors(const std::optional<Error>& world, const std::optional<Error>& commands) {
+  if (!world || !commands) return world ? world : commands;
+  Error joined = *world;
+  joined.message += "; " + commands->message;
+  return joined;
 }
 
 }  // namespace
@@ -78,7 +80,7 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
   } catch (const FileError& error) {
     // auv.txt comes first in what is told, as in the findings, when it
     // cannot be opened either.
-    load.error = JoinedErrors(OpenError(folder / kAuvFileName), std::string(error.what())).value();
+    load.error = JoinedErrors(OpenError(folder / kAuvFileName), error.error());
     return load;
   }
   try {
@@ -91,12 +93,12 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder) {
                              std::make_move_iterator(commandFindings.end()));
     load.scenario = std::move(scenario);
   } catch (const FileError& error) {
-    load.error = error.what();
+    load.error = error.error();
   }
   return load;
 }
 
-std::optional<std::string> InputFilesError(const std::filesystem::path& folder) {
+std::optional<Error> InputFilesError(const std::filesystem::path& folder) {
   return JoinedErrors(OpenError(folder / kAuvFileName), OpenError(folder / kControllerFileName));
 }
 
@@ -108,7 +110,7 @@ WorldLoad LoadWorld(const std::filesystem::path& folder) {
     kept.Finish();
   } catch (const FileError& error) {
     load.findings.clear();
-    load.error = error.what();
+    load.error = error.error();
   }
   return load;
 }

@@ -8,6 +8,7 @@
 
 #include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/error.h"
 #include "sim/scenario/file_names.h"
 #include "sim/scenario/findings.h"
 
@@ -32,8 +33,8 @@ inline constexpr std::size_t kKeptFindings = 1000;
 // A scenario, or why its folder's files could not be read.
 struct ScenarioLoad {
   std::optional<Scenario> scenario;
-  // "cannot open auv.txt: No such file or directory"; empty when loaded.
-  std::string error;
+  // "cannot open auv.txt: No such file or directory"; none when loaded.
+  std::optional<Error> error;
 };
 
 // Reads `folder`/controller.txt, then `folder`/auv.txt, each once, with the
@@ -45,13 +46,13 @@ ScenarioLoad LoadScenario(const std::filesystem::path& folder);
 // Why `folder`'s input files cannot be opened, as LoadScenario would tell
 // it (both named when both fail, auv.txt first); none when both open.
 // Opens them and reads nothing.
-std::optional<std::string> InputFilesError(const std::filesystem::path& folder);
+std::optional<Error> InputFilesError(const std::filesystem::path& folder);
 
 // A world, or why it could not be read.
 struct WorldLoad {
   std::optional<auv> world;
   std::vector<Finding> findings;
-  std::string error;
+  std::optional<Error> error;
 };
 
 // Reads `folder`/auv.txt alone, as every Start of a window does.

@@ -73,7 +73,8 @@ void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder)
   if (errors.empty()) return;
   std::string message;
   for (const std::string& error : errors) message += (message.empty() ? "" : "; ") + error;
-  throw FileError(message);
+  // One error for the pair: either file or both.
+  throw FileError(Error{ErrorKind::kWrite, {}, message});
 }
 
 }  // namespace norvo

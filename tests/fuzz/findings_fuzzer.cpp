@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteScenario(folder, AsText(data, size));
 
   const norvo::ScenarioLoad load = norvo::LoadScenario(folder);
-  Require(load.scenario.has_value() && load.error.empty(), "a scenario of any content loads");
+  Require(load.scenario.has_value() && !load.error, "a scenario of any content loads");
   const std::vector<norvo::Finding>& findings = load.scenario->findings;
   bool inController = false;
   int lastLine = 0;

@@ -55,7 +55,7 @@ using ViewPixels = std::array<std::optional<std::vector<std::uint8_t>>, 4>;
 
 // What norvo.run gives: the world the run started in (what the log's
 // header shows), its settings, the steps and how it ended.
-struct RunRecord {
+struct RecordedRun {
   auv start;
   RunSettings settings;
   StepColumns steps;
@@ -75,11 +75,11 @@ inline constexpr long long kStepsBetweenStopChecks = 1 << 16;
 // steps; true ends the run with the outcome "stopped". Touches nothing
 // outside itself but what `stopRequested` does: safe on any thread. Out of
 // memory throws OutOfMemory, which names the steps made and the world.
-RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
+RecordedRun RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
                     std::optional<long long> maxSteps, bool withViews,
                     const std::function<bool()>& stopRequested = {});
 
 // The bytes of data.txt for the run: the program's log of these steps.
-std::string LogText(const RunRecord& record);
+std::string LogText(const RecordedRun& record);
 
 }  // namespace norvo

@@ -1,4 +1,4 @@
-#include "app/batch/stop_signals.h"
+#include "app/common/stop_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "app/batch/exit_status.h"
+#include "app/common/exit_status.h"
 
 namespace norvo {
 namespace {

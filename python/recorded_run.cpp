@@ -1,4 +1,4 @@
-#include "python/run_record.h"
+#include "python/recorded_run.h"
 
 #include <QImage>
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> RgbPixels(const QImage& picture) {
 
 // The steps, the end and the views of a run into `record`, whose start and
 // settings are set.
-void RecordSteps(RunRecord& record, const auv& world, const controller& commands, NoiseGenerator noise,
+void RecordSteps(RecordedRun& record, const auv& world, const controller& commands, NoiseGenerator noise,
                  std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested);
 
 }  // namespace
@@ -47,9 +47,9 @@ void StepColumns::Append(const StepSample& step, double dt) {
   for (int i = 0; i < kCount; ++i) columns[i].push_back(values[i]);
 }
 
-RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
+RecordedRun RecordRun(const auv& world, const controller& commands, NoiseGenerator noise, RunSettings settings,
                     std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested) {
-  RunRecord record;
+  RecordedRun record;
   record.start = world;
   record.settings = settings;
   const auto what = [&] {
@@ -62,7 +62,7 @@ RunRecord RecordRun(const auv& world, const controller& commands, NoiseGenerator
 
 namespace {
 
-void RecordSteps(RunRecord& record, const auv& world, const controller& commands, NoiseGenerator noise,
+void RecordSteps(RecordedRun& record, const auv& world, const controller& commands, NoiseGenerator noise,
                  std::optional<long long> maxSteps, bool withViews, const std::function<bool()>& stopRequested) {
   const RunSettings& settings = record.settings;
   SimulationRun run(world, commands, noise, settings);
@@ -93,7 +93,7 @@ void RecordSteps(RunRecord& record, const auv& world, const controller& commands
 
 }  // namespace
 
-std::string LogText(const RunRecord& record) {
+std::string LogText(const RecordedRun& record) {
   LogFile log;
   log.OpenInMemory();
   log.WriteHeader(record.start);

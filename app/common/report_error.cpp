@@ -1,10 +1,10 @@
-#include "app/batch/report_error.h"
+#include "app/common/report_error.h"
 
 #include <cstdio>
 
 namespace norvo {
 
-std::string ErrorLine(const std::string& message) { return "norvo-simu: " + message; }
+std::string ErrorLine(const std::string& message) { return std::string(kProgramName) + ": " + message; }
 
 void ReportError(const std::string& message) { std::fprintf(stderr, "%s\n", ErrorLine(message).c_str()); }
 

@@ -1,4 +1,4 @@
-#include "app/batch/run_messages.h"
+#include "app/common/run_messages.h"
 
 #include <algorithm>
 
@@ -16,9 +16,10 @@ std::vector<RunMessage> RunMessages(const EndedRun& ended) {
   if (ended.run.end == RunEnd::kStopped && !ended.stepError) {
     messages.push_back({"run stopped by " + ended.stoppedBy + " " + where, "", false});
   }
-  if (ended.stepError) messages.push_back({*ended.stepError, *ended.stepError, true});
+  if (ended.stepError) messages.push_back({ended.stepError->message, ended.stepError->message, true});
   if (ended.run.logError) {
-    messages.push_back({*ended.run.logError, "The log could not be written: " + *ended.run.logError, true});
+    const std::string& error = ended.run.logError->message;
+    messages.push_back({error, "The log could not be written: " + error, true});
   }
   for (const std::string& error : ended.saveErrors) messages.push_back({error, error, true});
   return messages;

@@ -1,4 +1,4 @@
-#include "app/batch/quoted_name.h"
+#include "app/common/quoted_name.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/error.h"
 #include "sim/simulate.h"
 
 namespace norvo {
@@ -16,7 +17,7 @@ struct EndedRun {
   // "SIGTERM", "SIGHUP", "Stop", "closing the window".
   std::string stoppedBy;
   // An error thrown by a step (std::bad_alloc, say), which ended the run.
-  std::optional<std::string> stepError;
+  std::optional<Error> stepError;
   // Why each bitmap that could not be written was not.
   std::vector<std::string> saveErrors;
   // The command list where the run ended: the index of its current command

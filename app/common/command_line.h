@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 #include "sim/dataset/dataset_recorder.h"
-#include "sim/noise_generator.h"
-#include "sim/range_sensor.h"
+#include "sim/run_setup.h"
 
 namespace norvo {
 
@@ -25,7 +24,7 @@ struct CommandLine {
   // Folders of a batch run made at the same time, each on a thread of its own.
   int jobs = 1;
   // The range noise generator's seed, and the width of its noise.
-  std::uint32_t seed = NoiseGenerator::kProgramStartSeed;
+  std::uint32_t seed = kDefaultSeed;
   double rangeNoise = kRangeNoiseWidth;
   // --seeds A-B: every folder once per seed from A to B, both included.
   struct SeedRange {
@@ -52,14 +51,9 @@ struct ParseResult {
 // norvo-simu --check [DIR]
 // norvo-simu --help | --version
 // Options may come in any order before the folders. The folders are not
-// checked here.
+// checked here. One table of the options drives the parsing, the refusals
+// and --help.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-// A seed as --seed takes it: decimal digits only, from 0 to 2^32 - 1.
-std::optional<std::uint32_t> ParseSeed(const std::string& text);
-// A range noise width as --range-noise takes it: the whole text a finite
-// real of 0 or more.
-std::optional<double> ParseWidth(const std::string& text);
 
 // The most runs made at once, --jobs.
 inline constexpr long long kMaxJobs = 1024;

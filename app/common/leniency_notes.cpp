@@ -1,16 +1,8 @@
-#include "app/batch/input_check.h"
+#include "app/common/leniency_notes.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <utility>
 
-#include "app/batch/exit_status.h"
-#include "app/batch/quoted_name.h"
-#include "app/batch/report_error.h"
-#include "app/batch/standard_output.h"
-#include "sim/file_error.h"
-#include "sim/scenario/scenario.h"
+#include "app/common/quoted_name.h"
 
 namespace norvo {
 namespace {
@@ -58,38 +50,6 @@ class LenientLines {
 };
 
 }  // namespace
-
-int RunCheck(const std::string& dir) {
-  // Every finding is printed as it is found, none kept: a file of any
-  // length needs no memory for its findings. controller.txt is read first,
-  // as a run reads it, so that its error comes before any line; it is read
-  // again for its findings after auv.txt's.
-  const std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir);
-  long long found = 0;
-  const FindingSink print = [&found](const Finding& finding) {
-    ++found;
-    WriteStandardOutput(FindingText(finding) + '\n', false);
-  };
-  if (const std::optional<std::string> error = InputFilesError(folder)) {
-    ReportError(*error);
-    return kExitFileError;
-  }
-  try {
-    ReadControllerFileWithFindings(folder / kControllerFileName, [](const Finding&) {});
-    ReadAuvFileWithFindings(folder / kAuvFileName, print);
-    ReadControllerFileWithFindings(folder / kControllerFileName, print);
-  } catch (const FileError& error) {
-    WriteStandardOutput({});
-    ReportError(error.what());
-    return kExitFileError;
-  }
-  if (!WriteStandardOutput({})) return kExitFileError;
-  if (found == 0) return kExitOk;
-  // The count after the list, on standard error so that the list stays
-  // one finding a line.
-  std::fprintf(stderr, "norvo-simu: %lld %s\n", found, found == 1 ? "finding" : "findings");
-  return kExitFindings;
-}
 
 std::vector<std::string> FindingLines(const std::vector<Finding>& findings) {
   std::vector<std::string> lines;

@@ -11,6 +11,8 @@ class Pace {
  public:
   // Steps per second; 0 stands for as fast as possible.
   static constexpr int kAsFastAsPossible = 0;
+  // The fastest pace given as a number, in steps per second.
+  static constexpr int kMostStepsPerSecond = 1000000;
 
   Pace() = default;
   explicit Pace(int stepsPerSecond) : stepsPerSecond_(stepsPerSecond > 0 ? stepsPerSecond : 0) {}
@@ -26,7 +28,8 @@ class Pace {
 
   // "max" or the number, as --speed and the settings write it.
   std::string Text() const;
-  // The inverse of Text(): "max" or a whole number from 1 to 1000000.
+  // The inverse of Text(): "max" or a whole number from 1 to
+  // kMostStepsPerSecond.
   static std::optional<Pace> Parse(const std::string& text);
   // What the window shows: "as fast as possible", "10 steps/s (real time)";
   // real time is one time unit of the command list per second, 1 / dt steps.

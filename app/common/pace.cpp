@@ -1,4 +1,4 @@
-#include "app/batch/pace.h"
+#include "app/common/pace.h"
 
 #include <array>
 #include <charconv>
@@ -9,7 +9,6 @@ namespace {
 
 // Slowest first; as fast as possible comes after the last.
 constexpr std::array<int, 13> kPresets = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
-constexpr int kMostStepsPerSecond = 1000000;
 
 }  // namespace
 
