@@ -243,7 +243,7 @@ void WindowSession::SetRangeNoise(std::uint32_t seed, double width) {
 std::optional<QString> WindowSession::SetRangeNoise(const QString& seed, const QString& width) {
   if (IsRunning()) return "The noise is set between runs.";
   const std::optional<std::uint32_t> parsedSeed = ParseSeed(seed.trimmed().toStdString());
-  if (!parsedSeed) return "The seed is a whole number from 0 to 4294967295, not '" + seed + "'.";
+  if (!parsedSeed) return "The seed is " + QString::fromUtf8(kSeedNeeds) + ", not '" + seed + "'.";
   const std::optional<double> parsedWidth = ParseWidth(width.trimmed().toStdString());
   if (!parsedWidth) return "The width is a finite number of 0 or more, not '" + width + "'.";
   SetRangeNoise(*parsedSeed, *parsedWidth);
