@@ -390,12 +390,12 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   TForm1 form(dir.path());
   const ErrorBoxes boxes;
   form.Button1Click();
-  EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: Is a directory"), -1)
+  EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: not a regular file"), -1)
       << "known before the run ends: " << form.ReadoutText().toStdString();
   WaitForTheRun(form);
   EXPECT_EQ(form.State(), WindowState::kFailed);
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
+  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: not a regular file");
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
@@ -409,7 +409,7 @@ TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndTheOthersAreStil
   form.Button1Click();
   WaitForTheRun(form);
   ASSERT_EQ(boxes.texts().size(), 2u);
-  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
+  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: not a regular file");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im4.bmp"));
@@ -495,7 +495,7 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
     }
   });
   int status = 0;
-  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }), "norvo-simu: cannot create data.txt: Is a directory\n");
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }), "norvo-simu: cannot create data.txt: not a regular file\n");
   EXPECT_EQ(status, 1);
   EXPECT_GE(boxesSeen, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
