@@ -158,7 +158,7 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   dir.CopyScenario(testing::SourceDir() / "examples/default");
   const std::filesystem::path before = std::filesystem::current_path();
   TForm1 form(dir.path());
-  EXPECT_EQ(form.windowTitle(), "Form1");
+  EXPECT_EQ(form.windowTitle(), QString::fromStdString("Form1 \u2014 " + dir.path().filename().string()));
   EXPECT_EQ(QApplication::applicationDisplayName(), "Norvo SLAM : simu");
   EXPECT_EQ(form.folder(), dir.path());
   EXPECT_EQ(std::filesystem::current_path(), before) << "the files are read from the folder, not in it";

@@ -74,6 +74,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
   connect(panel->pace, &QComboBox::activated, this, [this] { SetPace(panel->SelectedPace(), true); });
   ConnectCommands();
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
+  setWindowTitle(QString::fromStdString(session_.Title()));
   ShowFindings();
   ShowPreviews();
   UpdateControls();
@@ -243,6 +244,7 @@ void TForm1::OpenChosenFolder() {
 void TForm1::ShowLoaded() {
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
+  setWindowTitle(QString::fromStdString(session_.Title()));
   ShowPreviews();
   ShowFindings();
   UpdateControls();

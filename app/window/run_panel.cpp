@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -97,7 +98,9 @@ RunPanel::RunPanel(QWidget* parent)
   findings->setFocusPolicy(Qt::NoFocus);
   findings->setTextInteractionFlags(Qt::TextSelectableByMouse);
   findings->setLineWrapMode(QPlainTextEdit::NoWrap);
-  findings->setMaximumHeight(64);
+  // Eight lines shown, the rest scrolled to.
+  findings->setFixedHeight(8 * QFontMetrics(fixed).lineSpacing() + 2 * findings->frameWidth() +
+                           2 * static_cast<int>(findings->document()->documentMargin()));
   findings->hide();
   copy->hide();
   connect(copy, &QPushButton::clicked, this, [this] {

@@ -48,6 +48,11 @@ WindowSession::~WindowSession() {
 
 std::string WindowSession::ShownFolder() const { return NativePath(folder_); }
 
+std::string WindowSession::Title() const {
+  const std::string name = folder_.filename().string();
+  return std::string("Form1 \u2014 ") + (name.empty() ? NativePath(folder_) : name);
+}
+
 const auv& WindowSession::robot() const { return run_ != nullptr ? run_->run().robot() : scenario_.world; }
 
 const controller& WindowSession::commands() const {
@@ -71,6 +76,8 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   const auto fail = [this](const std::string& error) {
     control_.Apply(RunAction::kRunFailed);
     lastRunFailed_ = true;
+    // Failed keeps its reason after the box is closed.
+    notes_.push_back("error: " + error);
     return Outcome{true, error};
   };
   // The folder is this run's until it has saved its views; another run
@@ -90,6 +97,8 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   scenario_.world = std::move(*world.world);
   std::erase_if(scenario_.findings, [](const Finding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
+  // What was said of the next Start no longer holds once it ran.
+  startNote_.clear();
   if (ListDone(scenario_.commands)) {
     startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
   } else if (!history_.Empty()) {

@@ -71,6 +71,9 @@ class WindowSession {
   // the window names it.
   const std::filesystem::path& folder() const { return folder_; }
   std::string ShownFolder() const;
+  // The window's title: "Form1 — NAME", NAME the folder's last name (the
+  // whole path for the root).
+  std::string Title() const;
   // As loaded, with the world as the last Start read it.
   const Scenario& scenario() const { return scenario_; }
   // The robot and the command list as the last run left them, or as
