@@ -106,6 +106,11 @@ TEST(WindowSession, NoiseFromStartUpOrFromTextsGivesTheLogOfTheCommandLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.IsRunning(); }, 60000)) << "the run did not end";
     EXPECT_TRUE(ReadFile(dir / "data.txt") == ReadFile(FixturesDir() / "golden/seeded/data.txt"));
     EXPECT_TRUE(Shows(session, "range noise seed 4242, width 0.05\n")) << session.Readout(true);
+    // An exported plot is titled with the noise of the run it shows, not
+    // with what is set for the next one.
+    ASSERT_EQ(session.SetRangeNoise("7", "0"), std::nullopt);
+    EXPECT_EQ(session.PlotTitle(2, 40), dir.path().filename().string() +
+                                            " \u00b7 range noise seed 4242, width 0.05 \u00b7 steps 2 to 40 (t = 0.2 to 4)");
   }
 }
 

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -1213,9 +1214,22 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   EXPECT_GT(picked, form.RunSteps() / 2);
   EXPECT_EQ(form.plot->Cursor(), picked);
 
+  // For a paper: a PNG wide enough to print, of the plots alone (no check
+  // box, no cursor: the same bytes wherever the cursor is), or a vector PDF;
+  // any other name is refused and leaves its file as it was.
   ASSERT_EQ(form.ExportPlot(dir / "plot.png"), std::nullopt);
   const QImage exported(QString::fromStdString((dir / "plot.png").string()), "PNG");
-  EXPECT_EQ(exported.size(), form.plot->size() * form.plot->devicePixelRatio());
+  EXPECT_GE(exported.width(), 1600);
+  form.ShowStep(3);
+  ASSERT_EQ(form.ExportPlot(dir / "again.PNG"), std::nullopt);
+  EXPECT_TRUE(ReadFile(dir / "again.PNG") == ReadFile(dir / "plot.png")) << "the cursor is not exported";
+  ASSERT_EQ(form.ExportPlot(dir / "plot.pdf"), std::nullopt);
+  EXPECT_TRUE(ReadFile(dir / "plot.pdf").starts_with("%PDF-"));
+  dir.Write("plot.svg", "older");
+  const auto refused = form.ExportPlot(dir / "plot.svg");
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(*refused, "cannot write plot.svg: the plot is written as .pdf or .png");
+  EXPECT_EQ(ReadFile(dir / "plot.svg"), "older");
   EXPECT_NE(form.ExportPlot(dir / "no/such/folder/plot.png"), std::nullopt);
 
   // Export data writes what the data set's data.csv holds for the run.
@@ -1225,6 +1239,75 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
                 .status,
             0);
   EXPECT_EQ(ReadFile(dir / "run.csv"), ReadFile(out / "data.csv"));
+}
+
+// The time axis zooms about the step under the wheel, down to ten steps,
+// and a click then picks a step of the span shown; the columns and the
+// values at a step are those of the span.
+TEST(Window, ThePlotsTimeAxisZoomsAndShowsTheValuesOfTheSpan) {
+  RunTrace trace;
+  for (long long k = 1; k <= 1000; ++k) {
+    StepSample step;
+    step.k = k;
+    step.d = static_cast<double>(k);
+    // Past pi: plotted wrapped, as the readout shows it.
+    step.after.theta = 0.01 * static_cast<double>(k);
+    trace.Add(step);
+  }
+  RunPlot plot(nullptr);
+  plot.resize(600, 300);
+  plot.SetTrace(&trace, 0.1);
+  EXPECT_EQ(plot.ShownSteps(), (std::pair<long long, long long>{1, 1000}));
+  const QRect area = plot.PlotArea();
+  EXPECT_EQ(plot.StepAt(area.left()), 1);
+  EXPECT_EQ(plot.StepAt(area.right()), 1000);
+
+  plot.ZoomTime(0.1, 500);
+  const auto [first, last] = plot.ShownSteps();
+  EXPECT_LE(first, 500);
+  EXPECT_GE(last, 500);
+  EXPECT_NEAR(static_cast<double>(last - first), 99.9, 1.0);
+  EXPECT_EQ(plot.StepAt(area.left()), first);
+  EXPECT_EQ(plot.StepAt(area.right()), last);
+  const auto columns = RunPlot::DecimateAll(trace, 10, first, last)[RunPlot::kRange];
+  EXPECT_EQ(columns.front().least, static_cast<double>(first));
+  EXPECT_EQ(columns.back().most, static_cast<double>(last));
+  for (int i = 0; i < 10; ++i) plot.ZoomTime(0.1, 500);
+  EXPECT_EQ(plot.ShownSteps().second - plot.ShownSteps().first, 9) << "ten steps at the least";
+  plot.ZoomTime(1000.0, 500);
+  EXPECT_EQ(plot.ShownSteps(), (std::pair<long long, long long>{1, 1000})) << "zoomed out to the whole run";
+
+  const struct {
+    long long k;
+    double theta;
+  } headings[] = {{100, 1.0}, {400, 4.0 - 2 * std::numbers::pi}, {1000, 10.0 - 4 * std::numbers::pi}};
+  for (const auto& h : headings) {
+    const RunPlot::Column at = RunPlot::ValueAt(trace, RunPlot::kHeading, h.k);
+    EXPECT_NEAR(at.least, h.theta, 1e-12) << h.k;
+    EXPECT_EQ(at.least, at.most) << h.k;
+  }
+  EXPECT_TRUE(std::isnan(RunPlot::ValueAt(trace, RunPlot::kRange, 1001).least));
+}
+
+// A scale label of many digits is never clipped: the plots move right of
+// the widest.
+TEST(Window, ThePlotsScaleLabelsFitTheirMargin) {
+  RunTrace trace;
+  for (const double d : {-1.224e+04, 3.0, 2.5e+07}) {
+    StepSample step;
+    step.k = trace.Steps() + 1;
+    step.d = d;
+    trace.Add(step);
+  }
+  RunPlot plot(nullptr);
+  plot.resize(400, 300);
+  plot.SetTrace(&trace, 0.1);
+  QFont small = plot.font();
+  small.setPixelSize(10);
+  const QFontMetrics metrics(small);
+  for (const char* label : {"-1.224e+04", "2.5e+07"}) {
+    EXPECT_GT(plot.PlotArea().left(), metrics.horizontalAdvance(label)) << label;
+  }
 }
 
 // Decimation keeps, per column, the least and the greatest value of the

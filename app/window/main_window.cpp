@@ -337,7 +337,10 @@ void TForm1::ShowPreviews() {
   for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);
 }
 
-std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const { return plot->SavePng(file); }
+std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
+  const auto [first, last] = plot->ShownSteps();
+  return plot->Export(file, QString::fromStdString(session_.PlotTitle(first, last)));
+}
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
   if (!pixel) {

@@ -106,6 +106,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   }
   CancelTimelineDrawing();
   shownAtStep_.reset();
+  runNoise_ = {seed_, rangeNoise_};
   // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
       scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
@@ -396,6 +397,16 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   std::string lines;
   for (const std::string& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error;
   return lines;
+}
+
+std::string WindowSession::PlotTitle(long long first, long long last) const {
+  const std::string name = folder_.filename().string();
+  const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
+  const auto [seed, width] = run_ != nullptr ? runNoise_ : std::pair{seed_, rangeNoise_};
+  return (name.empty() ? NativePath(folder_) : name) + " \u00b7 range noise seed " + std::to_string(seed) +
+         ", width " + RealText(width) + " \u00b7 steps " + std::to_string(first) + " to " +
+         std::to_string(last) + " (t = " + RealText(static_cast<double>(first) * dt) + " to " +
+         RealText(static_cast<double>(last) * dt) + ")";
 }
 
 std::optional<std::string> WindowSession::ExportData(const std::filesystem::path& file) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/pace.h"
@@ -186,6 +187,9 @@ class WindowSession {
   // `folder`, which must exist, the timeline settled first; the run's own
   // bitmaps are not touched. Returns the error, if any.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  // The title of an exported plot of steps `first` to `last`: the folder's
+  // name, the noise of the last run and the span, in steps and in t.
+  std::string PlotTitle(long long first, long long last) const;
   // Every step of the last run as the data set's data.csv writes it.
   std::optional<std::string> ExportData(const std::filesystem::path& file) const;
 
@@ -209,6 +213,8 @@ class WindowSession {
   // Where noise_ started from, and the width every run gives the noise.
   std::uint32_t seed_ = kDefaultSeed;
   double rangeNoise_ = kRangeNoiseWidth;
+  // The seed the noise of the last Start's run started from, and its width.
+  std::pair<std::uint32_t, double> runNoise_{kDefaultSeed, kRangeNoiseWidth};
   Pace pace_;
   Views views_;
   // The checkpoints of the last run drawn on views_, the views that the
