@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -1003,6 +1004,109 @@ TEST(Window, FitScrollsInAWindowSmallerThanItsLayoutAndNeverGrowsTheWindow) {
   EXPECT_TRUE(sized()) << "the fixed layout keeps the window's size: " << form.width() << " x " << form.height();
 }
 
+
+// Fit gives the four views one size, each under its caption, and shows
+// the panel, the plots, the text box and a timeline across the window,
+// without scrolling, down to 880 x 480.
+TEST(Window, FitShowsEveryPartWithViewsOfOneSizeDownToTheSmallestWindow) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SetFit(true, false);
+  for (const QSize size : {QSize(880, 480), QSize(1124, 582), QSize(1600, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    form.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }, 5000));
+    QApplication::processEvents();
+    const QRect window = form.rect();
+    const auto onWindow = [&form](const QWidget* widget) {
+      return QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+    };
+    const std::array<ImageWidget*, 4> images{form.Image1, form.Image2, form.Image3, form.Image4};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const QRect view = onWindow(images[i]);
+      EXPECT_EQ(images[i]->size(), form.Image1->size()) << "view " << i + 1;
+      EXPECT_EQ(view.width(), view.height()) << "view " << i + 1;
+      EXPECT_GE(view.width(), 120) << "view " << i + 1;
+      EXPECT_TRUE(window.contains(view)) << "view " << i + 1;
+      // Its caption right above it.
+      const QString number = QString::number(i + 1) + "  ";
+      bool captioned = false;
+      for (const QLabel* label : images[i]->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = onWindow(label);
+        captioned = captioned || (label->isVisible() && label->text().startsWith(number) && at.bottom() < view.top() &&
+                                  view.top() - at.bottom() <= 4 && at.left() == view.left());
+      }
+      EXPECT_TRUE(captioned) << "view " << i + 1;
+    }
+    const std::pair<const QWidget*, const char*> parts[] = {
+        {form.Memo1, "text box"}, {form.panel, "panel"}, {form.plot, "plots"}, {form.timeline, "timeline"}};
+    for (const auto& [part, name] : parts) {
+      EXPECT_TRUE(part->isVisible()) << name;
+      const QRect at = onWindow(part);
+      EXPECT_TRUE(window.contains(at)) << name << " at " << at.x() << ", " << at.y() << " " << at.width() << " x "
+                                       << at.height();
+    }
+    // Across the window, right of Start.
+    const QRect timeline = onWindow(form.timeline);
+    EXPECT_LE(window.right() - timeline.right(), 12);
+    EXPECT_LE(timeline.left() - onWindow(form.Button1).right(), 40);
+    EXPECT_GE(form.timeline->slider->width(), window.width() / 3);
+    EXPECT_GE(form.plot->height(), 100);
+  }
+  // A zoomed view stays in its square, however far it is dragged: the
+  // picture covers the square, which the clipping keeps it to.
+  ImageWidget& view = *form.Image2;
+  const QPointF middle = view.Square().center();
+  QWheelEvent wheel(middle, view.mapToGlobal(middle), QPoint(), QPoint(0, 600), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  ASSERT_GT(view.Zoom(), 2.0);
+  const QRectF picture(0, 0, Views::kSize, Views::kSize);
+  for (const QPoint drag : {QPoint(5000, 0), QPoint(0, -5000), QPoint(-9000, 9000)}) {
+    QTest::mousePress(&view, Qt::LeftButton, {}, middle.toPoint());
+    QMouseEvent move(QEvent::MouseMove, middle + QPointF(drag), view.mapToGlobal(middle + QPointF(drag)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, middle.toPoint() + drag);
+    const QRectF shown = view.PictureToWidget().mapRect(picture);
+    EXPECT_TRUE(shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(view.Square())) << drag.x() << ", " << drag.y();
+  }
+}
+
+// The timeline's groove moves a twentieth of the run, and its field goes
+// to the step typed in, clamped to the run; anything else is refused.
+TEST(Window, TheTimelinesGrooveAndFieldReachAnyStep) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  TForm1 form(dir.path());
+  ASSERT_TRUE(ShowActive(form));
+  form.Button1->click();
+  WaitForTheRun(form);
+  ASSERT_EQ(form.RunSteps(), 1430);
+  EXPECT_EQ(form.timeline->slider->pageStep(), 1430 / 20);
+  EXPECT_FALSE(Timeline::StepOf("").has_value());
+  for (const char* refused : {"-3", "1e3", "12a", "4.5", "99999999999999999999999"}) {
+    EXPECT_FALSE(Timeline::StepOf(refused).has_value()) << refused;
+  }
+  const struct {
+    const char* typed;
+    long long step;
+  } cases[] = {{"57", 57}, {" 1000 ", 1000}, {"0", 0}, {"5000", 1430}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.step == 1430) form.ShowStep(3);
+    form.timeline->goTo->setText(c.typed);
+    QTest::keyClick(form.timeline->goTo, Qt::Key_Return);
+    EXPECT_EQ(form.TimelineStep(), c.step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
+    EXPECT_EQ(form.ShownStep(), c.step);
+  }
+}
 
 // Where no display can be opened the window mode says so in one line,
 // names --batch, and ends with status 2 before Qt is asked (which would

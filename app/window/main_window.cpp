@@ -306,7 +306,7 @@ void TForm1::ShowTexts() {
   textFrame_.start();
   panel->readout->setText(QString::fromStdString(session_.Readout(false)));
   timeline->Show(RunSteps(), TimelineStep(), kTimeStep);
-  timeline->slider->setEnabled(session_.TimelineMoves());
+  timeline->SetMovable(session_.TimelineMoves());
   // The plots at most ten times a second while the steps go on: each paint
   // is a pass over every sample.
   if (State() != WindowState::kRunning || !plotFrame_.isValid() || plotFrame_.elapsed() >= kTextFrameMs) {

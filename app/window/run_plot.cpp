@@ -328,8 +328,11 @@ void RunPlot::Paint(QPainter& painter, const QRect& whole, const Style& style) c
     const int labelWidth = area.left() - whole.left() - 4;
     painter.drawText(QRect(whole.left(), band.top(), labelWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
                      Number(most));
-    painter.drawText(QRect(whole.left(), band.bottom() - lineHeight, labelWidth, lineHeight),
-                     Qt::AlignRight | Qt::AlignBottom, Number(least));
+    // A band too short for both labels has its greatest value's only.
+    if (band.height() >= 2 * lineHeight) {
+      painter.drawText(QRect(whole.left(), band.bottom() - lineHeight, labelWidth, lineHeight),
+                       Qt::AlignRight | Qt::AlignBottom, Number(least));
+    }
     // One vertical stroke per column from its least to its greatest value,
     // joined to the next column; not across θ's wrap, which is no turn.
     std::optional<std::pair<QPointF, double>> previous;
