@@ -1165,7 +1165,9 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
   ASSERT_EQ(form.State(), WindowState::kPaused);
   std::vector<QWidget*> focusable;
   for (QWidget* widget : form.findChildren<QWidget*>()) {
-    if (widget != form.Memo1 && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&form) &&
+    // The text boxes keep their keys: Memo1 and the timeline's go-to field.
+    if (widget != form.Memo1 && widget != form.timeline->goTo && (widget->focusPolicy() & Qt::TabFocus) &&
+        widget->isVisibleTo(&form) &&
         widget->isEnabled()) {
       focusable.push_back(widget);
     }
