@@ -335,8 +335,8 @@ void TForm1::StartRun() {
   };
   // The folder is this run's until it has saved its views; another run
   // writing into it (a batch run, another window) refuses this Start.
-  if (const std::optional<std::string> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
-    fail(*refused);
+  if (const std::optional<Error> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+    fail(refused->message);
     return;
   }
   // Every Start reads auv.txt again; controller.txt stays as loaded.
@@ -528,7 +528,7 @@ bool TForm1::Load(const std::filesystem::path& folder) {
     ReportAndShowError(message, QString::fromStdString(message));
     return false;
   };
-  if (const auto problem = CannotEnter(absolute.string())) return fail(*problem);
+  if (const auto problem = CannotEnter(absolute.string())) return fail(problem->message);
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
@@ -795,7 +795,7 @@ std::optional<std::string> TForm1::SaveViewsAtShownStep(const std::filesystem::p
   }
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
-  for (const std::string& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error;
+  for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;
   return lines;
 }
 
@@ -804,14 +804,18 @@ std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file)
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!plot->grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
-  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (const auto error = WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    return error->message;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> TForm1::ExportData(const std::filesystem::path& file) const {
   // The data set's data.csv: the same columns and numbers.
   std::string text = kDataCsvHeader;
   history_.ForEachStep([&text](const StepSample& step) { text += DataCsvLine(step, PoseTime(step.k, kTimeStep)); });
-  return WriteWholeFile(file, text);
+  if (const auto error = WriteWholeFile(file, text)) return error->message;
+  return std::nullopt;
 }
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
