@@ -1,10 +1,20 @@
-// The window's range noise as the command line sets it at start-up.
+// The Noise dialog of the window; the reading of its texts is the
+// session's (window_session_test).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
-#include "app/common/pace.h"
+#include <string>
+#include <vector>
+
 #include "app/window/main_window.h"
+#include "app/window/noise_dialog.h"
+#include "app/window/run_panel.h"
 #include "tests/test_support.h"
 
 namespace norvo {
@@ -14,52 +24,71 @@ using testing::FixturesDir;
 using testing::ReadFile;
 using testing::ScratchDir;
 
-// With --seed 4242 --range-noise 0.05 (what SetRangeNoise is given at
-// start-up) a Start writes the independent model's log for them, and the
-// readout shows both before and after.
-TEST(WindowNoise, SeedAndWidthFromStartUpGiveTheirLogAndShowInTheReadout) {
+// Answers the Noise dialog with `seed` and `width` (keeping what it showed
+// first), and closes the error box that may follow, keeping its text.
+class NoiseAnswer {
+ public:
+  NoiseAnswer(QString seed, QString width) : seed_(std::move(seed)), width_(std::move(width)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = dynamic_cast<NoiseDialog*>(modal)) {
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        if (edits.size() != 2) return;
+        shown_ = {edits[0]->text().toStdString(), edits[1]->text().toStdString()};
+        edits[0]->setText(seed_);
+        edits[1]->setText(width_);
+        dialog->accept();
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes_.push_back(box->text().toStdString());
+        box->accept();
+      }
+    });
+    timer_.start();
+  }
+  // The seed and width the dialog showed when it opened.
+  const std::vector<std::string>& shown() const { return shown_; }
+  const std::vector<std::string>& boxes() const { return boxes_; }
+
+ private:
+  QString seed_;
+  QString width_;
+  QTimer timer_;
+  std::vector<std::string> shown_;
+  std::vector<std::string> boxes_;
+};
+
+// Opened with the noise as it stands; what it takes gives the next Start
+// the independent model's log for it, and a text that --seed would refuse
+// is told in a box and changes nothing.
+TEST(WindowNoise, TheDialogShowsTheNoiseAndSetsTheNextStartsOrSaysWhyNot) {
   const ScratchDir dir;
   dir.CopyScenario(FixturesDir() / "golden/seeded");
   TForm1 form(dir.path());
-  EXPECT_NE(form.ReadoutText().indexOf("range noise seed 1, width 1e-06\n"), -1) << form.ReadoutText().toStdString();
-  form.SetRangeNoise(4242, 0.05);
   form.SetPace(Pace(), false);
   form.show();
-  EXPECT_NE(form.ReadoutText().indexOf("range noise seed 4242, width 0.05\n"), -1)
-      << form.ReadoutText().toStdString();
-  form.Button1Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
-  EXPECT_TRUE(ReadFile(dir / "data.txt") == ReadFile(FixturesDir() / "golden/seeded/data.txt"));
-  EXPECT_NE(form.ReadoutText().indexOf("range noise seed 4242, width 0.05\n"), -1)
-      << form.ReadoutText().toStdString();
-}
-
-// The Noise dialog's texts, read as --seed and --range-noise read them: what
-// they refuse changes nothing; what they take gives the next Start the
-// same log as the command line does.
-TEST(WindowNoise, TextsOfTheNoiseDialogAreReadAsTheCommandLineReadsThem) {
-  const ScratchDir dir;
-  dir.CopyScenario(FixturesDir() / "golden/seeded");
-  TForm1 form(dir.path());
-  const struct {
-    const char* seed;
-    const char* width;
-  } refused[] = {{"", "0.05"},    {"-1", "0.05"},   {"4294967296", "0.05"}, {"4.2", "0.05"}, {"x", "0.05"},
-                 {"4242", ""},    {"4242", "-1"},   {"4242", "inf"},        {"4242", "nan"}, {"4242", "0,05"}};
-  for (const auto& c : refused) {
-    SCOPED_TRACE(std::string(c.seed) + " / " + c.width);
-    QString why;
-    EXPECT_FALSE(form.SetRangeNoise(QString(c.seed), QString(c.width), &why));
-    EXPECT_FALSE(why.isEmpty());
+  {
+    const NoiseAnswer answer("4.2", "0.05");
+    form.panel->noise->click();
+    EXPECT_EQ(answer.shown(), (std::vector<std::string>{"1", "1e-06"}));
+    ASSERT_EQ(answer.boxes().size(), 1u);
+    EXPECT_EQ(answer.boxes()[0], "The seed is a whole number from 0 to 4294967295, not '4.2'.");
     EXPECT_NE(form.ReadoutText().indexOf("range noise seed 1, width 1e-06\n"), -1) << form.ReadoutText().toStdString();
   }
-  ASSERT_TRUE(form.SetRangeNoise(" 4242 ", "5e-2"));
-  EXPECT_NE(form.ReadoutText().indexOf("range noise seed 4242, width 0.05\n"), -1) << form.ReadoutText().toStdString();
-  form.SetPace(Pace(), false);
-  form.show();
+  {
+    const NoiseAnswer answer(" 4242 ", "5e-2");
+    form.panel->noise->click();
+    EXPECT_TRUE(answer.boxes().empty());
+    EXPECT_NE(form.ReadoutText().indexOf("range noise seed 4242, width 0.05\n"), -1)
+        << form.ReadoutText().toStdString();
+  }
+  {
+    const NoiseAnswer answer("7", "0");
+    form.panel->noise->click();
+    EXPECT_EQ(answer.shown(), (std::vector<std::string>{"4242", "0.05"}));
+  }
+  ASSERT_TRUE(form.SetRangeNoise("4242", "0.05"));
   form.Button1Click();
-  QString why;
-  EXPECT_FALSE(form.SetRangeNoise("7", "0", &why)) << "not during a run";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
   EXPECT_TRUE(ReadFile(dir / "data.txt") == ReadFile(FixturesDir() / "golden/seeded/data.txt"));
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QClipboard>
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -637,36 +640,6 @@ TEST(Window, RunPausedAndSteppedPartWayWritesWhatTheBatchRunWrites) {
   ExpectTheBitmapsOfABatchRun(dir);
 }
 
-TEST(Window, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
-  const ScratchDir dir;
-  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
-  TForm1 form(dir.path());
-  form.show();
-  form.Button1Click();
-  WaitForTheRun(form);
-  ASSERT_EQ(form.commands().current, form.commands().count());
-  EXPECT_NE(form.ReadoutText().indexOf("Reload runs it again"), -1);
-
-  dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
-  ASSERT_TRUE(form.Reload());
-  EXPECT_EQ(form.State(), WindowState::kReady);
-  EXPECT_TRUE(form.Button1->isVisible());
-  EXPECT_EQ(form.commands().count(), 2);
-  EXPECT_EQ(form.commands().current, 0);
-  form.Button1Click();
-  WaitForTheRun(form);
-  EXPECT_GT(StepLines(ReadFile(dir / "data.txt")), 0);
-  EXPECT_EQ(form.commands().current, 2);
-
-  std::filesystem::remove(dir / "auv.txt");
-  const ErrorBoxes boxes;
-  EXPECT_FALSE(form.Reload());
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_TRUE(boxes.texts()[0].starts_with("cannot open auv.txt: No such file or directory")) << boxes.texts()[0];
-  EXPECT_EQ(form.commands().count(), 2);
-  EXPECT_EQ(form.commands().current, 2) << "the loaded list is kept as it was";
-}
-
 // A robot that stays 0.001 from a wall for 20 steps: the range the log
 // shows to six figures holds each step's draw of the noise.
 void WriteNoiseShowingRun(const std::filesystem::path& folder) {
@@ -813,6 +786,30 @@ TEST(Window, OpenLoadsAnotherFolderWithFreshViewsAndAFailedOneKeepsTheFirst) {
   form.Button1Click();
   WaitForTheRun(form);
   EXPECT_TRUE(std::filesystem::exists(other / "data.txt"));
+}
+
+// Each key is one command's: a key on two would be ambiguous, and Qt then
+// runs neither. The buttons' tooltips name the keys their commands carry.
+TEST(Window, EachKeyIsOneCommandsAndTheTooltipsNameThem) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  std::map<QString, QString> owners;
+  for (const QAction* action : form.actions()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      const auto [at, added] = owners.emplace(key.toString(), action->text());
+      EXPECT_TRUE(added) << key.toString().toStdString() << " is " << at->second.toStdString() << "'s and "
+                         << action->text().toStdString() << "'s";
+    }
+  }
+  for (const char* key : {"Space", ".", "Esc", "[", "]", "Ctrl+R", "F5", "Ctrl+O", "F", "M", "Left", "Right", "Up",
+                          "Down", "Home", "End", "PgUp", "PgDown"}) {
+    EXPECT_TRUE(owners.contains(key)) << key;
+  }
+  EXPECT_TRUE(form.panel->pause->toolTip().endsWith("(Space)")) << form.panel->pause->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->step->toolTip().endsWith("(. or Right)")) << form.panel->step->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->reload->toolTip().endsWith("(Ctrl+R, F5)")) << form.panel->reload->toolTip().toStdString();
+  EXPECT_TRUE(form.panel->pace->toolTip().endsWith("([ slower, ] faster)")) << form.panel->pace->toolTip().toStdString();
 }
 
 TEST(Window, KeysDriveTheRunWhereverTheFocusIsButInMemo1) {
@@ -1135,85 +1132,6 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
   focusable.front()->setFocus();
   QTest::keyClick(focusable.front(), Qt::Key_Escape);
   EXPECT_EQ(form.State(), WindowState::kStopped);
-}
-
-// The views at step k of a run are drawn again from its samples: for k of
-// 1, 100, half the run and its end they are the bitmaps that --batch
-// --max-steps k writes, and scrubbing leaves the run's own files alone.
-TEST(Window, TheViewsAtAnyStepAreTheBitmapsOfABatchRunOfThatManySteps) {
-  for (const char* scenario : {"basic", "edge", "readers"}) {
-    SCOPED_TRACE(scenario);
-    const ScratchDir dir;
-    dir.CopyScenario(FixturesDir() / "golden" / scenario);
-    TForm1 form(dir.path());
-    form.Button1Click();
-    WaitForTheRun(form);
-    const long long steps = form.RunSteps();
-    ASSERT_GT(steps, 200);
-    std::vector<std::string> saved;
-    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) saved.push_back(ReadFile(dir / name));
-    // Backwards and forwards: from fresh views and on from an earlier step.
-    for (const long long k : {steps / 2, 1LL, 100LL, steps, steps / 2}) {
-      SCOPED_TRACE(k);
-      form.ShowStep(k);
-      EXPECT_EQ(form.ShownStep(), k);
-      const std::filesystem::path shown = dir / ("shown" + std::to_string(k));
-      const std::filesystem::path batch = dir / ("batch" + std::to_string(k));
-      std::filesystem::create_directories(shown);
-      std::filesystem::create_directories(batch);
-      ASSERT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
-      for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(dir / name, batch / name, std::filesystem::copy_options::overwrite_existing);
-      ASSERT_EQ(testing::RunSimulator({"--batch", "--max-steps", std::to_string(k), batch.string()}).status, 0);
-      for (const char* name : kBitmaps) EXPECT_EQ(ReadFile(shown / name), ReadFile(batch / name)) << name;
-    }
-    form.ShowStep(steps / 3);
-    std::size_t i = 0;
-    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
-      EXPECT_EQ(ReadFile(dir / name), saved[i++]) << name << " is the whole run's";
-    }
-    form.views().BringUpToDate();
-    EXPECT_NE(form.ShownViews().images[0].Picture(), form.views().images[0].Picture());
-  }
-}
-
-// A Start after a stopped run draws on its pictures: the timeline of the
-// second run starts from the first run's views (step 0) and ends at the
-// bitmaps the second run saved, all drawn again from the kept steps.
-TEST(Window, TheTimelineOfALaterStartStartsFromTheViewsTheEarlierRunLeft) {
-  const ScratchDir dir;
-  WriteEndlessRun(dir);
-  TForm1 form(dir.path());
-  form.show();
-  const auto runSteps = [&](int steps) {
-    form.Button1Click();
-    form.PauseOrResume();
-    for (int i = 0; i < steps; ++i) form.StepPaused();
-    form.StopRun();
-    ASSERT_EQ(form.State(), WindowState::kStopped);
-  };
-  runSteps(40);
-  std::vector<std::string> first;
-  for (const char* name : kBitmaps) first.push_back(ReadFile(dir / name));
-  ClickAt(Surface(form), kBackground);
-  runSteps(25);
-  ASSERT_EQ(form.RunSteps(), 25);
-  const auto shownBitmaps = [&](long long k) {
-    form.ShowStep(k);
-    const std::filesystem::path shown = dir / ("shown" + std::to_string(k));
-    std::filesystem::create_directories(shown);
-    EXPECT_EQ(form.SaveViewsAtShownStep(shown), std::nullopt);
-    std::vector<std::string> bitmaps;
-    for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(shown / name));
-    return bitmaps;
-  };
-  EXPECT_EQ(shownBitmaps(0), first) << "step 0 is what the first run left";
-  std::vector<std::string> second;
-  for (const char* name : kBitmaps) second.push_back(ReadFile(dir / name));
-  EXPECT_NE(second, first);
-  const std::vector<std::string> between = shownBitmaps(10);
-  EXPECT_NE(between, first);
-  EXPECT_NE(between, second);
-  EXPECT_EQ(shownBitmaps(25), second) << "the last step is the views the second run saved";
 }
 
 // Timeline keys pressed while a step is being drawn are merged, the last

@@ -69,19 +69,8 @@ RunPanel::RunPanel(QWidget* parent)
       folder(new QLabel(this)),
       findings(new QPlainTextEdit(this)),
       copy(new QPushButton("Copy", this)) {
-  pause->setToolTip("Pause or resume the run (Space)");
-  step->setToolTip("One step while paused (. or Right)");
-  stop->setToolTip("End the run after its step, log complete and views saved (Escape)");
-  pace->setToolTip("Steps per second ([ slower, ] faster)");
-  reload->setToolTip("A fresh start: read auv.txt and controller.txt again, clear the views and start the noise "
-                     "from its seed (Ctrl+R, F5)");
-  open->setToolTip("Open another scenario folder (Ctrl+O)");
-  noise->setToolTip("The range noise's seed and width, as --seed and --range-noise set them");
-  fit->setToolTip("Fit the four views to the window (F)");
+  // The tooltips of the controls that drive a command are the command's.
   fit->setCheckable(true);
-  saveStep->setToolTip("Save the four views of the step shown as Im1.bmp to Im4.bmp in a folder");
-  exportPlot->setToolTip("Save the plots as a PNG image");
-  exportData->setToolTip("Save every step of the run as CSV");
   copy->setToolTip("Copy what the readers found");
   for (Pace preset(1);; preset = preset.Faster()) {
     pace->addItem(PaceItemText(preset), QString::fromStdString(preset.Text()));
@@ -162,6 +151,7 @@ void RunPanel::ShowFindings(const QStringList& lines) {
   // Each Start shows them again, most often the same: a text set anew is
   // laid out anew, and its selection is lost.
   const QString text = lines.join('\n');
+  readout->setToolTip(text);
   if (text != findings->toPlainText()) findings->setPlainText(text);
   findings->setVisible(!lines.isEmpty());
   copy->setVisible(!lines.isEmpty());

@@ -31,7 +31,8 @@ class RunPanel : public QWidget {
   // The folder on one line, elided in its middle to the panel's width,
   // and in full in its tooltip.
   void ShowFolder(const QString& folder);
-  // The findings, one a line; the box shows only when there are some.
+  // The findings, one a line, also in the readout's tooltip; the box
+  // shows only when there are some.
   void ShowFindings(const QStringList& lines);
 
   QPushButton* const pause;

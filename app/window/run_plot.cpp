@@ -1,5 +1,7 @@
 #include "app/window/run_plot.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 
 #include "app/window/run_trace.h"
 #include "sim/number_format.h"
+#include "sim/output_file.h"
 
 namespace norvo {
 namespace {
@@ -71,24 +74,6 @@ const char* RunPlot::Name(Quantity quantity) {
       break;
   }
   return "";
-}
-
-double RunPlot::Value(const StepSample& step, Quantity quantity) {
-  switch (quantity) {
-    case kRange:
-      return step.d;
-    case kSpeed:
-      return step.after.v;
-    case kHeading:
-      return step.after.theta;
-    case kInput1:
-      return step.u1;
-    case kInput2:
-      return step.u2;
-    case kQuantities:
-      break;
-  }
-  return 0.0;
 }
 
 std::vector<RunPlot::Column> RunPlot::Decimate(const RunTrace& trace, Quantity quantity, int width) {
@@ -234,6 +219,17 @@ void RunPlot::mouseMoveEvent(QMouseEvent* event) {
     pick_(StepAt(event->position().toPoint().x()));
   }
   event->accept();
+}
+
+std::optional<std::string> RunPlot::SavePng(const std::filesystem::path& file) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
+  if (const auto error = WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    return error->message;
+  }
+  return std::nullopt;
 }
 
 }  // namespace norvo

@@ -2,9 +2,13 @@
 
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "app/window/run_trace.h"
 #include "sim/run_setup.h"
 #include "sim/step_sample.h"
 
@@ -12,7 +16,6 @@ class QCheckBox;
 
 namespace norvo {
 
-class RunTrace;
 
 // The quantities of a run against t, drawn with QPainter: the range d,
 // the speed v, the heading θ (radians, as logged), and the inputs u1 and
@@ -24,7 +27,8 @@ class RunTrace;
 // step under it.
 class RunPlot : public QWidget {
  public:
-  enum Quantity { kRange, kSpeed, kHeading, kInput1, kInput2, kQuantities };
+  using Quantity = RunTrace::Quantity;
+  using enum RunTrace::Quantity;
 
   explicit RunPlot(QWidget* parent);
 
@@ -38,6 +42,9 @@ class RunPlot : public QWidget {
   bool IsShown(Quantity quantity) const { return shown_[quantity]; }
   // Asked with the step under a click or a drag.
   void OnPick(std::function<void(long long)> pick) { pick_ = std::move(pick); }
+  // The plots as they are on screen, as a PNG image in `file`; the error,
+  // if any.
+  std::optional<std::string> SavePng(const std::filesystem::path& file);
 
   // The step whose t lies under x, in this widget's pixels.
   long long StepAt(int x) const;
@@ -52,7 +59,7 @@ class RunPlot : public QWidget {
   static std::vector<Column> Decimate(const RunTrace& trace, Quantity quantity, int width);
   // The same for every quantity, in one pass over the trace.
   static std::array<std::vector<Column>, kQuantities> DecimateAll(const RunTrace& trace, int width);
-  static double Value(const StepSample& step, Quantity quantity);
+  static double Value(const StepSample& step, Quantity quantity) { return RunTrace::Value(step, quantity); }
   static const char* Name(Quantity quantity);
 
  protected:

@@ -3,12 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/window/run_plot.h"
-
 namespace norvo {
 namespace {
-
-static_assert(RunTrace::kQuantities == RunPlot::kQuantities);
 
 void Merge(RunTrace::Bucket& into, const RunTrace::Bucket& from) {
   for (int q = 0; q < RunTrace::kQuantities; ++q) {
@@ -18,6 +14,24 @@ void Merge(RunTrace::Bucket& into, const RunTrace::Bucket& from) {
 }
 
 }  // namespace
+
+double RunTrace::Value(const StepSample& step, Quantity quantity) {
+  switch (quantity) {
+    case kRange:
+      return step.d;
+    case kSpeed:
+      return step.after.v;
+    case kHeading:
+      return step.after.theta;
+    case kInput1:
+      return step.u1;
+    case kInput2:
+      return step.u2;
+    case kQuantities:
+      break;
+  }
+  return 0.0;
+}
 
 void RunTrace::Clear() {
   buckets_.clear();
@@ -32,7 +46,7 @@ void RunTrace::Add(const StepSample& step) {
   one.first = steps_;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int q = 0; q < kQuantities; ++q) {
-    const double value = RunPlot::Value(step, static_cast<RunPlot::Quantity>(q));
+    const double value = Value(step, static_cast<Quantity>(q));
     one.least[q] = std::isfinite(value) ? value : nan;
     one.most[q] = one.least[q];
   }

@@ -9,7 +9,7 @@
 namespace norvo {
 
 // What the plots keep of a run: for every `Grain()` steps in a row, the
-// least and greatest of each plotted quantity (RunPlot::Value). A run of up
+// least and greatest of each plotted quantity (RunTrace::Value). A run of up
 // to kMaxBuckets steps is kept step by step; a longer one merges
 // neighbouring buckets two by two each time it fills them, so that the
 // memory stays under 13 MB however long the run, and the plots, which show
@@ -18,7 +18,9 @@ namespace norvo {
 class RunTrace {
  public:
   static constexpr std::size_t kMaxBuckets = std::size_t{1} << 17;
-  static constexpr int kQuantities = 5;  // RunPlot::kQuantities
+  // The quantities plotted, and each one's value at a step.
+  enum Quantity { kRange, kSpeed, kHeading, kInput1, kInput2, kQuantities };
+  static double Value(const StepSample& step, Quantity quantity);
 
   struct Bucket {
     long long first = 0;  // its first step, from 1

@@ -1,0 +1,33 @@
+#include "app/window/file_dialogs.h"
+
+#include <QFileDialog>
+
+namespace norvo {
+namespace {
+
+QString Text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& folder) {
+  return QFileDialog::getExistingDirectory(parent, "Save the views of this step in", Text(folder));
+}
+
+QString ChoosePlotFile(QWidget* parent, const std::filesystem::path& folder) {
+  return QFileDialog::getSaveFileName(parent, "Export the plots", Text(folder / "plot.png"), "PNG image (*.png)");
+}
+
+QString ChooseDataFile(QWidget* parent, const std::filesystem::path& folder) {
+  return QFileDialog::getSaveFileName(parent, "Export the run's data", Text(folder / "run.csv"), "CSV (*.csv)");
+}
+
+QString ChooseScenarioFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal) {
+  QFileDialog dialog(parent, "Open a scenario folder", Text(folder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  modal = &dialog;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+}  // namespace norvo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <filesystem>
+
+class QDialog;
+class QWidget;
+
+namespace norvo {
+
+// The window's file dialogs, each opened on the scenario folder `folder`;
+// each returns what was chosen, empty when nothing was.
+
+// The folder to save the views of the step shown in.
+QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& folder);
+// The PNG file of the plots, plot.png at first.
+QString ChoosePlotFile(QWidget* parent, const std::filesystem::path& folder);
+// The CSV file of the run's steps, run.csv at first.
+QString ChooseDataFile(QWidget* parent, const std::filesystem::path& folder);
+// Another scenario folder, for Open; `modal` holds the dialog while it is on
+// screen, so that a stop request can close it.
+QString ChooseScenarioFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal);
+
+}  // namespace norvo

@@ -1,0 +1,176 @@
+#include "app/window/window_layout.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
+
+#include "app/window/image_widget.h"
+#include "app/window/run_panel.h"
+#include "app/window/run_plot.h"
+#include "app/window/timeline.h"
+
+namespace norvo {
+namespace {
+
+constexpr int kSize = Views::kSize;
+// The timeline's row under the views and view 4's caption.
+constexpr int kTimelineTop = 376 + kSize + 18;
+
+// The fixed layout's places, in pixels of its surface: the views, Start
+// and Memo1 where the 96 dpi layout has them; the panel in the free part
+// right of Memo1 and below views 2 and 3; the plots in the free part
+// below Memo1, between view 4 and the panel; the timeline under the views.
+enum Place { kView1, kView2, kView3, kView4, kStart, kMemo, kPanel, kPlot, kTimeline, kPlaces };
+constexpr QRect kFixed[kPlaces] = {
+    QRect(24, 16, kSize, kSize),
+    QRect(504, 16, kSize, kSize),
+    QRect(880, 16, kSize, kSize),
+    QRect(24, 376, kSize, kSize),
+    QRect(416, 16, 57, 25),
+    QRect(512, 400, 185, 89),
+    QRect(712, 376, 880 + kSize - 712, kSize),
+    QRect(390, 496, 312, 233),
+    QRect(24, kTimelineTop, 880 + kSize - 24, 24),
+};
+// The layout's extent: view 3's right edge and the timeline's bottom edge
+// with the left and top margins again.
+constexpr QSize kSurfaceSize(kFixed[kView3].right() + 1 + 24, kFixed[kTimeline].bottom() + 1 + 8);
+
+// One line naming each view, on screen only: above views 1 to 3, below
+// view 4.
+struct Caption {
+  const char* text;
+  QPoint at;
+};
+constexpr Caption kCaptions[Views::kCount] = {
+    {"1  the world over every range disc", QPoint(kFixed[kView1].left(), 0)},
+    {"2  the last step: targets and its range disc", QPoint(kFixed[kView2].left(), 0)},
+    {"3  the targets: to come, current, done", QPoint(kFixed[kView3].left(), 0)},
+    {"4  the track", QPoint(kFixed[kView4].left(), kFixed[kView4].bottom() + 2)},
+};
+
+// A layout's own area, on which a left click is a click on the background.
+class LayoutSurface : public QWidget {
+ public:
+  explicit LayoutSurface(std::function<void()> clicked) : clicked_(std::move(clicked)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) clicked_();
+  }
+
+ private:
+  std::function<void()> clicked_;
+};
+
+// A scroll area that shows its layout on the window's background, taking
+// no focus: Start has it first.
+QScrollArea* PlainScrollArea(QWidget* window) {
+  auto* area = new QScrollArea(window);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setBackgroundRole(QPalette::Window);
+  return area;
+}
+
+}  // namespace
+
+WindowLayout::WindowLayout(QWidget* window, std::function<void()> background)
+    : window_(window),
+      scrollArea_(PlainScrollArea(window)),
+      surface_(new LayoutSurface(background)),
+      fitScroll_(nullptr),
+      fitArea_(new LayoutSurface(std::move(background))),
+      fitGrid_(new QGridLayout(fitArea_)) {
+  surface_->setFixedSize(kSurfaceSize);
+  // The 96 dpi layout's window and font.
+  window->setWindowTitle("Form1");
+  window->setGeometry(168, 149, 1124, 582);
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  window->setFont(font);
+  // The focused control is marked whatever the style draws of focus
+  // (Fusion only after a key has moved it).
+  window->setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
+                        " background: palette(button); padding: 2px 6px; }");
+}
+
+void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {
+  controls_ = controls;
+  scrollArea_->setWidget(surface_);
+  // Fit's area takes the window's size.
+  fitScroll_ = PlainScrollArea(window_);
+  fitScroll_->setWidgetResizable(true);
+  fitScroll_->setWidget(fitArea_);
+  fitScroll_->hide();
+  auto* fill = new QVBoxLayout(window_);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->setSpacing(0);
+  fill->addWidget(scrollArea_, 1);
+  fill->addWidget(fitScroll_, 1);
+  fill->addWidget(below);
+  controls_.memo->setGeometry(kFixed[kMemo]);
+  for (const Caption& caption : kCaptions) {
+    auto* label = new QLabel(caption.text, surface_);
+    label->setGeometry(QRect(caption.at, QSize(kSize, 15)));
+    label->setForegroundRole(QPalette::PlaceholderText);
+  }
+}
+
+void WindowLayout::PlaceFixed(bool startShown) {
+  fitScroll_->hide();
+  const LaidOutControls& c = controls_;
+  const std::pair<QWidget*, Place> places[] = {
+      {c.images[0], kView1}, {c.images[1], kView2}, {c.images[2], kView3}, {c.images[3], kView4},
+      {c.panel, kPanel},     {c.plot, kPlot},       {c.timeline, kTimeline},
+  };
+  for (const auto& [widget, place] : places) {
+    if (widget->parentWidget() != surface_) widget->setParent(surface_);
+    widget->setGeometry(kFixed[place]);
+    widget->show();
+  }
+  // Start shows in Ready only, in either layout.
+  if (c.start->parentWidget() != surface_) c.start->setParent(surface_);
+  c.start->setGeometry(kFixed[kStart]);
+  c.start->setVisible(startShown);
+  for (ImageWidget* image : c.images) image->SetFitted(false);
+  scrollArea_->show();
+}
+
+void WindowLayout::PlaceFitted(bool startShown) {
+  scrollArea_->hide();
+  const LaidOutControls& c = controls_;
+  // Views 1 and 2 above, 3 and 4 below; the panel and the plots on the
+  // right; the timeline across the bottom.
+  for (ImageWidget* image : c.images) image->SetFitted(true);
+  fitGrid_->addWidget(c.images[0], 0, 0);
+  fitGrid_->addWidget(c.images[1], 0, 1);
+  fitGrid_->addWidget(c.images[2], 1, 0);
+  fitGrid_->addWidget(c.images[3], 1, 1);
+  fitGrid_->addWidget(c.panel, 0, 2);
+  fitGrid_->addWidget(c.plot, 1, 2);
+  fitGrid_->addWidget(c.timeline, 2, 0, 1, 2);
+  fitGrid_->addWidget(c.start, 2, 2, Qt::AlignLeft);
+  fitGrid_->setColumnStretch(0, 3);
+  fitGrid_->setColumnStretch(1, 3);
+  fitGrid_->setColumnStretch(2, 2);
+  fitGrid_->setRowStretch(0, 1);
+  fitGrid_->setRowStretch(1, 1);
+  c.panel->setMinimumWidth(kFixed[kPanel].width());
+  for (QWidget* widget : std::initializer_list<QWidget*>{c.images[0], c.images[1], c.images[2], c.images[3], c.panel,
+                                                         c.plot, c.timeline}) {
+    widget->show();
+  }
+  c.start->setVisible(startShown);
+  fitScroll_->show();
+}
+
+bool WindowLayout::IsBackground(const QObject* object) const { return object == surface_ || object == fitArea_; }
+
+}  // namespace norvo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QRect>
+#include <array>
+#include <functional>
+
+#include "display/views.h"
+
+class QGridLayout;
+class QObject;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace norvo {
+
+class ImageWidget;
+class RunPanel;
+class RunPlot;
+class Timeline;
+
+// The controls that the layouts place.
+struct LaidOutControls {
+  QPushButton* start = nullptr;
+  std::array<ImageWidget*, Views::kCount> images{};
+  QPlainTextEdit* memo = nullptr;
+  RunPanel* panel = nullptr;
+  RunPlot* plot = nullptr;
+  Timeline* timeline = nullptr;
+};
+
+// The window's two layouts. The fixed one puts every control at the place
+// of a 96 dpi layout, on a surface of the layout's size inside a scroll area,
+// so that a small screen scrolls instead of cutting views off. Fit's puts
+// the four views 2 by 2, the panel and the plots on the right and the
+// timeline across the bottom, filling the window and scrolling when the
+// window is smaller than its least size, so that it never makes the window
+// wider. A left click on either's own background is a click on the window's.
+class WindowLayout {
+ public:
+  // Gives `window` the fixed layout's caption, size, font and focus mark,
+  // for both layouts to fill; `background` is called for a click on the
+  // background.
+  WindowLayout(QWidget* window, std::function<void()> background);
+
+  // What the controls are made on; the fixed layout's surface.
+  QWidget* Surface() const { return surface_; }
+  // Takes the controls, places them and the views' captions in the fixed
+  // layout, and puts `below` under both layouts.
+  void Adopt(const LaidOutControls& controls, QWidget* below);
+  // Places the controls in the fixed layout or in Fit's; Start shows when
+  // `startShown`.
+  void PlaceFixed(bool startShown);
+  void PlaceFitted(bool startShown);
+  // Whether `object` is the background of either layout.
+  bool IsBackground(const QObject* object) const;
+
+ private:
+  QWidget* window_;
+  QScrollArea* scrollArea_;
+  QWidget* surface_;
+  QScrollArea* fitScroll_;
+  QWidget* fitArea_;
+  QGridLayout* fitGrid_;
+  LaidOutControls controls_;
+};
+
+}  // namespace norvo

@@ -1,0 +1,278 @@
+// The window's session without a window: what is loaded, the noise, the
+// runs it starts from the event loop, the timeline and the readout.
+#include "app/window/window_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/program_runner.h"
+#include "tests/test_support.h"
+
+namespace norvo {
+namespace {
+
+using testing::FixturesDir;
+using testing::ReadFile;
+using testing::ScratchDir;
+
+const char* const kBitmaps[] = {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
+
+// Starts a run as the window does: its end hands back to the session.
+WindowSession::Outcome Start(WindowSession& session) {
+  return session.Start({[] {}, [&session] { session.EndRun(); }});
+}
+
+// A run to its end, the event loop turning meanwhile.
+void RunToTheEnd(WindowSession& session) {
+  ASSERT_TRUE(Start(session).Done());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session.IsRunning(); }, 60000)) << "the run did not end";
+}
+
+// A run paused at once, `steps` steps made one at a time, then stopped.
+void RunSteps(WindowSession& session, int steps) {
+  ASSERT_TRUE(Start(session).Done());
+  ASSERT_EQ(session.PauseOrResume(), WindowTask::kPauseRun);
+  for (int i = 0; i < steps; ++i) ASSERT_EQ(session.StepPaused(), WindowTask::kStepRun);
+  ASSERT_EQ(session.Stop("Stop"), WindowTask::kStopRun);
+  ASSERT_EQ(session.State(), WindowState::kStopped);
+}
+
+// The endless run of a go-to whose reach is never met.
+void WriteEndlessRun(const ScratchDir& dir) {
+  dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
+  dir.Write("controller.txt", "1\ng 5 5 0\n");
+}
+
+bool Shows(const WindowSession& session, const std::string& text) {
+  return session.Readout(true).find(text) != std::string::npos;
+}
+
+// Four views of the step shown, as saved into a folder of their own.
+std::vector<std::string> ShownBitmaps(WindowSession& session, const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(session.SaveViewsAtShownStep(folder), std::nullopt);
+  std::vector<std::string> bitmaps;
+  for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(folder / name));
+  return bitmaps;
+}
+
+std::vector<std::string> Bitmaps(const std::filesystem::path& folder) {
+  std::vector<std::string> bitmaps;
+  for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(folder / name));
+  return bitmaps;
+}
+
+void ShowStep(WindowSession& session, long long k) {
+  session.RequestStep(k);
+  session.SettleTimeline();
+}
+
+// The seed and width given at start-up, or as the Noise dialog's texts,
+// are read as --seed and --range-noise read them: what they refuse changes
+// nothing; what they take gives the next Start the independent model's log
+// for them, and the readout shows them before and after.
+TEST(WindowSession, NoiseFromStartUpOrFromTextsGivesTheLogOfTheCommandLine) {
+  const struct {
+    const char* seed;
+    const char* width;
+  } refused[] = {{"", "0.05"},    {"-1", "0.05"},   {"4294967296", "0.05"}, {"4.2", "0.05"}, {"x", "0.05"},
+                 {"4242", ""},    {"4242", "-1"},   {"4242", "inf"},        {"4242", "nan"}, {"4242", "0,05"}};
+  for (const bool fromText : {false, true}) {
+    SCOPED_TRACE(fromText ? "texts" : "start-up");
+    const ScratchDir dir;
+    dir.CopyScenario(FixturesDir() / "golden/seeded");
+    WindowSession session(dir.path());
+    EXPECT_TRUE(Shows(session, "range noise seed 1, width 1e-06\n")) << session.Readout(true);
+    if (fromText) {
+      for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.seed) + " / " + c.width);
+        const std::optional<QString> why = session.SetRangeNoise(QString(c.seed), QString(c.width));
+        ASSERT_TRUE(why.has_value());
+        EXPECT_FALSE(why->isEmpty());
+        EXPECT_TRUE(Shows(session, "range noise seed 1, width 1e-06\n")) << session.Readout(true);
+      }
+      EXPECT_EQ(session.SetRangeNoise(" 4242 ", "5e-2"), std::nullopt);
+    } else {
+      session.SetRangeNoise(4242, 0.05);
+    }
+    EXPECT_TRUE(Shows(session, "range noise seed 4242, width 0.05\n")) << session.Readout(true);
+    ASSERT_TRUE(Start(session).Done());
+    EXPECT_TRUE(session.SetRangeNoise("7", "0").has_value()) << "not during a run";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.IsRunning(); }, 60000)) << "the run did not end";
+    EXPECT_TRUE(ReadFile(dir / "data.txt") == ReadFile(FixturesDir() / "golden/seeded/data.txt"));
+    EXPECT_TRUE(Shows(session, "range noise seed 4242, width 0.05\n")) << session.Readout(true);
+  }
+}
+
+TEST(WindowSession, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  WindowSession session(dir.path());
+  RunToTheEnd(session);
+  ASSERT_EQ(session.commands().current, session.commands().count());
+  EXPECT_TRUE(Shows(session, "Reload runs it again"));
+
+  dir.Write("controller.txt", "2\nu 0.1 0.1 0.2\nu 0 0 0.1\n");
+  ASSERT_TRUE(session.Reload().Done());
+  EXPECT_EQ(session.State(), WindowState::kReady);
+  EXPECT_EQ(session.commands().count(), 2);
+  EXPECT_EQ(session.commands().current, 0);
+  RunToTheEnd(session);
+  EXPECT_EQ(session.commands().current, 2);
+
+  std::filesystem::remove(dir / "auv.txt");
+  const WindowSession::Outcome failed = session.Reload();
+  EXPECT_TRUE(failed.applied);
+  ASSERT_TRUE(failed.error.has_value());
+  EXPECT_TRUE(failed.error->starts_with("cannot open auv.txt: No such file or directory")) << *failed.error;
+  EXPECT_EQ(session.State(), WindowState::kDone);
+  EXPECT_EQ(session.commands().count(), 2);
+  EXPECT_EQ(session.commands().current, 2) << "the loaded list is kept as it was";
+}
+
+// Start, Reload and Open during a run, and Pause, Step and Stop without
+// one, do nothing and tell no error.
+TEST(WindowSession, ActionsThatDoNotApplyNowDoNothing) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  WindowSession session(dir.path());
+  EXPECT_EQ(session.PauseOrResume(), WindowTask::kNone);
+  EXPECT_EQ(session.StepPaused(), WindowTask::kNone);
+  EXPECT_EQ(session.Stop("Stop"), WindowTask::kNone);
+  EXPECT_EQ(session.Position(), std::nullopt);
+  ASSERT_TRUE(Start(session).Done());
+  ASSERT_EQ(session.PauseOrResume(), WindowTask::kPauseRun);
+  const WindowSession::Outcome during[] = {Start(session), session.Reload(), session.Open(dir.path())};
+  for (const WindowSession::Outcome& outcome : during) {
+    EXPECT_FALSE(outcome.applied);
+    EXPECT_EQ(outcome.error, std::nullopt);
+  }
+  EXPECT_FALSE(session.MayOpen());
+  EXPECT_FALSE(session.BackgroundClick());
+  EXPECT_EQ(session.State(), WindowState::kPaused);
+  session.Stop("Stop");
+  EXPECT_TRUE(session.MayOpen());
+  EXPECT_TRUE(session.BackgroundClick());
+  EXPECT_EQ(session.State(), WindowState::kReady);
+}
+
+// The views at step k of a run are drawn again from its samples: for k of
+// 1, 100, half the run and its end they are the bitmaps that --batch
+// --max-steps k writes, and scrubbing leaves the run's own files alone.
+TEST(WindowSession, TheViewsAtAnyStepAreTheBitmapsOfABatchRunOfThatManySteps) {
+  for (const char* scenario : {"basic", "edge", "readers"}) {
+    SCOPED_TRACE(scenario);
+    const ScratchDir dir;
+    dir.CopyScenario(FixturesDir() / "golden" / scenario);
+    WindowSession session(dir.path());
+    RunToTheEnd(session);
+    const long long steps = session.RunSteps();
+    ASSERT_GT(steps, 200);
+    std::vector<std::string> saved;
+    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) saved.push_back(ReadFile(dir / name));
+    // Backwards and forwards: from fresh views and on from an earlier step.
+    for (const long long k : {steps / 2, 1LL, 100LL, steps, steps / 2}) {
+      SCOPED_TRACE(k);
+      ShowStep(session, k);
+      EXPECT_EQ(session.ShownStep(), k);
+      const std::filesystem::path batch = dir / ("batch" + std::to_string(k));
+      std::filesystem::create_directories(batch);
+      for (const char* name : {"auv.txt", "controller.txt"}) {
+        std::filesystem::copy_file(dir / name, batch / name, std::filesystem::copy_options::overwrite_existing);
+      }
+      ASSERT_EQ(testing::RunSimulator({"--batch", "--max-steps", std::to_string(k), batch.string()}).status, 0);
+      EXPECT_EQ(ShownBitmaps(session, dir / ("shown" + std::to_string(k))), Bitmaps(batch));
+    }
+    ShowStep(session, steps / 3);
+    std::size_t i = 0;
+    for (const char* name : {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+      EXPECT_EQ(ReadFile(dir / name), saved[i++]) << name << " is the whole run's";
+    }
+    session.views().BringUpToDate();
+    EXPECT_NE(session.ShownViews().images[0].Picture(), session.views().images[0].Picture());
+  }
+}
+
+// A Start after a stopped run draws on its pictures: the timeline of the
+// second run starts from the first run's views (step 0) and ends at the
+// bitmaps the second run saved, all drawn again from the kept steps.
+TEST(WindowSession, TheTimelineOfALaterStartStartsFromTheViewsTheEarlierRunLeft) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  WindowSession session(dir.path());
+  RunSteps(session, 40);
+  const std::vector<std::string> first = Bitmaps(dir.path());
+  ASSERT_TRUE(session.BackgroundClick());
+  RunSteps(session, 25);
+  ASSERT_EQ(session.RunSteps(), 25);
+  EXPECT_TRUE(Shows(session, "a further Start")) << session.Readout(true);
+  ShowStep(session, 0);
+  EXPECT_EQ(ShownBitmaps(session, dir / "shown0"), first) << "step 0 is what the first run left";
+  const std::vector<std::string> second = Bitmaps(dir.path());
+  EXPECT_NE(second, first);
+  ShowStep(session, 10);
+  const std::vector<std::string> between = ShownBitmaps(session, dir / "shown10");
+  EXPECT_NE(between, first);
+  EXPECT_NE(between, second);
+  ShowStep(session, 25);
+  EXPECT_EQ(ShownBitmaps(session, dir / "shown25"), second) << "the last step is the views the second run saved";
+}
+
+// The timeline's keys from the step it goes to, clamped to the run; the
+// last step shows at once, an earlier one is drawn. They do nothing while
+// the steps go on, and Right at the live end of a paused run is Step.
+TEST(WindowSession, TheTimelineMovesWithinTheRunAndOnlyWhileTheStepsAreHeld) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  WindowSession session(dir.path());
+  using Move = WindowSession::TimelineMove;
+  using Request = WindowSession::TimelineRequest;
+  EXPECT_EQ(session.MoveTimeline(Move::kBack), Request::kNone) << "no run yet";
+  ASSERT_TRUE(Start(session).Done());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session.Position()->steps > 30; }, 5000));
+  EXPECT_EQ(session.MoveTimeline(Move::kBack), Request::kNone) << "while the steps go on";
+  EXPECT_TRUE(session.ForwardIsStep());
+  ASSERT_EQ(session.PauseOrResume(), WindowTask::kPauseRun);
+  const long long steps = session.RunSteps();
+  ASSERT_GT(steps, 0);
+  const long long page = std::max<long long>(1, steps / 20);
+  EXPECT_TRUE(session.ForwardIsStep()) << "at the live end";
+  const struct {
+    Move move;
+    long long from;
+    long long to;
+  } cases[] = {
+      {Move::kBack, steps, steps - 1}, {Move::kBack, 0, 0},           {Move::kOn, 0, 1},
+      {Move::kOn, steps, steps},       {Move::kToStart, steps, 0},    {Move::kToEnd, 0, steps},
+      {Move::kPageBack, steps, steps - page}, {Move::kPageBack, 0, 0}, {Move::kPageOn, 0, page},
+      {Move::kPageOn, steps - 1, steps},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.move)) + " from " + std::to_string(c.from));
+    ShowStep(session, c.from);
+    const Request request = session.MoveTimeline(c.move);
+    EXPECT_EQ(request, c.to == steps ? Request::kLastStep : Request::kDrawing);
+    EXPECT_EQ(session.TimelineStep(), c.to);
+    session.SettleTimeline();
+    EXPECT_EQ(session.ShownStep(), c.to);
+    EXPECT_EQ(session.ForwardIsStep(), c.to == steps);
+  }
+  // Steps asked for before the last is drawn replace it.
+  ShowStep(session, steps);
+  session.RequestStep(1);
+  session.RequestStep(2);
+  EXPECT_TRUE(session.TimelineDrawing());
+  EXPECT_EQ(session.TimelineStep(), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session.TimelineDrawing(); }, 5000)) << "drawn from the event loop";
+  EXPECT_EQ(session.ShownStep(), 2);
+  EXPECT_TRUE(Shows(session, "timeline at step 2 of " + std::to_string(steps))) << session.Readout(true);
+  session.Stop("Stop");
+}
+
+}  // namespace
+}  // namespace norvo
