@@ -478,7 +478,10 @@ std::optional<std::string> RunPlot::Export(const std::filesystem::path& file, co
     }
     if (!image.save(&buffer, "PNG")) return "cannot write " + name + ": no PNG made";
   }
-  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (const auto error = WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    return error->message;
+  }
+  return std::nullopt;
 }
 
 }  // namespace norvo
