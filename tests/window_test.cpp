@@ -1056,6 +1056,11 @@ TEST(Window, FitShowsEveryPartWithViewsOfOneSizeDownToTheSmallestWindow) {
     EXPECT_LE(timeline.left() - onWindow(form.Button1).right(), 40);
     EXPECT_GE(form.timeline->slider->width(), window.width() / 3);
     EXPECT_GE(form.plot->height(), 100);
+    // The readout keeps four lines, the findings three (eight when there
+    // is room).
+    EXPECT_GE(form.panel->readout->height(), 4 * form.panel->readout->fontMetrics().lineSpacing());
+    ASSERT_TRUE(form.panel->findings->isVisible());
+    EXPECT_GE(form.panel->findings->viewport()->height(), 3 * form.panel->findings->fontMetrics().lineSpacing());
   }
   // A zoomed view stays in its square, however far it is dragged: the
   // picture covers the square, which the clipping keeps it to.
@@ -1564,6 +1569,10 @@ TEST(Window, TheReadoutElidesTheFolderAndTheFindingsCanBeCopied) {
   const QString findings = form.panel->findings->toPlainText();
   EXPECT_TRUE(findings.contains("auv.txt:3: cx is 1, read from the start of \"1,5\"")) << findings.toStdString();
   EXPECT_TRUE(findings.contains("controller.txt:2: u2 is 0, read from the start of \"0,08\"")) << findings.toStdString();
+  // Eight lines show at once, above the scroll bar the long lines bring.
+  const QPlainTextEdit& box = *form.panel->findings;
+  EXPECT_TRUE(box.horizontalScrollBar()->isVisible());
+  EXPECT_GE(box.viewport()->height(), 8 * box.fontMetrics().lineSpacing());
   form.panel->copy->click();
   EXPECT_EQ(QApplication::clipboard()->text(), findings);
 }

@@ -218,7 +218,7 @@ void WindowLayout::PlaceFitted(bool startShown) {
     fitViews_ = new FitViews(fitArea_);
     fitGrid_->addWidget(fitViews_, 0, 0);
     auto* right = new QVBoxLayout;
-    right->setSpacing(4);
+    right->setSpacing(2);
     fitGrid_->addLayout(right, 0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
@@ -244,9 +244,10 @@ void WindowLayout::PlaceFitted(bool startShown) {
   fitBottom_->addSpacing(24);
   fitBottom_->addWidget(c.timeline, 1);
   c.plot->setMinimumHeight(100);
-  // The text box: three lines, the rest of the height to the readout and
-  // the plots.
-  c.memo->setFixedHeight(3 * c.memo->fontMetrics().lineSpacing() + 12);
+  // The text box: two lines, the rest of the height to the readout and
+  // the plots (and the findings' eight lines, which 880 by 480 is just tall
+  // enough for).
+  c.memo->setFixedHeight(2 * c.memo->fontMetrics().lineSpacing() + 12);
   // Room for the panel's widest row of buttons; the rest of the width
   // goes to the views.
   c.panel->setMinimumWidth(c.panel->minimumSizeHint().width());
