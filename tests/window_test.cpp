@@ -1404,7 +1404,7 @@ TEST(Window, ThePlotsTimeAxisZoomsAndShowsTheValuesOfTheSpan) {
 // the widest.
 TEST(Window, ThePlotsScaleLabelsFitTheirMargin) {
   RunTrace trace;
-  for (const double d : {-1.224e+04, 3.0, 2.5e+07}) {
+  for (const double d : {-1.224e+04, 3.0, 2.5e+07, -1.234e+300}) {
     StepSample step;
     step.k = trace.Steps() + 1;
     step.d = d;
@@ -1416,7 +1416,7 @@ TEST(Window, ThePlotsScaleLabelsFitTheirMargin) {
   QFont small = plot.font();
   small.setPixelSize(10);
   const QFontMetrics metrics(small);
-  for (const char* label : {"-1.224e+04", "2.5e+07"}) {
+  for (const char* label : {"-1.224e+04", "2.5e+07", "-1.234e+300"}) {
     EXPECT_GT(plot.PlotArea().left(), metrics.horizontalAdvance(label)) << label;
   }
 }

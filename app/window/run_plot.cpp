@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -239,19 +240,10 @@ QRect RunPlot::AreaIn(const QRect& whole, const Style& style) const {
   QFont small = font();
   small.setPixelSize(style.fontPixels);
   const QFontMetrics metrics(small);
-  // Room for the widest scale label of the bands shown, so that none is
-  // clipped.
-  int left = metrics.horizontalAdvance("-0.000e+00") + 8;
-  if (trace_ != nullptr && trace_->Steps() > 0) {
-    const auto [first, last] = ShownSteps();
-    const auto decimated = DecimateAll(*trace_, std::max(1, whole.width() / 2), first, last);
-    for (int q = 0; q < kQuantities; ++q) {
-      if (!shown_[static_cast<std::size_t>(q)]) continue;
-      const auto [least, most] = Extent(decimated[static_cast<std::size_t>(q)]);
-      if (std::isnan(least)) continue;
-      left = std::max({left, metrics.horizontalAdvance(Number(least)) + 8, metrics.horizontalAdvance(Number(most)) + 8});
-    }
-  }
+  // Room for the widest scale label there can be, four digits as 'g'
+  // writes them ("-1.234e+308"), so that none is clipped whatever the
+  // values, at no cost per paint.
+  const int left = metrics.horizontalAdvance("-8.888e+888") + 8;
   const int top = style.onScreen ? kTopMargin : 2 * metrics.height() + 8;
   // The tick labels, then the axis name.
   const int bottom = 2 * metrics.height() + 6;
@@ -298,7 +290,10 @@ void RunPlot::Paint(QPainter& painter, const QRect& whole, const Style& style) c
     painter.drawText(area, Qt::AlignCenter, "the plots of the run show here");
     return;
   }
-  const auto [first, last] = ShownSteps();
+  // Not a structured binding: clang takes none into a lambda.
+  const std::pair<long long, long long> span = ShownSteps();
+  const long long first = span.first;
+  const long long last = span.second;
   const auto xOf = [&](long long k) {
     const double along = last == first ? 0.0 : static_cast<double>(k - first) / static_cast<double>(last - first);
     return area.left() + std::clamp(along, 0.0, 1.0) * (area.width() - 1) + 0.5;
@@ -320,7 +315,10 @@ void RunPlot::Paint(QPainter& painter, const QRect& whole, const Style& style) c
     painter.setPen(style.onScreen ? palette().midlight().color() : QColor(200, 200, 200));
     if (b > 0) painter.drawLine(band.left(), band.top(), band.right(), band.top());
     painter.setPen(kColours[q]);
-    const auto [least, most] = q == kHeading ? std::pair{-std::numbers::pi, std::numbers::pi} : Extent(columns);
+    const std::pair<double, double> extent =
+        q == kHeading ? std::pair{-std::numbers::pi, std::numbers::pi} : Extent(columns);
+    const double least = extent.first;
+    const double most = extent.second;
     if (std::isnan(least)) continue;
     const auto y = [&](double value) {
       return band.bottom() - 2 - (value - least) / (most - least) * (band.height() - 4);
