@@ -1,5 +1,6 @@
 #include "app/window/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <array>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "app/window/noise_dialog.h"
 #include "app/window/run_panel.h"
 #include "app/window/run_plot.h"
+#include "app/window/text_keys.h"
 #include "app/window/timeline.h"
 #include "app/window/window_commands.h"
 #include "app/window/window_layout.h"
@@ -55,10 +58,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, panel->pause);
-  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->noise,
-                               panel->fit, panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
-    button->installEventFilter(this);
-  }
+  // Return presses a button or toggles a check box (eventFilter).
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) {
     image->OnHover([this](std::optional<QPointF> pixel) { ShowCursorAt(pixel); });
   }
@@ -155,9 +156,21 @@ void TForm1::Button1Click() {
   Refresh();
 }
 
+QWidget* TForm1::FocusAfterRun() const {
+  // The timeline's keys only look at the run; Reload or Start there would
+  // take a key meant for the run and lose it.
+  return timeline->slider->isEnabled() ? static_cast<QWidget*>(timeline->slider) : panel->reload;
+}
+
 void TForm1::OnRunEnded() {
   const std::vector<RunMessage> messages = session_.EndRun();
   UpdateControls();
+  // The focus leaves the run's controls for the timeline, wherever it was
+  // but in Memo1, whose text stays the person's.
+  if (!Memo1->hasFocus() && isActiveWindow()) {
+    timeline->slider->setEnabled(session_.TimelineMoves());
+    FocusAfterRun()->setFocus(Qt::OtherFocusReason);
+  }
   Refresh();
   // Every message reaches standard error first, so that a stop that closes
   // the boxes loses none.
@@ -368,16 +381,18 @@ void TForm1::UpdateControls() {
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it
   // lands. It goes to the control of the new state first: Pause during a
-  // run, Reload after it.
+  // run, the timeline after it.
   QWidget* const focused = QApplication::focusWidget();
   bool focusLeaves = focused == Button1 && !shown.start;
   for (const auto& [widget, on] : enabled) focusLeaves = focusLeaves || (focused == widget && !on);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on || widget == focused);
-  if (focusLeaves) (shown.pause ? panel->pause : panel->reload)->setFocus(Qt::TabFocusReason);
+  if (focusLeaves) (shown.pause ? panel->pause : FocusAfterRun())->setFocus(Qt::TabFocusReason);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on);
   Button1->setVisible(shown.start);
   panel->ShowPaused(shown.resumeText);
-  for (QAction* action : {commands_->pause, commands_->step, commands_->stop}) action->setEnabled(IsRunning());
+  // Space stays the window's in every state (WindowCommands).
+  commands_->pause->setEnabled(true);
+  for (QAction* action : {commands_->step, commands_->stop}) action->setEnabled(IsRunning());
   const bool aRun = !session_.History().Empty();
   for (QPushButton* button : {panel->saveStep, panel->exportData, panel->exportPlot}) button->setEnabled(aRun);
   for (QAction* action : {commands_->saveStep, commands_->exportData, commands_->exportPlot}) action->setEnabled(aRun);
@@ -401,15 +416,18 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  // A command's key is Memo1's while it has the focus; the menu and the
-  // buttons trigger the command still.
+  // A command's key that is text is Memo1's while it has the focus; the
+  // menu and the buttons trigger the command still. Memo1 claims most of
+  // these itself: this is for those a text box may leave to a shortcut.
   if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched) != nullptr && Memo1->hasFocus()) {
-    return true;
+    const QKeySequence& key = static_cast<QShortcutEvent*>(event)->key();
+    if (key.count() == 1 && IsTextKey(key[0])) return true;
   }
-  // Return and Enter press a focused button, as Space does.
+  // Return and Enter press a focused button and toggle a check box; Space
+  // never does (WindowCommands).
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    auto* button = qobject_cast<QPushButton*>(watched);
+    auto* button = qobject_cast<QAbstractButton*>(watched);
     if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
       button->animateClick();
       return true;
@@ -425,7 +443,24 @@ bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
            event->type() == QEvent::MouseButtonDblClick;
   }
   const auto* widget = qobject_cast<const QWidget*>(receiver);
-  return widget != nullptr && (widget == Memo1 || Memo1->isAncestorOf(widget));
+  if (widget == nullptr || (widget != Memo1 && !Memo1->isAncestorOf(widget))) return false;
+  // Memo1 holds its text for after the run; Tab and the window's commands
+  // act at once and are never replayed.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+    return !IsCommandKey(static_cast<const QKeyEvent*>(event)->keyCombination());
+  }
+  return true;
+}
+
+bool TForm1::IsCommandKey(QKeyCombination key) const {
+  if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return true;
+  if (IsTextKey(key)) return false;
+  const QKeySequence sequence(key);
+  for (const QAction* action : actions()) {
+    if (action->shortcuts().contains(sequence)) return true;
+  }
+  return false;
 }
 
 void TForm1::ReportAndShowError(const std::string& message) {

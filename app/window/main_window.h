@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QKeyCombination>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -56,8 +57,8 @@ struct TForm1Session {
 //
 // A run is driven from the event loop (WindowRun), so that the window
 // takes the run controls, resizing, scrolling and close requests at once.
-// Clicks on the background and input to Memo1 made during a run are held
-// and take effect after it.
+// Clicks on the background and what is typed into Memo1 during a run are
+// held and take effect after it; Tab and the commands' keys act at once.
 //
 // The states and what each action leads to are RunControl's: Ready (Start
 // shown) -> Start -> Running <-> Paused -> Done, Stopped or Failed (Start
@@ -203,6 +204,8 @@ class TForm1 : private TForm1Session, public QWidget {
   // Connects the commands to what they do, and the menu.
   void ConnectCommands();
   void OnRunEnded();
+  // Where the focus goes when a run ends: the timeline, when it moves.
+  QWidget* FocusAfterRun() const;
   void OpenChosenFolder();
   // The Noise dialog: the seed and width, for the next Start.
   void ChooseNoise();
@@ -230,6 +233,8 @@ class TForm1 : private TForm1Session, public QWidget {
   void ReportAndShowError(const std::string& message);
   // Holds back a click on the background and input to Memo1 during a run.
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
+  // Tab, or a key of one of the window's commands that is not text.
+  bool IsCommandKey(QKeyCombination key) const;
   // The previews of the loaded world, shown while a view has no picture.
   void ShowPreviews();
   // What the timeline shows of a step asked for.

@@ -19,8 +19,10 @@ class WindowCommands {
   // The actions, on `window`, which takes their keys.
   explicit WindowCommands(QWidget* window);
 
-  // The run's: Space, '.' and Escape, only while a run goes on (in Ready
-  // a focused Start takes its Space as a button does).
+  // The run's: Space, '.' and Escape. Space is Pause and Resume and
+  // nothing else: it is always the window's, so that it never presses a
+  // focused button (Return and a click do); it does nothing when no run
+  // goes. '.' and Escape act only while a run goes on.
   QAction* const pause;
   QAction* const step;
   QAction* const stop;
