@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,10 +13,12 @@
 #include <QPushButton>
 #include <QShortcutEvent>
 #include <array>
+#include <system_error>
 #include <utility>
 
 #include "app/common/report_error.h"
 #include "app/window/file_dialogs.h"
+#include "app/window/focus_return.h"
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"
 #include "app/window/noise_dialog.h"
@@ -106,17 +109,23 @@ void TForm1::ConnectCommands() {
   on(c.reload, [this] { Reload(); });
   on(c.fit, [this] { SetFit(!fit_, true); });
   on(c.marker, [this] { SetMarkerShown(!markerShown_); });
-  // A save or an export: where, asked with `choose`, then written by `write`.
-  const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write) {
-    return [this, choose, write] {
+  // An export: where, asked with `choose` (which asks before it replaces a
+  // file), then written by `write`, and said in the status line.
+  const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write, QString done) {
+    return [this, choose, write, done] {
+      const FocusReturn kept(this, [this] { return FocusFallback(); });
       const QString chosen = choose(this, session_.folder());
       if (chosen.isEmpty()) return;
-      if (const auto error = (this->*write)(chosen.toStdString())) ShowError(QString::fromStdString(*error));
+      if (const auto error = (this->*write)(chosen.toStdString())) {
+        ShowError(QString::fromStdString(*error));
+      } else {
+        ShowDone(done.arg(QDir::toNativeSeparators(chosen)));
+      }
     };
   };
-  on(c.saveStep, save(&ChooseViewsFolder, &TForm1::SaveViewsAtShownStep));
-  on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot));
-  on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData));
+  on(c.saveStep, [this] { SaveChosenViews(); });
+  on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot, "Exported the plots to %1"));
+  on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData, "Exported the run's data to %1"));
   using Move = WindowSession::TimelineMove;
   const std::pair<QAction*, Move> moves[] = {
       {c.back, Move::kBack}, {c.first, Move::kToStart}, {c.last, Move::kToEnd},
@@ -133,6 +142,48 @@ void TForm1::ConnectCommands() {
     commands_->ShowMenu(this, mapToGlobal(at));
   });
   setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TForm1::SaveChosenViews() {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  const long long step = TimelineStep();
+  const QString chosen = ChooseViewsFolder(this, session_.ViewsFolderForShownStep(), step, modal_);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path folder = chosen.toStdString();
+  const QString shown = QDir::toNativeSeparators(chosen);
+  if (const std::vector<std::string> there = WindowSession::BitmapsIn(folder); !there.empty()) {
+    QStringList names;
+    for (const std::string& name : there) names << QString::fromStdString(name);
+    std::error_code error;
+    const bool runs = std::filesystem::equivalent(folder, session_.folder(), error);
+    QMessageBox box(QMessageBox::Question, kApplicationTitle,
+                    QString("%1 in %2 will be replaced by the views of step %3.%4")
+                        .arg(names.join(", "), shown)
+                        .arg(step)
+                        .arg(runs ? " They are the run's own bitmaps, saved at its end." : ""),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText("Replace");
+    box.setDefaultButton(QMessageBox::Cancel);
+    modal_ = &box;
+    if (box.exec() != QMessageBox::Yes) return;
+  }
+  if (const std::optional<std::string> error = SaveViewsAtShownStep(folder)) {
+    ShowError(QString::fromStdString(*error));
+    return;
+  }
+  ShowDone(QString("Saved the views of step %1 as Im1.bmp to Im4.bmp in %2").arg(ShownStep()).arg(shown));
+  Refresh();
+}
+
+void TForm1::ShowDone(const QString& text) {
+  statusNote_ = text;
+  status->setText(text);
+}
+
+QWidget* TForm1::FocusFallback() const {
+  if (Button1->isVisible()) return Button1;
+  if (panel->pause->isEnabled()) return panel->pause;
+  return FocusAfterRun();
 }
 
 void TForm1::Button1Click() {
@@ -249,6 +300,7 @@ bool TForm1::OpenFolder(const QString& folder) {
 
 void TForm1::OpenChosenFolder() {
   if (!session_.MayOpen()) return;
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   const QString chosen = ChooseScenarioFolder(this, session_.folder(), modal_);
   if (!chosen.isEmpty()) OpenFolder(chosen);
 }
@@ -271,11 +323,12 @@ bool TForm1::SetRangeNoise(const QString& seed, const QString& width, QString* w
 
 void TForm1::ChooseNoise() {
   if (IsRunning()) return;
-  NoiseDialog dialog(this, QString::number(session_.Seed()), QString::fromStdString(RealText(session_.NoiseWidth())));
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  // OK sets the noise, or the dialog stays open and says why not.
+  NoiseDialog dialog(this, QString::number(session_.Seed()), QString::fromStdString(RealText(session_.NoiseWidth())),
+                     [this](const QString& seed, const QString& width) { return session_.SetRangeNoise(seed, width); });
   modal_ = &dialog;
-  if (dialog.exec() != QDialog::Accepted) return;
-  QString why;
-  if (!SetRangeNoise(dialog.Seed(), dialog.Width(), &why)) ShowError(why);
+  if (dialog.exec() == QDialog::Accepted) Refresh();
 }
 
 void TForm1::RunFrame() {
@@ -352,7 +405,7 @@ std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file)
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
   if (!pixel) {
-    status->clear();
+    status->setText(statusNote_);
     return;
   }
   const QPointF world = WorldPoint(*pixel);
@@ -363,6 +416,8 @@ void TForm1::SetFit(bool fit, bool remember) {
   if (remember) settings_.RememberFit(fit);
   panel->fit->setChecked(fit);
   if (fit == fit_) return;
+  // The controls change parents, which takes the focus off them.
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   fit_ = fit;
   if (fit_) {
     layout_->PlaceFitted(session_.Shown().start);
@@ -469,6 +524,7 @@ void TForm1::ReportAndShowError(const std::string& message) {
 }
 
 void TForm1::ShowError(const QString& message) {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, this);
   modal_ = &box;
   box.exec();

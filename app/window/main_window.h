@@ -141,7 +141,7 @@ class TForm1 : private TForm1Session, public QWidget {
   // The views on screen, at the step shown.
   const Views& ShownViews() const { return session_.ShownViews(); }
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
-  // `folder`, which must exist; the run's own bitmaps are not touched.
+  // `folder`, made when missing (WindowSession::SaveViewsAtShownStep).
   // Returns the error, if any.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder) {
     return session_.SaveViewsAtShownStep(folder);
@@ -206,6 +206,15 @@ class TForm1 : private TForm1Session, public QWidget {
   void OnRunEnded();
   // Where the focus goes when a run ends: the timeline, when it moves.
   QWidget* FocusAfterRun() const;
+  // Where it goes back to when the control that had it before a dialog,
+  // a box or Fit can no longer take it: never Memo1.
+  QWidget* FocusFallback() const;
+  // "Save views at this step…": step-K in the scenario folder proposed,
+  // and a question before bitmaps there are replaced.
+  void SaveChosenViews();
+  // A save or export done, in the status line until the next one; the
+  // cursor's place shows over it while the cursor is on a view.
+  void ShowDone(const QString& text);
   void OpenChosenFolder();
   // The Noise dialog: the seed and width, for the next Start.
   void ChooseNoise();
@@ -253,6 +262,7 @@ class TForm1 : private TForm1Session, public QWidget {
   QElapsedTimer plotFrame_;
   QElapsedTimer textFrame_;
   std::unique_ptr<InputDeferral> heldInput_;
+  QString statusNote_;
   bool closeRequested_ = false;
   // Inside closeEvent, where a close() of its own would be ignored.
   bool inCloseEvent_ = false;
