@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <filesystem>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -170,6 +174,80 @@ TEST(WindowKeys, DuringARunMemo1HoldsItsTextAndTheCommandsActAtOnce) {
   form.Memo1->setFocus();
   QTest::keyClick(form.Memo1, Qt::Key_F5);
   EXPECT_TRUE(form.History().Empty()) << "F5 reloads from Memo1";
+}
+
+// Closes whatever modal widget or popup menu comes up next, keeping the
+// texts of the menu's actions.
+class CloseWhatOpens {
+ public:
+  CloseWhatOpens() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (const QAction* action : menu->actions()) menuTexts_.push_back(action->text().toStdString());
+        menu->close();
+      } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++closed_;
+        dialog->reject();
+      }
+    });
+    timer_.start();
+  }
+  const std::vector<std::string>& menuTexts() const { return menuTexts_; }
+  int closed() const { return closed_; }
+
+ private:
+  QTimer timer_;
+  std::vector<std::string> menuTexts_;
+  int closed_ = 0;
+};
+
+TEST(WindowKeys, TheMenuKeysOpenTheMenuAndTheFocusComesBackAfterFDialogsAndBoxes) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  TForm1 form(dir.path());
+  ASSERT_TRUE(ShowActive(form));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } menuKeys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const auto& m : menuKeys) {
+    SCOPED_TRACE(m.key);
+    form.panel->open->setFocus();
+    const CloseWhatOpens closer;
+    QTest::keyClick(form.panel->open, m.key, m.modifiers);
+    EXPECT_NE(std::find(closer.menuTexts().begin(), closer.menuTexts().end(), "Fit the views to the window"),
+              closer.menuTexts().end());
+    EXPECT_EQ(QApplication::focusWidget(), form.panel->open);
+  }
+  // F moves the controls into Fit's layout and back, the focus with them.
+  form.panel->open->setFocus();
+  QTest::keyClick(form.panel->open, Qt::Key_F);
+  ASSERT_TRUE(form.Fit());
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->open);
+  QTest::keyClick(form.panel->open, Qt::Key_F);
+  ASSERT_FALSE(form.Fit());
+  EXPECT_EQ(QApplication::focusWidget(), form.panel->open);
+  // The Noise dialog cancelled, and an error box: Reload of a folder whose
+  // controller.txt has gone.
+  {
+    const CloseWhatOpens closer;
+    form.panel->noise->setFocus();
+    QTest::keyClick(form.panel->noise, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.closed() == 1; }, 5000));
+    // The control the window gives the focus to once it is active again.
+    EXPECT_EQ(form.focusWidget(), form.panel->noise);
+    ASSERT_TRUE(ShowActive(form));
+    EXPECT_EQ(QApplication::focusWidget(), form.panel->noise);
+    std::filesystem::remove(dir / "controller.txt");
+    form.panel->open->setFocus();
+    QTest::keyClick(form.panel->open, Qt::Key_F5);
+    EXPECT_EQ(closer.closed(), 2) << "the error box";
+    EXPECT_EQ(form.focusWidget(), form.panel->open);
+    ASSERT_TRUE(ShowActive(form));
+    EXPECT_EQ(QApplication::focusWidget(), form.panel->open);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,13 +136,29 @@ void TForm1::ConnectCommands() {
     const Move move = entry.second;
     on(entry.first, [this, move] { FollowTimeline(session_.MoveTimeline(move)); });
   }
-  // The same, as a menu on a right click anywhere but in Memo1.
-  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    commands_->marker->setChecked(markerShown_);
-    commands_->fit->setChecked(fit_);
-    commands_->ShowMenu(this, mapToGlobal(at));
-  });
+  // The same, as a menu on a right click anywhere but in Memo1, and from
+  // the keyboard at the focused control.
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowContextMenu(mapToGlobal(at)); });
   setContextMenuPolicy(Qt::CustomContextMenu);
+  on(c.menu, [this] {
+    QWidget* focused = focusWidget();
+    if (focused == Memo1) {
+      // Memo1's own menu, as a right click there gives.
+      const std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu());
+      menu->exec(Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomRight()));
+      return;
+    }
+    if (focused == nullptr || !isAncestorOf(focused)) focused = this;
+    ShowContextMenu(focused->mapToGlobal(focused->rect().center()));
+  });
+}
+
+void TForm1::ShowContextMenu(QPoint at) {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  commands_->marker->setChecked(markerShown_);
+  commands_->fit->setChecked(fit_);
+  commands_->ShowMenu(this, at);
 }
 
 void TForm1::SaveChosenViews() {

@@ -212,6 +212,8 @@ class TForm1 : private TForm1Session, public QWidget {
   // "Save views at this step…": step-K in the scenario folder proposed,
   // and a question before bitmaps there are replaced.
   void SaveChosenViews();
+  // Fit, the marker, the saves and exports, as a menu at `at` (global).
+  void ShowContextMenu(QPoint at);
   // A save or export done, in the status line until the next one; the
   // cursor's place shows over it while the cursor is on a view.
   void ShowDone(const QString& text);

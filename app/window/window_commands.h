@@ -47,6 +47,8 @@ class WindowCommands {
   QAction* const last;
   QAction* const pageBack;
   QAction* const pageForward;
+  // The context menu, from the keyboard: the Menu key and Shift+F10.
+  QAction* const menu;
   // Up and Down do nothing, but a button would otherwise move the focus
   // with them, on to Memo1 among others.
   QAction* const still;
