@@ -16,10 +16,11 @@ QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& proposed
   // made for it, and taken away again when it is left unused and empty.
   std::error_code error;
   const bool made = std::filesystem::create_directory(proposed, error);
-  QFileDialog dialog(parent, QString("Save the views of step %1 in").arg(step),
-                     Text(made || std::filesystem::is_directory(proposed, error) ? proposed : proposed.parent_path()));
+  QFileDialog dialog(parent, QString("Save the views of step %1 in").arg(step), Text(proposed.parent_path()));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Shown by name in the folder it is in, which Choose then takes.
+  if (made || std::filesystem::is_directory(proposed, error)) dialog.selectFile(Text(proposed));
   modal = &dialog;
   QString chosen;
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();

@@ -112,7 +112,8 @@ WindowLayout::WindowLayout(QWidget* window, std::function<void()> background)
   // The focused control is marked whatever the style draws of focus
   // (Fusion only after a key has moved it).
   window->setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
-                        " background: palette(button); padding: 2px 6px; }");
+                        " background: palette(button); padding: 2px 6px; }"
+                        " QSlider:focus { border: 2px solid palette(highlight); border-radius: 3px; }");
 }
 
 void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {
