@@ -56,12 +56,17 @@ void StartPaused(TForm1& form) {
   ASSERT_EQ(form.State(), WindowState::kPaused);
 }
 
-TEST(WindowKeys, NoClickOnAControlAndNoSpaceAfterTheRunLosesIt) {
+// A window on the endless run, shown and active, the settings cleared.
+class WindowKeys : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ShowActive(form)); }
+
   const ScopedSettings settings;
   const ScratchDir dir;
-  WriteEndlessRun(dir);
-  TForm1 form(dir.path());
-  ASSERT_TRUE(ShowActive(form));
+  TForm1 form{(WriteEndlessRun(dir), dir.path())};
+};
+
+TEST_F(WindowKeys, NoClickOnAControlAndNoSpaceAfterTheRunLosesIt) {
   StartPaused(form);
   // Clicks on controls that let the click pass on to the layout: none is
   // one on the background, during the run or after it.
@@ -108,11 +113,7 @@ TEST(WindowKeys, NoClickOnAControlAndNoSpaceAfterTheRunLosesIt) {
   form.StopRun();
 }
 
-TEST(WindowKeys, ThePlotsCheckBoxesAreInTheTabOrderAndReturnTogglesThem) {
-  const ScratchDir dir;
-  WriteEndlessRun(dir);
-  TForm1 form(dir.path());
-  ASSERT_TRUE(ShowActive(form));
+TEST_F(WindowKeys, ThePlotsCheckBoxesAreInTheTabOrderAndReturnTogglesThem) {
   const QList<QCheckBox*> boxes = form.plot->findChildren<QCheckBox*>();
   ASSERT_FALSE(boxes.isEmpty());
   const std::vector<QWidget*> focusable = Focusable(form);
@@ -137,12 +138,7 @@ TEST(WindowKeys, ThePlotsCheckBoxesAreInTheTabOrderAndReturnTogglesThem) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.front()->isChecked(); }, 2000)) << "Return toggles a check box";
 }
 
-TEST(WindowKeys, DuringARunMemo1HoldsItsTextAndTheCommandsActAtOnce) {
-  const ScopedSettings settings;
-  const ScratchDir dir;
-  WriteEndlessRun(dir);
-  TForm1 form(dir.path());
-  ASSERT_TRUE(ShowActive(form));
+TEST_F(WindowKeys, DuringARunMemo1HoldsItsTextAndTheCommandsActAtOnce) {
   StartPaused(form);
   const long long steps = form.RunSteps();
   const Pace pace = form.CurrentPace();
@@ -202,12 +198,7 @@ class CloseWhatOpens {
   int closed_ = 0;
 };
 
-TEST(WindowKeys, TheMenuKeysOpenTheMenuAndTheFocusComesBackAfterFDialogsAndBoxes) {
-  const ScopedSettings settings;
-  const ScratchDir dir;
-  WriteEndlessRun(dir);
-  TForm1 form(dir.path());
-  ASSERT_TRUE(ShowActive(form));
+TEST_F(WindowKeys, TheMenuKeysOpenTheMenuAndTheFocusComesBackAfterFDialogsAndBoxes) {
   const struct {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
