@@ -21,6 +21,7 @@
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
+#include "sim/log_file.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
 #include "sim/scenario/scenario.h"
@@ -56,8 +57,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
-    if (const std::optional<std::string> error = CreateFolder(folder)) {
-      Fail(output, summary, *error);
+    if (const std::optional<Error> error = CreateFolder(folder)) {
+      Fail(output, summary, error->message);
       return kExitFileError;
     }
   }
@@ -67,8 +68,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (!options.folderLocked) {
     const std::string shown =
         !options.outputFolder.empty() ? QuotedName(options.outputFolder.string()) : ShownFolder(dir);
-    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
-      Fail(output, summary, *refused);
+    if (const std::optional<Error> refused = lock.Take(folder, shown)) {
+      Fail(output, summary, refused->message);
       return kExitFileError;
     }
   }
@@ -125,7 +126,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
     for (const std::string& note : datasetEnd.notes) output.Err(ErrorLine(note));
-    for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
+    for (const Error& error : datasetEnd.errors) messages.push_back(RunMessage{error.message, error.message, true});
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));
@@ -133,7 +134,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   }
   if (AnyFailure(messages)) return kExitFileError;
 
-  std::string written = "data.txt";
+  std::string written = kLogFileName;
   for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;
   for (const std::string& file : datasetEnd.written) written += ", " + file;
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +
@@ -178,15 +179,16 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   return kExitFileError;
 }
 
-std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
+std::optional<Error> CreateFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return std::nullopt;
-  return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
+  const std::string shown = QuotedName(folder.string());
+  return Error{ErrorKind::kWrite, shown, "cannot create folder " + shown + ": " + error.message()};
 }
 
-std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
-  if (std::optional<std::string> refused = CreateFolder(out)) return refused;
+std::optional<Error> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
+  if (std::optional<Error> refused = CreateFolder(out)) return refused;
   return lock.Take(out, QuotedName(out.string()));
 }
 

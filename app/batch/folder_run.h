@@ -11,6 +11,7 @@
 #include "app/batch/shared_scenario.h"
 #include "bag/bag_module_entry.h"
 #include "sim/dataset/dataset_recorder.h"
+#include "sim/error.h"
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/pose.h"
@@ -94,13 +95,14 @@ class RunOutput {
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
               std::atomic<long long>* steps = nullptr, RunSummary* summary = nullptr);
 
-// Creates `folder` with its parents if it is missing; the error ("cannot
-// create folder DIR: reason"), or none.
-std::optional<std::string> CreateFolder(const std::filesystem::path& folder);
+// Creates `folder` with its parents if it is missing; the error (kWrite,
+// the file DIR as QuotedName shows it, "cannot create folder DIR:
+// reason"), or none.
+std::optional<Error> CreateFolder(const std::filesystem::path& folder);
 
 // --out's folder, made if missing and then held in `lock` for as long as
-// the lock lives: the error (CreateFolder's, or FolderLock::Take's naming
-// the process that writes into it), or none.
-std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
+// the lock lives: the error (CreateFolder's, or FolderLock::Take's kLocked
+// naming the process that writes into it), or none.
+std::optional<Error> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
 
 }  // namespace norvo

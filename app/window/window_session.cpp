@@ -78,8 +78,8 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   };
   // The folder is this run's until it has saved its views; another run
   // writing into it (a batch run, another window) refuses this Start.
-  if (const std::optional<std::string> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
-    return fail(*refused);
+  if (const std::optional<Error> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+    return fail(refused->message);
   }
   // Every Start reads auv.txt again; controller.txt stays as loaded.
   WorldLoad world = LoadWorld(folder_);
@@ -203,7 +203,7 @@ WindowSession::Outcome WindowSession::Open(const std::filesystem::path& folder) 
 
 std::optional<std::string> WindowSession::Load(const std::filesystem::path& folder) {
   const std::filesystem::path absolute = NormalFolder(folder);
-  if (auto problem = CannotEnter(absolute.string())) return problem;
+  if (auto problem = CannotEnter(absolute.string())) return problem->message;
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
@@ -415,7 +415,7 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   if (!saved.written.empty() && std::filesystem::equivalent(folder, folder_, same)) runBitmapsReplacedBy_ = ShownStep();
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
-  for (const std::string& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error;
+  for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;
   return lines;
 }
 
@@ -423,7 +423,8 @@ std::optional<std::string> WindowSession::ExportData(const std::filesystem::path
   // The data set's data.csv: the same columns and numbers.
   std::string text = kDataCsvHeader;
   history_.ForEachStep([&text](const StepSample& step) { text += DataCsvLine(step, PoseTime(step.k, kTimeStep)); });
-  return WriteWholeFile(file, text);
+  if (const auto error = WriteWholeFile(file, text)) return error->message;
+  return std::nullopt;
 }
 
 }  // namespace norvo
