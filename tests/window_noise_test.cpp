@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,7 +46,8 @@ class NoiseAnswer {
         edits[0]->setText(seed_);
         edits[1]->setText(width_);
         answered_ = true;
-        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        // What OK does; a click could come before the dialog is on screen.
+        dialog->accept();
       } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         boxes_.push_back(box->text().toStdString());
         box->accept();

@@ -206,6 +206,7 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
   form.views().frames[0] = repere();
   ClickAt(Surface(form), kBackground);
+  EXPECT_TRUE(form.ReadoutText().contains("Start writes the log header only")) << form.ReadoutText().toStdString();
   ClickAt(form.Button1, QPoint(5, 5));
   WaitForTheRun(form);
   EXPECT_EQ(ReadFile(dir / "data.txt"),

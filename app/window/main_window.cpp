@@ -468,6 +468,11 @@ void TForm1::UpdateControls() {
   const bool aRun = !session_.History().Empty();
   for (QPushButton* button : {panel->saveStep, panel->exportData, panel->exportPlot}) button->setEnabled(aRun);
   for (QAction* action : {commands_->saveStep, commands_->exportData, commands_->exportPlot}) action->setEnabled(aRun);
+  // "This step" is one that stays put: paused or done, not while the steps
+  // go on, when the step in the dialog's title would not be the one saved.
+  const bool stepHeld = aRun && State() != WindowState::kRunning;
+  panel->saveStep->setEnabled(stepHeld);
+  commands_->saveStep->setEnabled(stepHeld);
 }
 
 void TForm1::ShowFindings() {
