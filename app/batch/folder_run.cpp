@@ -178,16 +178,4 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   return kExitFileError;
 }
 
-std::optional<std::string> CreateFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error) return std::nullopt;
-  return "cannot create folder " + QuotedName(folder.string()) + ": " + error.message();
-}
-
-std::optional<std::string> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
-  if (std::optional<std::string> refused = CreateFolder(out)) return refused;
-  return lock.Take(out, QuotedName(out.string()));
-}
-
 }  // namespace norvo
