@@ -21,6 +21,7 @@
 #include "display/views.h"
 #include "sim/file_error.h"
 #include "sim/folder_lock.h"
+#include "sim/log_file.h"
 #include "sim/number_format.h"
 #include "sim/out_of_memory.h"
 #include "sim/scenario/scenario.h"
@@ -133,7 +134,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   }
   if (AnyFailure(messages)) return kExitFileError;
 
-  std::string written = "data.txt";
+  std::string written = kLogFileName;
   for (const std::string& bitmap : outcome.bitmaps) written += ", " + bitmap;
   for (const std::string& file : datasetEnd.written) written += ", " + file;
   output.Out(std::to_string(ended.run.steps) + " steps, final pose x=" + RealText(robot.x) + " y=" +

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/common/quoted_name.h"
+#include "sim/scenario/file_names.h"
 
 namespace norvo {
 namespace {
@@ -25,14 +26,14 @@ std::string ShellWord(const std::string& word) {
 class LenientLines {
  public:
   void Add(const Finding& finding) {
-    Tally& tally = finding.file == "auv.txt" ? auv_ : controller_;
+    Tally& tally = finding.file == kAuvFileName ? auv_ : controller_;
     if (tally.lines == 0 || finding.line != tally.last) ++tally.lines;
     tally.lines += finding.moreLines;
     tally.last = finding.line;
   }
   std::vector<std::string> Notes(const std::string& where) const {
     std::vector<std::string> notes;
-    for (const auto& [file, tally] : {std::pair{"auv.txt", auv_}, std::pair{"controller.txt", controller_}}) {
+    for (const auto& [file, tally] : {std::pair{kAuvFileName, auv_}, std::pair{kControllerFileName, controller_}}) {
       if (tally.lines == 0) continue;
       notes.push_back(std::string(file) + ": " + std::to_string(tally.lines) + (tally.lines == 1 ? " line" : " lines") +
                       " read leniently; " + where);
