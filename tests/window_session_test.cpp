@@ -358,7 +358,7 @@ TEST(WindowSession, TheReadoutSaysBeforeStartWhereTheRunCouldNotWrite) {
       std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::remove);
     }
-    EXPECT_TRUE(Shows(session, "error: " + c.problem + ": Start would lose")) << session.Readout(true);
+    EXPECT_TRUE(Shows(session, "error: " + c.problem + ": Start could not save the run there")) << session.Readout(true);
     if (!c.out.empty()) {
       const WindowSession::Outcome failed = Start(session);
       EXPECT_EQ(failed.error, std::optional<std::string>(c.problem));

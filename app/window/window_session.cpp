@@ -365,7 +365,7 @@ std::string WindowSession::Readout(bool withFolder) const {
   }
   if (!startNote_.empty()) input.notes.push_back(startNote_);
   if (const std::optional<std::string> problem = OutputProblem()) {
-    input.notes.push_back("error: " + *problem + ": Start would lose data.txt and the bitmaps; choose Output folder\u2026");
+    input.notes.push_back("error: " + *problem + ": Start could not save the run there; choose Output folder\u2026");
   } else if (!out_.empty()) {
     input.notes.push_back("writes into " + NativePath(out_));
   }
