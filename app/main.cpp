@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
   // Every file the program reads or writes is in this folder; empty for
   // the current directory.
   const std::string dir = commandLine.dirs.empty() ? std::string() : commandLine.dirs.front();
-  if (const std::optional<std::string> problem = dir.empty() ? std::nullopt : norvo::CannotEnter(dir)) {
-    norvo::ReportError(*problem);
+  if (const std::optional<norvo::Error> problem = dir.empty() ? std::nullopt : norvo::CannotEnter(dir)) {
+    norvo::ReportError(problem->message);
     // Started from a desktop, nothing else would say why no window came.
-    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, *problem);
+    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, problem->message);
     return norvo::kExitUsage;
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);

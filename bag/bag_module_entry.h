@@ -12,11 +12,11 @@
 // through DatasetSink; throws std::bad_alloc as its constructor does.
 // `file` is the bag's path (its folder exists), `dt` the run's step in
 // seconds.
-extern "C" norvo::DatasetSink* norvo_simu_bag_writer_v1(const char* file, double dt);
+extern "C" norvo::DatasetSink* norvo_simu_bag_writer_v2(const char* file, double dt);
 
 namespace norvo {
 
-using BagWriterFactory = decltype(&norvo_simu_bag_writer_v1);
-inline constexpr char kBagWriterFactory[] = "norvo_simu_bag_writer_v1";
+using BagWriterFactory = decltype(&norvo_simu_bag_writer_v2);
+inline constexpr char kBagWriterFactory[] = "norvo_simu_bag_writer_v2";
 
 }  // namespace norvo

@@ -23,7 +23,7 @@
 #include <tf2_msgs/TFMessage.h>
 
 #include "sim/dataset/trajectory_export.h"
-#include "sim/file_error.h"
+#include "sim/error.h"
 #include "sim/output_file.h"
 
 namespace norvo {
@@ -141,7 +141,7 @@ BagWriter::BagWriter(const std::filesystem::path& file, double dt)
   }
   struct stat made {};
   if (stat(published_.temporary().c_str(), &made) != 0) {
-    error_ = FileErrorMessage("cannot create", name_, errno);
+    error_ = SystemError(ErrorKind::kWrite, "cannot create", name_, errno);
     published_.Abandon();
     return;
   }
@@ -166,12 +166,12 @@ void BagWriter::Guarded(Write write) {
   try {
     write(*open_->bag);
   } catch (const std::exception& error) {
-    Fail("cannot write " + Name() + ": " + error.what());
+    Fail(error.what());
   }
 }
 
-void BagWriter::Fail(const std::string& error) {
-  if (!error_) error_ = error;
+void BagWriter::Fail(const std::string& reason) {
+  if (!error_) error_ = Error{ErrorKind::kWrite, name_, "cannot write " + name_ + ": " + reason};
   if (!open_) return;
   Silence(device_, inode_);
   try {
@@ -250,17 +250,16 @@ void BagWriter::Map(const OccupancyMap& map) {
   });
 }
 
-std::optional<std::string> BagWriter::Finish() {
+std::optional<Error> BagWriter::Finish() {
   if (open_) {
     try {
       open_->Close();
     } catch (const std::exception& error) {
       const std::string what = error.what();
-      if (!error_) error_ = "cannot write " + Name() + ": " + what;
       // The library's fclose failed: its stream is gone but still named,
       // and its destructor would close it again. Left undestroyed.
       if (what.rfind("Error closing file", 0) == 0) static_cast<void>(open_.release());
-      Fail(*error_);
+      Fail(what);
     }
   }
   open_.reset();

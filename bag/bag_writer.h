@@ -47,7 +47,7 @@ class BagWriter final : public DatasetSink {
   void Start(const Pose& start, const Pose* odometry) override;
   void Step(const StepSample& step, const Pose* odometry) override;
   void Map(const OccupancyMap& map) override;
-  std::optional<std::string> Finish() override;
+  std::optional<Error> Finish() override;
 
  private:
   // The open bag; none once closed or failed.
@@ -56,7 +56,8 @@ class BagWriter final : public DatasetSink {
   // Runs `write` on the open bag, keeping the failure it throws.
   template <typename Write>
   void Guarded(Write write);
-  void Fail(const std::string& error);
+  // Keeps "cannot write NAME: <reason>" unless a failure is kept already.
+  void Fail(const std::string& reason);
 
   std::string name_;
   PublishedFile published_;
@@ -65,7 +66,7 @@ class BagWriter final : public DatasetSink {
   ino_t inode_ = 0;
   double dt_;
   std::unique_ptr<Open> open_;
-  std::optional<std::string> error_;
+  std::optional<Error> error_;
 };
 
 }  // namespace norvo

@@ -53,9 +53,7 @@ bool ImageControl::SaveToFile(const std::filesystem::path& file) const {
   }
   PublishedFile output(file, "cannot write");
   output.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (std::optional<std::string> error = output.Commit()) {
-    throw FileError(Error{ErrorKind::kWrite, name, std::move(*error)});
-  }
+  if (std::optional<Error> error = output.Commit()) throw FileError(std::move(*error));
   return true;
 }
 

@@ -194,11 +194,11 @@ std::vector<QRect> TargetsLayer::ChangedBetween(int from, int to) const {
   return boxes;
 }
 
-std::vector<QRect> TargetsLayer::ChangedBy(int current) const { return ChangedBetween(Shown(), current); }
+std::vector<QRect> TargetsLayer::ChangedBy(int current) const { return ChangedBetween(DrawnCommand(), current); }
 
 void TargetsLayer::MoveTo(int current) { current_ = current; }
 
-int TargetsLayer::Shown() const {
+int TargetsLayer::DrawnCommand() const {
   Sync();
   return shown_;
 }

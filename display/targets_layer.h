@@ -71,8 +71,8 @@ class TargetsLayer {
 
   const Stamp& RecordStamp(TargetState state, int dx, int dy);
   std::vector<QRect> ChangedBetween(int from, int to) const;
-  // The current command the pixels show, once brought up to date.
-  int Shown() const;
+  // The current command the pixels were drawn for, once brought up to date.
+  int DrawnCommand() const;
   // Brings the pixels to the current command.
   void Sync() const;
   // Draws `target` as it stands now onto the layer, within `clip` only.

@@ -120,7 +120,7 @@ Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
     try {
       if (images[i].SaveToFile(folder / name)) saved.written.push_back(name);
     } catch (const FileError& error) {
-      saved.errors.push_back(error.what());
+      saved.errors.push_back(error.error());
     }
   }
   return saved;

@@ -14,6 +14,7 @@
 #include "display/world_layer.h"
 #include "sim/auv.h"
 #include "sim/controller.h"
+#include "sim/error.h"
 #include "sim/step_sample.h"
 
 namespace norvo {
@@ -101,7 +102,7 @@ class Views {
     std::vector<std::string> written;
     // One error a bitmap that failed, naming the file without its folder
     // ("cannot write Im2.bmp: No space left on device").
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
   };
 
   // Saves the pictures, brought up to date, in order as Im1.bmp to Im4.bmp

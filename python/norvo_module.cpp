@@ -81,12 +81,14 @@ class PyScenario {
 }
 
 // An Error as the Python exception of its kind, with its message: a file
-// that cannot be read or written is an OSError, memory that ran out a
+// that cannot be read or written, or a folder another run writes into, is
+// an OSError, memory that ran out a
 // MemoryError, anything else a RuntimeError.
 [[noreturn]] void ThrowError(const Error& error) {
   switch (error.kind) {
     case ErrorKind::kRead:
     case ErrorKind::kWrite:
+    case ErrorKind::kLocked:
       ThrowOSError(error.message);
     case ErrorKind::kOutOfMemory:
       PyErr_SetString(PyExc_MemoryError, error.message.c_str());
@@ -896,7 +898,7 @@ bytes
           "to_bag",
           [](const RecordedRun& r, py::object path) {
             const std::filesystem::path file = AsPath(path, "path");
-            std::optional<std::string> error;
+            std::optional<Error> error;
 #ifdef NORVO_WITH_BAG
             {
               py::gil_scoped_release release;
@@ -918,10 +920,11 @@ bytes
             }
 #else
             static_cast<void>(file);
-            error = "to_bag needs the ROS bag support, which this norvo was built without "
-                    "(librosbag-storage-dev and the ROS message packages)";
+            error = Error{ErrorKind::kOther, {},
+                          "to_bag needs the ROS bag support, which this norvo was built without "
+                          "(librosbag-storage-dev and the ROS message packages)"};
 #endif
-            if (error) ThrowOSError(*error);
+            if (error) ThrowOSError(error->message);
           },
           "path"_a, R"(Writes the ROS 1 bag that --export bag writes for the same run (/ground_truth, /tf, /range).
 

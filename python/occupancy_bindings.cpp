@@ -46,7 +46,9 @@ Raises
 ------
 ValueError
     For a resolution that is not finite and above 0, and for a grid of
-    more than 100,000,000 cells.)";
+    more than 100,000,000 cells.
+MemoryError
+    For a grid that does not fit in memory.)";
 
 const char* const kBoundsDoc = R"(The extent of the scenario's finite walls and circles.
 
@@ -87,8 +89,12 @@ py::object ScenarioOccupancy(const Scenario& scenario, py::handle resolution, py
     build = BuildOccupancyMap(scenario.world, bounds, cell);
   }
   if (!build.map) {
+    if (build.error.kind == ErrorKind::kOutOfMemory) {
+      PyErr_SetString(PyExc_MemoryError, build.error.message.c_str());
+      throw py::error_already_set();
+    }
     // The program's message, in the argument's name here.
-    std::string message = build.error;
+    std::string message = build.error.message;
     const std::string option = "--map-resolution";
     if (const std::size_t at = message.find(option); at != std::string::npos) message.replace(at, option.size(), "resolution");
     throw py::value_error(message);

@@ -10,6 +10,7 @@ enum class ErrorKind {
   kRead,         // an input file could not be opened or read
   kWrite,        // an output file could not be created, written or published
   kOutOfMemory,  // memory ran out (reading a file, a step)
+  kLocked,       // a folder is being written by another run (FolderLock)
   kOther,        // anything else that ended the work (an error a step threw)
 };
 
@@ -20,7 +21,6 @@ struct Error {
   ErrorKind kind = ErrorKind::kOther;
   std::string file;
   std::string message;
-
 };
 
 // Spelled out: the bag module includes this header as C++17.

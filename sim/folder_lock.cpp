@@ -33,7 +33,7 @@ void FolderLock::Release() {
   fd_ = -1;
 }
 
-std::optional<std::string> FolderLock::Take(const std::filesystem::path& folder, const std::string& shown) {
+std::optional<Error> FolderLock::Take(const std::filesystem::path& folder, const std::string& shown) {
   Release();
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<std::string> FolderLock::Take(const std::filesystem::path& folder,
       message += " (process " + std::to_string(*holder) + ")";
     }
   }
-  return message;
+  return Error{ErrorKind::kLocked, shown, std::move(message)};
 }
 
 std::optional<pid_t> FlockHolder(const std::string& procLocks, dev_t device, ino_t inode) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/error.h"
+
 namespace norvo {
 
 // An advisory lock (flock) on a folder that a run writes into, held for as
@@ -25,10 +27,10 @@ class FolderLock {
 
   // Takes `folder`'s lock without waiting, letting go of any held before.
   // When another open of the folder holds it (another process, or another
-  // run of this one): "SHOWN is being written by another run (process
-  // 1234)", the process as /proc/locks gives it, without the parenthesis
-  // where it does not.
-  std::optional<std::string> Take(const std::filesystem::path& folder, const std::string& shown);
+  // run of this one): kLocked, the file SHOWN, and "SHOWN is being written
+  // by another run (process 1234)", the process as /proc/locks gives it,
+  // without the parenthesis where it does not.
+  std::optional<Error> Take(const std::filesystem::path& folder, const std::string& shown);
   // Lets go of the lock, if held.
   void Release();
   bool held() const { return fd_ >= 0; }

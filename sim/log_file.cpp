@@ -94,10 +94,10 @@ void LogFile::Open(const std::filesystem::path& file) {
   pending_.clear();
   pending_.reserve(kFlushBytes + sizeof(LineBuilder));
   committed_ = 0;
-  std::string error;
+  Error error;
   file_ = CreateOutputFile(path_, error);
   if (file_ == nullptr) {
-    error_ = Error{ErrorKind::kWrite, name_, error};
+    error_ = std::move(error);
     return;
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);

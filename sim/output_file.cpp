@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "sim/file_error.h"
+#include "sim/error.h"
 
 namespace norvo {
 namespace {
@@ -74,15 +74,18 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
+Error NotRegular(const char* action, const std::string& name) {
+  return Error{ErrorKind::kWrite, name, std::string(action) + " " + name + ": not a regular file"};
+}
+
 }  // namespace
 
-std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& error) {
+std::FILE* CreateOutputFile(const std::filesystem::path& file, Error& error) {
   bool notRegular = false;
   std::FILE* created = Create(file, notRegular);
   if (created == nullptr) {
     const std::string name = file.filename().string();
-    error = notRegular ? "cannot create " + name + ": not a regular file"
-                       : FileErrorMessage("cannot create", name, errno);
+    error = notRegular ? NotRegular("cannot create", name) : SystemError(ErrorKind::kWrite, "cannot create", name, errno);
   }
   return created;
 }
@@ -92,22 +95,22 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
   int linkError = 0;
   target_ = Resolved(target, linkError);
   if (linkError != 0) {
-    error_ = FileErrorMessage(openAction, name_, linkError);
+    error_ = SystemError(ErrorKind::kWrite, openAction, name_, linkError);
     return;
   }
   struct stat status {};
   const bool exists = stat(target_.c_str(), &status) == 0;
   if (exists && S_ISDIR(status.st_mode)) {
-    error_ = FileErrorMessage(openAction, name_, EISDIR);
+    error_ = SystemError(ErrorKind::kWrite, openAction, name_, EISDIR);
     return;
   }
   if (exists && !S_ISREG(status.st_mode)) {
-    error_ = std::string(openAction) + " " + name_ + ": not a regular file";
+    error_ = NotRegular(openAction, name_);
     return;
   }
   // A file that could not be opened for writing is not replaced either.
   if (exists && access(target_.c_str(), W_OK) != 0) {
-    error_ = FileErrorMessage(openAction, name_, errno);
+    error_ = SystemError(ErrorKind::kWrite, openAction, name_, errno);
     return;
   }
   int fd = -1;
@@ -116,7 +119,7 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
     fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EEXIST);
   if (fd < 0) {
-    error_ = FileErrorMessage(openAction, name_, errno);
+    error_ = SystemError(ErrorKind::kWrite, openAction, name_, errno);
     return;
   }
   temporaryExists_ = true;
@@ -137,7 +140,7 @@ void PublishedFile::Write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail("cannot write", errno);
 }
 
-std::optional<std::string> PublishedFile::Close() {
+std::optional<Error> PublishedFile::Close() {
   if (stream_ == nullptr || error_) return error_;
   const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   const int flushError = errno;
@@ -148,7 +151,7 @@ std::optional<std::string> PublishedFile::Close() {
   return error_;
 }
 
-std::optional<std::string> PublishedFile::Rename() {
+std::optional<Error> PublishedFile::Rename() {
   if (error_ || !temporaryExists_) return error_;
   if (stream_ != nullptr) {
     Fail("cannot write", EBADF);
@@ -162,7 +165,7 @@ std::optional<std::string> PublishedFile::Rename() {
   return std::nullopt;
 }
 
-std::optional<std::string> PublishedFile::Commit() {
+std::optional<Error> PublishedFile::Commit() {
   if (Close()) return error_;
   return Rename();
 }
@@ -175,18 +178,18 @@ void PublishedFile::Abandon() {
 }
 
 void PublishedFile::Fail(const char* action, int errorNumber) {
-  if (!error_) error_ = FileErrorMessage(action, name_, errorNumber);
+  if (!error_) error_ = SystemError(ErrorKind::kWrite, action, name_, errorNumber);
   Abandon();
 }
 
-std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std::string_view text) {
+std::optional<Error> WriteWholeFile(const std::filesystem::path& file, std::string_view text) {
   PublishedFile published(file);
   published.Write(text);
   return published.Commit();
 }
 
-std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
-  std::vector<std::string> errors;
+std::vector<Error> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files) {
+  std::vector<Error> errors;
   std::vector<std::unique_ptr<PublishedFile>> parts;
   std::string firstFailed;
   for (const auto& [file, text] : files) {
@@ -199,7 +202,8 @@ std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesy
     // Each part's destructor drops its temporary file.
     for (const auto& part : parts) {
       errors.push_back(part->error() ? *part->error()
-                                     : "cannot write " + part->name() + ": " + firstFailed + " could not be written");
+                                     : Error{ErrorKind::kWrite, part->name(),
+                                             "cannot write " + part->name() + ": " + firstFailed + " could not be written"});
     }
     return errors;
   }

@@ -8,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "sim/error.h"
+
 namespace norvo {
 
 // Creates or truncates `file` for writing, as the streamed log is made: a
 // symbolic link is followed, a fifo or a device is refused without being
 // opened, and the open itself cannot block. Null on failure, with `error`
-// set to "cannot create NAME: <reason>" (NAME without its folder; "not a
-// regular file" for what is refused).
-std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& error);
+// set to kWrite and "cannot create NAME: <reason>" (NAME without its
+// folder, the Error's file; "not a regular file" for what is refused).
+std::FILE* CreateOutputFile(const std::filesystem::path& file, Error& error);
 
 // A file published whole: written to a temporary file in the target's
 // folder and renamed over the target by Commit, so that the name holds the
@@ -28,7 +30,8 @@ std::FILE* CreateOutputFile(const std::filesystem::path& file, std::string& erro
 // permissions. No sync is made: the rename protects against the end of the
 // program, not against a power cut.
 //
-// Errors name the file without its folder: "<openAction> NAME: reason"
+// Errors are kWrite and name the file without its folder, as their file
+// and in their message: "<openAction> NAME: reason"
 // when the temporary cannot be made or the target is refused ("not a
 // regular file"), "cannot write NAME: reason" when writing or the rename
 // fails.
@@ -43,16 +46,16 @@ class PublishedFile {
   void Write(std::string_view text);
   // Closes the temporary file and renames it over the target; the error,
   // or none. Once failed (or committed), later calls give the same.
-  std::optional<std::string> Commit();
+  std::optional<Error> Commit();
   // Closes the temporary file and keeps the target's name for a later
   // Rename; the error, or none. For files that must be published together.
-  std::optional<std::string> Close();
+  std::optional<Error> Close();
   // Renames a closed temporary file over the target; the error, or none.
-  std::optional<std::string> Rename();
+  std::optional<Error> Rename();
   // Drops the temporary file; the target stays as it was.
   void Abandon();
 
-  const std::optional<std::string>& error() const { return error_; }
+  const std::optional<Error>& error() const { return error_; }
   // The temporary file, for a library that can only write a file by its
   // name: Close, let it write there, then Rename (or Abandon).
   const std::filesystem::path& temporary() const { return temporary_; }
@@ -67,18 +70,19 @@ class PublishedFile {
   std::string name_;
   std::FILE* stream_ = nullptr;
   bool temporaryExists_ = false;
-  std::optional<std::string> error_;
+  std::optional<Error> error_;
 };
 
 // Publishes `text` as the whole of `file`, as PublishedFile does; the error
 // or none.
-std::optional<std::string> WriteWholeFile(const std::filesystem::path& file, std::string_view text);
+std::optional<Error> WriteWholeFile(const std::filesystem::path& file, std::string_view text);
 
 // Publishes files that belong together (a picture and its description):
 // every one is written whole first, and only when all are does any replace
 // its old file. When one fails, none is published, and each has its error
 // in the order given ("cannot write map.yaml: map.pgm could not be
-// written" for those that were whole); empty when all were published.
-std::vector<std::string> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files);
+// written" for those that were whole, each with its own file); empty when
+// all were published.
+std::vector<Error> WriteWholeFiles(const std::vector<std::pair<std::filesystem::path, std::string>>& files);
 
 }  // namespace norvo

@@ -158,7 +158,7 @@ TEST(DatasetRecorder, OdometryWithoutNoiseFollowsTheGroundTruth) {
   for (int i = 0; i < 10000 && !run.CommandsDone(); ++i) recorder.Record(run.Step());
   ASSERT_EQ(run.steps(), 10000);
   const DatasetEnd end = recorder.Finish(run.robot());
-  ASSERT_TRUE(end.errors.empty()) << end.errors.front();
+  ASSERT_TRUE(end.errors.empty()) << end.errors.front().message;
   EXPECT_EQ(end.written, (std::vector<std::string>{"groundtruth.tum", "odometry.tum", "odometry.csv"}));
   const auto truth = Numbers(ReadFile(dir / "groundtruth.tum"));
   const auto odometry = Numbers(ReadFile(dir / "odometry.tum"));
@@ -208,7 +208,7 @@ class LoggingSink final : public DatasetSink {
     log_.odometry.push_back(odometry ? std::optional<Pose>(*odometry) : std::nullopt);
   }
   void Map(const OccupancyMap& map) override { log_.calls.push_back("map " + std::to_string(map.width)); }
-  std::optional<std::string> Finish() override {
+  std::optional<Error> Finish() override {
     log_.calls.push_back("finish");
     return std::nullopt;
   }
@@ -228,10 +228,13 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
     double mapResolution;
     std::vector<std::string> calls;
     std::vector<std::string> written;
+    // The files that failed, none or the map that is too large.
+    std::vector<std::string> failed;
   } cases[] = {
       {0.5, {"start " + KittiLine(-4, -3, 0.3), "map 40", "finish"},
-       {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti", "map.pgm", "map.yaml", "sink.out"}},
-      {1e-5, {"start " + KittiLine(-4, -3, 0.3)}, {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti"}},
+       {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti", "map.pgm", "map.yaml", "sink.out"}, {}},
+      {1e-5, {"start " + KittiLine(-4, -3, 0.3)}, {"groundtruth.kitti", "odometry.tum", "odometry.csv", "odometry.kitti"},
+       {"map.pgm"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mapResolution);
@@ -248,7 +251,13 @@ TEST(DatasetRecorder, HandsItsSinkWhatItsFilesHold) {
     const DatasetEnd end = recorder.Finish(run.robot());
     EXPECT_EQ(log.calls, c.calls);
     EXPECT_EQ(end.written, c.written);
-    EXPECT_EQ(end.errors.empty(), c.mapResolution > 1e-3);
+    std::vector<std::string> failed;
+    for (const Error& error : end.errors) {
+      EXPECT_EQ(error.kind, ErrorKind::kOther) << error.message;
+      EXPECT_TRUE(error.message.starts_with(error.file + ": ")) << error.message;
+      failed.push_back(error.file);
+    }
+    EXPECT_EQ(failed, c.failed);
 
     std::vector<std::string> kitti;
     std::istringstream lines(ReadFile(dir / "odometry.kitti"));
@@ -333,7 +342,7 @@ class OccupancyMapTest : public ::testing::Test {
 
 TEST_F(OccupancyMapTest, MarksTheWallsAndCircleBoundariesOnly) {
   const MapBuild build = BuildOccupancyMap(world, track, 0.1);
-  ASSERT_TRUE(build.map) << build.error;
+  ASSERT_TRUE(build.map) << build.error.message;
   const OccupancyMap& map = *build.map;
   // The extent: x from -2 (wall) to 3 (track), y from -2 (track) to 6
   // (circle), with 1 of margin.
@@ -394,14 +403,15 @@ TEST_F(OccupancyMapTest, LeavesOutWhatIsNotFiniteAndRefusesAHugeMap) {
   world.r.push_back(1);
   track.Add(inf, 0);
   const MapBuild build = BuildOccupancyMap(world, track, 0.1);
-  ASSERT_TRUE(build.map) << build.error;
+  ASSERT_TRUE(build.map) << build.error.message;
   EXPECT_EQ(build.map->leftOut, (std::vector<std::string>{"wall 2", "circle 2"}));
   EXPECT_EQ(build.map->width, 70);
 
   const MapBuild huge = BuildOccupancyMap(world, track, 1e-4);
   EXPECT_FALSE(huge.map);
-  EXPECT_NE(huge.error.find("more than 100000000"), std::string::npos) << huge.error;
-  EXPECT_NE(huge.error.find("coarser --map-resolution"), std::string::npos) << huge.error;
+  EXPECT_EQ(huge.error.kind, ErrorKind::kOther);
+  EXPECT_NE(huge.error.message.find("more than 100000000"), std::string::npos) << huge.error.message;
+  EXPECT_NE(huge.error.message.find("coarser --map-resolution"), std::string::npos) << huge.error.message;
 }
 
 // A map too large is refused with the resolution that makes it fit, found
@@ -431,15 +441,16 @@ TEST(OccupancyMapSuggestion, IsTheResolutionAtWhichTheMapFitsOrNone) {
     const MapBuild refused = BuildOccupancyMap(world, track, c.resolution);
     ASSERT_FALSE(refused.map);
     if (!c.fits) {
-      EXPECT_TRUE(refused.error.ends_with("; the world is too large to map")) << refused.error;
+      EXPECT_TRUE(refused.error.message.ends_with("; the world is too large to map")) << refused.error.message;
       continue;
     }
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(refused.error, match, std::regex("coarser --map-resolution \\((\\S+) or more\\)$")))
-        << refused.error;
+    ASSERT_TRUE(std::regex_search(refused.error.message, match,
+                                  std::regex("coarser --map-resolution \\((\\S+) or more\\)$")))
+        << refused.error.message;
     const double suggested = std::stod(match[1].str());
     const MapBuild fitting = BuildOccupancyMap(world, track, suggested);
-    ASSERT_TRUE(fitting.map) << fitting.error;
+    ASSERT_TRUE(fitting.map) << fitting.error.message;
     EXPECT_LE(static_cast<double>(fitting.map->width) * fitting.map->height, kMaxMapCells);
     EXPECT_FALSE(BuildOccupancyMap(world, track, suggested * 0.9).map) << suggested;
   }

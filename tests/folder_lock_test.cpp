@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
+
+#include "tests/test_support.h"
 
 namespace norvo {
 namespace {
@@ -40,6 +43,28 @@ TEST(FlockHolder, IsTheProcessOfTheFlockLineOnThatFile) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FlockHolder(c.locks, makedev(253, 1), 131090), c.holder);
   }
+}
+
+// A folder held by another open (here another run of this process) is
+// refused with a kind of its own, naming the folder as the caller shows
+// it, until the holder lets go; a folder that cannot be opened is not
+// locked and not refused.
+TEST(FolderLock, HeldFolderIsRefusedAsLockedUntilReleased) {
+  const testing::ScratchDir dir;
+  FolderLock first;
+  ASSERT_EQ(first.Take(dir.path(), "out"), std::nullopt);
+  EXPECT_TRUE(first.held());
+  FolderLock second;
+  EXPECT_EQ(second.Take(dir.path(), "'my out'"),
+            (Error{ErrorKind::kLocked, "'my out'",
+                   "'my out' is being written by another run (process " + std::to_string(getpid()) + ")"}));
+  EXPECT_FALSE(second.held());
+  first.Release();
+  EXPECT_EQ(second.Take(dir.path(), "out"), std::nullopt);
+  EXPECT_TRUE(second.held());
+  FolderLock missing;
+  EXPECT_EQ(missing.Take(dir / "missing", "missing"), std::nullopt);
+  EXPECT_FALSE(missing.held());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stepError.stepError = Error{ErrorKind::kOutOfMemory, {}, "std::bad_alloc"};
   EndedRun everything = Ended(RunEnd::kMaxSteps);
   everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"};
-  everything.saveErrors = {"cannot write Im3.bmp: Permission denied"};
+  everything.saveErrors = {Error{ErrorKind::kWrite, "Im3.bmp", "cannot write Im3.bmp: Permission denied"}};
   EndedRun stoppedWithLogError = Ended(RunEnd::kStopped);
   stoppedWithLogError.stoppedBy = "closing the window";
   stoppedWithLogError.run.logError =

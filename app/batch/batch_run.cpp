@@ -23,7 +23,7 @@ int RunBatch(const CommandLine& commandLine) {
   // One folder and no sweep: one run, whose folder's name cannot clash.
   const RunPlan plan = PlanRuns(commandLine);
   if (plan.error) {
-    ReportError(*plan.error);
+    ReportError(plan.error->message);
     return kExitUsage;
   }
   PlannedRun run = plan.Run(0);
@@ -31,8 +31,8 @@ int RunBatch(const CommandLine& commandLine) {
   // OUT is the run's folder and gets runs.csv after it: locked for both.
   FolderLock lock;
   if (commandLine.out) {
-    if (const std::optional<std::string> refused = TakeOutputFolder(*commandLine.out, lock)) {
-      ReportError(*refused);
+    if (const std::optional<Error> refused = TakeOutputFolder(*commandLine.out, lock)) {
+      ReportError(refused->message);
       return kExitFileError;
     }
     run.options.folderLocked = true;

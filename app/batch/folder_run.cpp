@@ -57,8 +57,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
 
   const std::filesystem::path folder = options.outputFolder.empty() ? scenarioFolder : options.outputFolder;
   if (!options.outputFolder.empty()) {
-    if (const std::optional<std::string> error = CreateFolder(folder)) {
-      Fail(output, summary, *error);
+    if (const std::optional<Error> error = CreateFolder(folder)) {
+      Fail(output, summary, error->message);
       return kExitFileError;
     }
   }
@@ -68,8 +68,8 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (!options.folderLocked) {
     const std::string shown =
         !options.outputFolder.empty() ? QuotedName(options.outputFolder.string()) : ShownFolder(dir);
-    if (const std::optional<std::string> refused = lock.Take(folder, shown)) {
-      Fail(output, summary, *refused);
+    if (const std::optional<Error> refused = lock.Take(folder, shown)) {
+      Fail(output, summary, refused->message);
       return kExitFileError;
     }
   }
@@ -126,7 +126,7 @@ int RunScenario(const std::string& dir, const FolderRunOptions& options, RunOutp
   if (dataset) {
     datasetEnd = dataset->Finish(robot);
     for (const std::string& note : datasetEnd.notes) output.Err(ErrorLine(note));
-    for (const std::string& error : datasetEnd.errors) messages.push_back(RunMessage{error, error, true});
+    for (const Error& error : datasetEnd.errors) messages.push_back(RunMessage{error.message, error.message, true});
   }
   for (const RunMessage& message : messages) {
     output.Err(ErrorLine(message.line));

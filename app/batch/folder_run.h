@@ -12,6 +12,7 @@
 #include "app/common/output_folder.h"
 #include "bag/bag_module_entry.h"
 #include "sim/dataset/dataset_recorder.h"
+#include "sim/error.h"
 #include "sim/folder_lock.h"
 #include "sim/noise_generator.h"
 #include "sim/pose.h"

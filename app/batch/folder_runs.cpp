@@ -262,12 +262,12 @@ void ShareOneArenaUnderAMemoryLimit() {
 }  // namespace
 
 int WriteRunTable(const std::filesystem::path& out, const std::vector<RunRow>& rows) {
-  if (const std::optional<std::string> error = CreateFolder(out)) {
-    ReportError(*error);
+  if (const std::optional<Error> error = CreateFolder(out)) {
+    ReportError(error->message);
     return kExitFileError;
   }
-  if (const std::optional<std::string> problem = WriteRunsCsv(out / "runs.csv", rows)) {
-    ReportError(*problem);
+  if (const std::optional<Error> problem = WriteRunsCsv(out / "runs.csv", rows)) {
+    ReportError(problem->message);
     return kExitFileError;
   }
   return kExitOk;
@@ -276,23 +276,23 @@ int WriteRunTable(const std::filesystem::path& out, const std::vector<RunRow>& r
 int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   bool enterable = true;
   for (const std::string& dir : commandLine.dirs) {
-    if (const auto problem = CannotEnter(dir)) {
-      ReportError(*problem);
+    if (const std::optional<Error> problem = CannotEnter(dir)) {
+      ReportError(problem->message);
       enterable = false;
     }
   }
   if (!enterable) return kExitUsage;
   const RunPlan plan = PlanRuns(commandLine);
   if (plan.error) {
-    ReportError(*plan.error);
+    ReportError(plan.error->message);
     return kExitUsage;
   }
   // OUT once, before the runs: what stops it would stop every one of them.
   // OUT gets runs.csv; each run locks its own folder below it.
   FolderLock lock;
   if (commandLine.out) {
-    if (const std::optional<std::string> refused = TakeOutputFolder(*commandLine.out, lock)) {
-      ReportError(*refused);
+    if (const std::optional<Error> refused = TakeOutputFolder(*commandLine.out, lock)) {
+      ReportError(refused->message);
       return kExitFileError;
     }
   }
@@ -361,8 +361,8 @@ int RunFolders(const CommandLine& commandLine, const FolderRunner& runner) {
   }
   progressLine.Erase();
   if (table) {
-    if (const std::optional<std::string> error = table->Finish()) {
-      ReportError(*error);
+    if (const std::optional<Error> error = table->Finish()) {
+      ReportError(error->message);
       worst = std::max(worst, kExitFileError);
     }
   }

@@ -34,12 +34,12 @@ void LiveRunTable::Keep(Clock::time_point now) {
   }
 }
 
-std::optional<std::string> LiveRunTable::Finish() {
+std::optional<Error> LiveRunTable::Finish() {
   CloseAppend();
   return Publish();
 }
 
-std::optional<std::string> LiveRunTable::Publish() {
+std::optional<Error> LiveRunTable::Publish() {
   CloseAppend();
   pending_.clear();
   // The rows mostly come in order already: a stable sort of them is quick.
@@ -47,7 +47,7 @@ std::optional<std::string> LiveRunTable::Publish() {
   std::string text = kRunsCsvHeader;
   for (const auto& [place, row] : rows_) AppendRunsCsvLine(text, row);
   rowsAtPublication_ = rows_.size();
-  if (const std::optional<std::string> error = WriteWholeFile(file_, text)) return error;
+  if (std::optional<Error> error = WriteWholeFile(file_, text)) return error;
   // What finishes from now on is appended to the file just published; a
   // file put in its place meanwhile (not a regular one) is not written.
   const int fd = open(file_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/batch/run_table.h"
+#include "sim/error.h"
 
 namespace norvo {
 
@@ -43,11 +44,11 @@ class LiveRunTable {
   // otherwise. A failure here is not told: Finish tells its own.
   void Keep(Clock::time_point now);
   // The whole table published in (folder, seed) order; the error
-  // ("cannot write runs.csv: ...") or none.
-  std::optional<std::string> Finish();
+  // (kWrite, "cannot write runs.csv: ...") or none.
+  std::optional<Error> Finish();
 
  private:
-  std::optional<std::string> Publish();
+  std::optional<Error> Publish();
   void Append();
   void CloseAppend();
 

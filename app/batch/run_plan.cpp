@@ -16,7 +16,7 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
   if (commandLine.exports.bag) {
     const LoadedBagModule bag = LoadBagModule();
     if (bag.factory == nullptr) {
-      plan.error = bag.error;
+      plan.error = Error{ErrorKind::kOther, {}, bag.error};
       return plan;
     }
     plan.bagWriter_ = bag.factory;
@@ -37,7 +37,9 @@ RunPlan PlanRuns(const CommandLine& commandLine) {
     if (plan.named_) {
       const auto [at, added] = byName.emplace(name, label);
       if (!added) {
-        plan.error = "two folders named " + QuotedName(name) + " would write into one: " + at->second + " and " + label;
+        plan.error = Error{ErrorKind::kOther, {},
+                           "two folders named " + QuotedName(name) + " would write into one: " + at->second + " and " +
+                               label};
         plan.folders_.clear();
         return plan;
       }

@@ -9,6 +9,7 @@
 #include "app/batch/folder_run.h"
 #include "app/batch/shared_scenario.h"
 #include "app/common/command_line.h"
+#include "sim/error.h"
 
 namespace norvo {
 
@@ -30,10 +31,10 @@ struct PlannedRun {
 // them.
 class RunPlan {
  public:
-  // Set when the runs cannot be made: two scenario folders of one name
-  // under --out would write into one folder, or --export bag is asked for
-  // and the bag module does not load.
-  std::optional<std::string> error;
+  // Set when the runs cannot be made (kOther, no file): two scenario
+  // folders of one name under --out would write into one folder, or
+  // --export bag is asked for and the bag module does not load.
+  std::optional<Error> error;
 
   std::size_t size() const { return folders_.size() * seedCount_; }
   // Precondition: i < size().

@@ -44,7 +44,7 @@ std::string RunsCsv(const std::vector<RunRow>& rows) {
   return text;
 }
 
-std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows) {
+std::optional<Error> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows) {
   return WriteWholeFile(file, RunsCsv(rows));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/batch/folder_run.h"
+#include "sim/error.h"
 
 namespace norvo {
 
@@ -29,9 +30,9 @@ std::string RunsCsv(const std::vector<RunRow>& rows);
 inline constexpr char kRunsCsvHeader[] = "folder,seed,range_noise,steps,outcome,x,y,theta,v,error\n";
 void AppendRunsCsvLine(std::string& text, const RunRow& row);
 
-// Writes RunsCsv(rows) to `file`; the error ("cannot write runs.csv: ...")
-// when it cannot.
-std::optional<std::string> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows);
+// Writes RunsCsv(rows) to `file`; the error (kWrite, "cannot write
+// runs.csv: ...") when it cannot.
+std::optional<Error> WriteRunsCsv(const std::filesystem::path& file, const std::vector<RunRow>& rows);
 
 // The name a scenario folder's runs take under --out: the last part of its
 // path ("examples/default/" gives "default"; "." the current directory's

@@ -21,7 +21,7 @@ std::vector<RunMessage> RunMessages(const EndedRun& ended) {
     const std::string& error = ended.run.logError->message;
     messages.push_back({error, "The log could not be written: " + error, true});
   }
-  for (const std::string& error : ended.saveErrors) messages.push_back({error, error, true});
+  for (const Error& error : ended.saveErrors) messages.push_back({error.message, error.message, true});
   return messages;
 }
 

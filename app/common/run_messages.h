@@ -19,7 +19,7 @@ struct EndedRun {
   // An error thrown by a step (std::bad_alloc, say), which ended the run.
   std::optional<Error> stepError;
   // Why each bitmap that could not be written was not.
-  std::vector<std::string> saveErrors;
+  std::vector<Error> saveErrors;
   // The command list where the run ended: the index of its current command
   // (from 0) and its count.
   int current = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/views.h"
+#include "sim/error.h"
 #include "sim/simulate.h"
 
 namespace norvo {
@@ -15,7 +16,7 @@ struct StartOutcome {
   // The bitmaps written, in order; views never drawn write none.
   std::vector<std::string> bitmaps;
   // Why each bitmap that could not be written was not, in order.
-  std::vector<std::string> saveErrors;
+  std::vector<Error> saveErrors;
 };
 
 // What every Start does after its run: the four views saved as Im1.bmp to

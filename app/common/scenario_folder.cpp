@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/common/quoted_name.h"
-#include "sim/file_error.h"
+#include "sim/error.h"
 
 namespace norvo {
 
@@ -26,12 +26,12 @@ std::filesystem::path NormalFolder(const std::filesystem::path& folder) {
   return normal;
 }
 
-std::optional<std::string> CannotEnter(const std::string& dir) {
+std::optional<Error> CannotEnter(const std::string& dir) {
   struct stat status {};
   const std::string shown = QuotedName(dir);
-  if (stat(dir.c_str(), &status) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
-  if (!S_ISDIR(status.st_mode)) return FileErrorMessage("cannot enter folder", shown, ENOTDIR);
-  if (access(dir.c_str(), X_OK) != 0) return FileErrorMessage("cannot enter folder", shown, errno);
+  if (stat(dir.c_str(), &status) != 0) return SystemError(ErrorKind::kRead, "cannot enter folder", shown, errno);
+  if (!S_ISDIR(status.st_mode)) return SystemError(ErrorKind::kRead, "cannot enter folder", shown, ENOTDIR);
+  if (access(dir.c_str(), X_OK) != 0) return SystemError(ErrorKind::kRead, "cannot enter folder", shown, errno);
   return std::nullopt;
 }
 

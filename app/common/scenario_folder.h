@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "sim/error.h"
+
 namespace norvo {
 
 // A scenario folder as the command line names it, empty for the current
@@ -20,7 +22,8 @@ std::string ShownFolder(const std::string& dir);
 std::filesystem::path NormalFolder(const std::filesystem::path& folder);
 
 // Why `dir` cannot be used as a scenario folder, as `cd` into it would
-// fail ("cannot enter folder DIR: Not a directory"); none when it can.
-std::optional<std::string> CannotEnter(const std::string& dir);
+// fail: kRead, the file DIR as QuotedName shows it, and "cannot enter
+// folder DIR: Not a directory"; none when it can.
+std::optional<Error> CannotEnter(const std::string& dir);
 
 }  // namespace norvo

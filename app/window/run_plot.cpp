@@ -226,7 +226,10 @@ std::optional<std::string> RunPlot::SavePng(const std::filesystem::path& file) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!grab().save(&buffer, "PNG")) return "cannot write " + file.filename().string() + ": no PNG made";
-  return WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (const auto error = WriteWholeFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    return error->message;
+  }
+  return std::nullopt;
 }
 
 }  // namespace norvo

@@ -79,10 +79,10 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   // Start.
   const std::filesystem::path out = OutputFolder();
   if (!out_.empty()) {
-    if (const std::optional<std::string> refused = CreateFolder(out)) return fail(*refused);
+    if (const std::optional<Error> refused = CreateFolder(out)) return fail(refused->message);
   }
-  if (const std::optional<std::string> refused = folderLock_.Take(out, QuotedName(out.string()))) {
-    return fail(*refused);
+  if (const std::optional<Error> refused = folderLock_.Take(out, QuotedName(out.string()))) {
+    return fail(refused->message);
   }
   // Every Start reads auv.txt again; controller.txt stays as loaded.
   WorldLoad world = LoadWorld(folder_);
@@ -206,7 +206,7 @@ WindowSession::Outcome WindowSession::Open(const std::filesystem::path& folder) 
 
 std::optional<std::string> WindowSession::Load(const std::filesystem::path& folder) {
   const std::filesystem::path absolute = NormalFolder(folder);
-  if (auto problem = CannotEnter(absolute.string())) return problem;
+  if (auto problem = CannotEnter(absolute.string())) return problem->message;
   // As at start-up: controller.txt, then auv.txt; both read before either
   // replaces what is loaded.
   ScenarioLoad load = LoadScenario(absolute);
@@ -242,7 +242,8 @@ bool WindowSession::SetOutputFolder(const std::filesystem::path& out) {
 
 std::optional<std::string> WindowSession::OutputProblem() const {
   if (IsRunning()) return std::nullopt;
-  return OutputFolderProblem(OutputFolder());
+  if (const std::optional<Error> problem = OutputFolderProblem(OutputFolder())) return problem->message;
+  return std::nullopt;
 }
 
 void WindowSession::SetPace(Pace pace) {
@@ -408,7 +409,7 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   }
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
-  for (const std::string& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error;
+  for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;
   return lines;
 }
 
@@ -416,7 +417,8 @@ std::optional<std::string> WindowSession::ExportData(const std::filesystem::path
   // The data set's data.csv: the same columns and numbers.
   std::string text = kDataCsvHeader;
   history_.ForEachStep([&text](const StepSample& step) { text += DataCsvLine(step, PoseTime(step.k, kTimeStep)); });
-  return WriteWholeFile(file, text);
+  if (const auto error = WriteWholeFile(file, text)) return error->message;
+  return std::nullopt;
 }
 
 }  // namespace norvo

@@ -91,7 +91,7 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   for (PublishedFile* output :
        {tum_.get(), kitti_.get(), csv_.get(), odometryTum_.get(), odometryCsv_.get(), odometryKitti_.get()}) {
     if (output == nullptr) continue;
-    if (const std::optional<std::string> error = output->Commit()) {
+    if (const std::optional<Error> error = output->Commit()) {
       end_.errors.push_back(*error);
     } else {
       end_.written.push_back(output->name());
@@ -106,7 +106,7 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
   // dropped unpublished, the map's error told.
   std::unique_ptr<DatasetSink> sink = std::move(sink_);
   if (sink && mapMade) {
-    if (const std::optional<std::string> error = sink->Finish()) {
+    if (const std::optional<Error> error = sink->Finish()) {
       end_.errors.push_back(*error);
     } else {
       end_.written.push_back(sink->Name());
@@ -118,7 +118,7 @@ DatasetEnd DatasetRecorder::Finish(const auv& world) {
 bool DatasetRecorder::WriteMap(const auv& world) {
   MapBuild build = BuildOccupancyMap(world, track_, options_.mapResolution);
   if (!build.map) {
-    end_.errors.push_back("map.pgm: " + build.error);
+    end_.errors.push_back(Error{build.error.kind, "map.pgm", "map.pgm: " + build.error.message});
     return false;
   }
   if (sink_) sink_->Map(*build.map);
@@ -133,11 +133,12 @@ bool DatasetRecorder::WriteMap(const auv& world) {
   try {
     picture = PgmBytes(*build.map);
   } catch (const std::bad_alloc&) {
-    end_.errors.push_back("map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells");
+    end_.errors.push_back(Error{ErrorKind::kOutOfMemory, "map.pgm",
+                                "map.pgm: out of memory for " + std::to_string(build.map->occupied.size()) + " cells"});
     return true;
   }
   // Both or neither: a new map.yaml must not describe an old map.pgm.
-  const std::vector<std::string> errors =
+  const std::vector<Error> errors =
       WriteWholeFiles({{folder_ / "map.pgm", std::move(picture)}, {folder_ / "map.yaml", MapYaml(*build.map, "map.pgm")}});
   end_.errors.insert(end_.errors.end(), errors.begin(), errors.end());
   if (errors.empty()) end_.written.insert(end_.written.end(), {"map.pgm", "map.yaml"});

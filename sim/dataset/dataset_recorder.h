@@ -41,8 +41,9 @@ struct DatasetEnd {
   // is not finite.
   std::vector<std::string> notes;
   // Every file that could not be made or written, one error each ("cannot
-  // write map.pgm: No space left on device"), and the map's error.
-  std::vector<std::string> errors;
+  // write map.pgm: No space left on device"), and the map's error
+  // ("map.pgm: ...", its kind the map's), each naming its file.
+  std::vector<Error> errors;
 };
 
 // Writes the chosen files of one run as its steps come. Trajectory lines

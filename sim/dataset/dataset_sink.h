@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/error.h"
 #include "sim/dataset/occupancy_map.h"
 #include "sim/dataset/odometry.h"
 #include "sim/step_sample.h"
@@ -32,9 +33,9 @@ class DatasetSink {
   virtual void Step(const StepSample& step, const Pose* odometry) = 0;
   // The ground-truth map, when one is asked for; before Finish.
   virtual void Map(const OccupancyMap& map) = 0;
-  // Publishes the file whole; the first failure ("cannot write NAME:
-  // reason"), with nothing published, or none.
-  virtual std::optional<std::string> Finish() = 0;
+  // Publishes the file whole; the first failure (kWrite, "cannot write
+  // NAME: reason"), with nothing published, or none.
+  virtual std::optional<Error> Finish() = 0;
 };
 
 }  // namespace norvo

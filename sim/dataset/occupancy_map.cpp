@@ -190,11 +190,12 @@ MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double re
   map.originY = extent.minY - kMargin;
   const Grid grid = GridOf(extent, resolution);
   if (!grid.Fits()) {
-    build.error = "the map would have " + FullPrecision(grid.columns) + " x " + FullPrecision(grid.rows) +
-                  " cells, more than 100000000; ";
+    std::string& message = build.error.message;
+    message = "the map would have " + FullPrecision(grid.columns) + " x " + FullPrecision(grid.rows) +
+              " cells, more than 100000000; ";
     const std::optional<double> coarser = CoarsestNeeded(extent);
-    build.error += coarser ? "choose a coarser --map-resolution (" + FullPrecision(*coarser) + " or more)"
-                           : "the world is too large to map";
+    message += coarser ? "choose a coarser --map-resolution (" + FullPrecision(*coarser) + " or more)"
+                       : "the world is too large to map";
     return build;
   }
   map.width = static_cast<int>(grid.columns);
@@ -203,7 +204,7 @@ MapBuild BuildOccupancyMap(const auv& world, const PlaneBounds& track, double re
   try {
     map.occupied.assign(cells, 0);
   } catch (const std::bad_alloc&) {
-    build.error = "out of memory for " + std::to_string(cells) + " cells";
+    build.error = Error{ErrorKind::kOutOfMemory, {}, "out of memory for " + std::to_string(cells) + " cells"};
     return build;
   }
 

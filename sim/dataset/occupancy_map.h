@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/auv.h"
+#include "sim/error.h"
 
 namespace norvo {
 
@@ -51,8 +52,9 @@ inline constexpr double kMaxMapCells = 1e8;
 
 struct MapBuild {
   std::optional<OccupancyMap> map;
-  // Why there is none: a map of more than kMaxMapCells cells.
-  std::string error;
+  // Why there is none, without a file: a map of more than kMaxMapCells
+  // cells (kOther), or one that does not fit in memory (kOutOfMemory).
+  Error error;
 };
 
 // The map of `world`'s walls and circle boundaries (the inside of a circle

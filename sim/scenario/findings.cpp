@@ -24,7 +24,7 @@ std::string Real(double value) {
 }
 
 // One byte as a finding shows it: itself when printable, else an escape.
-std::string ShownByte(char byte) {
+std::string PrintableByte(char byte) {
   switch (byte) {
     case '\n':
       return "\\n";
@@ -46,7 +46,7 @@ std::string ShownByte(char byte) {
 // `text` in double quotes, escaped, cut short after kQuoteLimit bytes.
 std::string Quoted(const std::string& text) {
   std::string shown = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kQuoteLimit; ++i) shown += ShownByte(text[i]);
+  for (std::size_t i = 0; i < text.size() && i < kQuoteLimit; ++i) shown += PrintableByte(text[i]);
   shown += text.size() > kQuoteLimit ? "...\"" : "\"";
   return shown;
 }
@@ -226,7 +226,7 @@ void CheckCommand(const TracedLine& line, FindingList& findings) {
              findings);
   const int at = line.place.line;
   if (line.kind != 'u' && !IsGoTo(line.kind)) {
-    findings.Add(at, "kind '" + ShownByte(line.kind) + "' is not u or g: taken as a go-to and not drawn");
+    findings.Add(at, "kind '" + PrintableByte(line.kind) + "' is not u or g: taken as a go-to and not drawn");
   }
   const double p3 = line.values[2];
   if (constantInputs) {

@@ -68,11 +68,11 @@ void SaveScenario(const Scenario& scenario, const std::filesystem::path& folder)
   const std::string controllerText = ControllerText(scenario.commands);
   // Both published or neither: a new auv.txt never goes with an old
   // controller.txt.
-  const std::vector<std::string> errors =
+  const std::vector<Error> errors =
       WriteWholeFiles({{folder / kAuvFileName, auvText}, {folder / kControllerFileName, controllerText}});
   if (errors.empty()) return;
   std::string message;
-  for (const std::string& error : errors) message += (message.empty() ? "" : "; ") + error;
+  for (const Error& error : errors) message += (message.empty() ? "" : "; ") + error.message;
   // One error for the pair: either file or both.
   throw FileError(Error{ErrorKind::kWrite, {}, message});
 }
