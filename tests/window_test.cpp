@@ -544,7 +544,8 @@ TEST(Window, TheOutputFolderOfTheCommandLineOrOfItsDialogTakesTheRunsFiles) {
       form->close();
     }
   });
-  EXPECT_EQ(RunMainWindow(WindowOptions{.folder = dir.path().string(), .out = given.string()}), 0);
+  // As fast as possible, whatever pace another test left remembered.
+  EXPECT_EQ(RunMainWindow(WindowOptions{.pace = Pace(), .folder = dir.path().string(), .out = given.string()}), 0);
   EXPECT_NE(readout.find("writes into " + given.string()), std::string::npos) << readout;
   EXPECT_FALSE(outputDuringRun);
   EXPECT_EQ(exportOpenedIn, chosen.string());
