@@ -56,7 +56,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, panel->pause);
   for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->noise,
-                               panel->fit, panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
+                               panel->output, panel->fit, panel->saveStep, panel->exportPlot, panel->exportData,
+                               panel->copy}) {
     button->installEventFilter(this);
   }
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) {
@@ -98,6 +99,7 @@ void TForm1::ConnectCommands() {
   const std::pair<QAction*, void (TForm1::*)()> plain[] = {
       {c.pause, &TForm1::PauseOrResume},   {c.step, &TForm1::StepPaused},   {c.stop, &TForm1::StopRun},
       {c.open, &TForm1::OpenChosenFolder}, {c.noise, &TForm1::ChooseNoise}, {c.forward, &TForm1::StepForward},
+      {c.output, &TForm1::ChooseOutput},
   };
   for (const auto& [action, slot] : plain) connect(action, &QAction::triggered, this, slot);
   on(c.slower, [this] { SetPace(session_.pace().Slower(), true); });
@@ -108,7 +110,7 @@ void TForm1::ConnectCommands() {
   // A save or an export: where, asked with `choose`, then written by `write`.
   const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write) {
     return [this, choose, write] {
-      const QString chosen = choose(this, session_.folder());
+      const QString chosen = choose(this, session_.OutputFolder());
       if (chosen.isEmpty()) return;
       if (const auto error = (this->*write)(chosen.toStdString())) ShowError(QString::fromStdString(*error));
     };
@@ -240,6 +242,18 @@ void TForm1::OpenChosenFolder() {
   if (!chosen.isEmpty()) OpenFolder(chosen);
 }
 
+bool TForm1::SetOutputFolder(const QString& folder) {
+  if (!session_.SetOutputFolder(folder.toStdString())) return false;
+  Refresh();
+  return true;
+}
+
+void TForm1::ChooseOutput() {
+  if (IsRunning()) return;
+  const QString chosen = ChooseOutputFolder(this, session_.OutputFolder(), modal_);
+  if (!chosen.isEmpty()) SetOutputFolder(chosen);
+}
+
 void TForm1::ShowLoaded() {
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
@@ -364,6 +378,7 @@ void TForm1::UpdateControls() {
   const std::pair<QWidget*, bool> enabled[] = {
       {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
       {panel->reload, shown.reload}, {panel->open, shown.open}, {panel->noise, shown.open},
+      {panel->output, shown.open},
   };
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it
