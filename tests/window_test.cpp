@@ -474,6 +474,66 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
+// --out reaches the window: its runs write data.txt and the bitmaps there,
+// the readout says so, and the scenario folder is left alone. Output
+// folder chooses another between runs (never during one), and the saves'
+// dialogs open there.
+TEST(Window, TheOutputFolderOfTheCommandLineOrOfItsDialogTakesTheRunsFiles) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  const std::filesystem::path given = dir / "given";
+  const std::filesystem::path chosen = dir / "chosen";
+  std::filesystem::create_directory(chosen);
+  std::string readout;
+  std::string exportOpenedIn;
+  bool outputDuringRun = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    if (dialog->fileMode() == QFileDialog::Directory) {
+      dialog->selectFile(QString::fromStdString(chosen.string()));
+      static_cast<QDialog*>(dialog)->accept();
+    } else {
+      exportOpenedIn = dialog->directory().absolutePath().toStdString();
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  After(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* form = dynamic_cast<TForm1*>(widget);
+      if (form == nullptr) continue;
+      readout = form->ReadoutText().toStdString();
+      form->Button1Click();
+      outputDuringRun = form->panel->output->isEnabled();
+      WaitForTheRun(*form);
+      form->panel->output->click();
+      form->panel->exportData->click();
+      ASSERT_TRUE(form->Reload());
+      form->Button1Click();
+      WaitForTheRun(*form);
+      form->close();
+    }
+  });
+  // As fast as possible, whatever pace another test left remembered.
+  EXPECT_EQ(RunMainWindow(WindowOptions{.pace = Pace(), .folder = dir.path().string(), .out = given.string()}), 0);
+  EXPECT_NE(readout.find("writes into " + given.string()), std::string::npos) << readout;
+  EXPECT_FALSE(outputDuringRun);
+  EXPECT_EQ(exportOpenedIn, chosen.string());
+  for (const std::filesystem::path& out : {given, chosen}) {
+    SCOPED_TRACE(out.string());
+    EXPECT_EQ(ReadFile(out / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+    for (const char* name : kBitmaps) {
+      std::filesystem::copy_file(out / name, dir / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    ExpectTheBitmapsOfABatchRun(dir);
+    std::filesystem::remove_all(dir / "batch");
+  }
+  for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+}
+
 // A stop signal while the folder dialog is open closes it with the window.
 TEST(Window, StopSignalDuringTheFolderDialogEndsTheProgram) {
   const ScratchDir dir;

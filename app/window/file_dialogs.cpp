@@ -8,6 +8,17 @@ namespace {
 
 QString Text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// A folder, chosen in a dialog that `modal` holds while it is on screen.
+QString ChooseFolder(QWidget* parent, const QString& caption, const std::filesystem::path& folder,
+                     QPointer<QDialog>& modal) {
+  QFileDialog dialog(parent, caption, Text(folder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  modal = &dialog;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
 }  // namespace
 
 QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& proposed, long long step,
@@ -38,13 +49,12 @@ QString ChooseDataFile(QWidget* parent, const std::filesystem::path& folder) {
   return QFileDialog::getSaveFileName(parent, "Export the run's data", Text(folder / "run.csv"), "CSV (*.csv)");
 }
 
+QString ChooseOutputFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal) {
+  return ChooseFolder(parent, "Write data.txt, the bitmaps and the saves into", folder, modal);
+}
+
 QString ChooseScenarioFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal) {
-  QFileDialog dialog(parent, "Open a scenario folder", Text(folder));
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  modal = &dialog;
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChooseFolder(parent, "Open a scenario folder", folder, modal);
 }
 
 }  // namespace norvo

@@ -21,6 +21,9 @@ QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& proposed
 QString ChoosePlotFile(QWidget* parent, const std::filesystem::path& folder);
 // The CSV file of the run's steps, run.csv at first.
 QString ChooseDataFile(QWidget* parent, const std::filesystem::path& folder);
+// The folder the runs write into, for Output folder; opened on the one in
+// use, `modal` as below.
+QString ChooseOutputFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal);
 // Another scenario folder, for Open; `modal` holds the dialog while it is on
 // screen, so that a stop request can close it.
 QString ChooseScenarioFolder(QWidget* parent, const std::filesystem::path& folder, QPointer<QDialog>& modal);

@@ -103,6 +103,7 @@ void TForm1::ConnectCommands() {
   const std::pair<QAction*, void (TForm1::*)()> plain[] = {
       {c.pause, &TForm1::PauseOrResume},   {c.step, &TForm1::StepPaused},   {c.stop, &TForm1::StopRun},
       {c.open, &TForm1::OpenChosenFolder}, {c.noise, &TForm1::ChooseNoise}, {c.forward, &TForm1::StepForward},
+      {c.output, &TForm1::ChooseOutput},
   };
   for (const auto& [action, slot] : plain) connect(action, &QAction::triggered, this, slot);
   on(c.slower, [this] { SetPace(session_.pace().Slower(), true); });
@@ -111,11 +112,12 @@ void TForm1::ConnectCommands() {
   on(c.fit, [this] { SetFit(!fit_, true); });
   on(c.marker, [this] { SetMarkerShown(!markerShown_); });
   // An export: where, asked with `choose` (which asks before it replaces a
-  // file), then written by `write`, and said in the status line.
+  // file) in the output folder, then written by `write`, and said in the
+  // status line.
   const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write, QString done) {
     return [this, choose, write, done] {
       const FocusReturn kept(this, [this] { return FocusFallback(); });
-      const QString chosen = choose(this, session_.folder());
+      const QString chosen = choose(this, session_.OutputFolder());
       if (chosen.isEmpty()) return;
       if (const auto error = (this->*write)(chosen.toStdString())) {
         ShowError(QString::fromStdString(*error));
@@ -172,7 +174,7 @@ void TForm1::SaveChosenViews() {
     QStringList names;
     for (const std::string& name : there) names << QString::fromStdString(name);
     std::error_code error;
-    const bool runs = std::filesystem::equivalent(folder, session_.folder(), error);
+    const bool runs = std::filesystem::equivalent(folder, session_.OutputFolder(), error);
     QMessageBox box(QMessageBox::Question, kApplicationTitle,
                     QString("%1 in %2 will be replaced by the views of step %3.%4")
                         .arg(names.join(", "), shown)
@@ -322,6 +324,18 @@ void TForm1::OpenChosenFolder() {
   if (!chosen.isEmpty()) OpenFolder(chosen);
 }
 
+bool TForm1::SetOutputFolder(const QString& folder) {
+  if (!session_.SetOutputFolder(folder.toStdString())) return false;
+  Refresh();
+  return true;
+}
+
+void TForm1::ChooseOutput() {
+  if (IsRunning()) return;
+  const QString chosen = ChooseOutputFolder(this, session_.OutputFolder(), modal_);
+  if (!chosen.isEmpty()) SetOutputFolder(chosen);
+}
+
 void TForm1::ShowLoaded() {
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
@@ -449,6 +463,7 @@ void TForm1::UpdateControls() {
   const std::pair<QWidget*, bool> enabled[] = {
       {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
       {panel->reload, shown.reload}, {panel->open, shown.open}, {panel->noise, shown.open},
+      {panel->output, shown.open},
   };
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it

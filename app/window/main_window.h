@@ -112,6 +112,10 @@ class TForm1 : private TForm1Session, public QWidget {
   // Loads another scenario folder as start-up would: fresh views, the
   // noise from its seed.
   bool OpenFolder(const QString& folder);
+  // Where the next runs write data.txt and the bitmaps, and where the
+  // saves are proposed (WindowSession::SetOutputFolder); the readout says
+  // where, or why the folder cannot be written. Does nothing during a run.
+  bool SetOutputFolder(const QString& folder);
 
   // The timeline: shows step k of the last run (0: before its first step)
   // in the views, the readout and the plots, drawn again from the nearest
@@ -218,6 +222,7 @@ class TForm1 : private TForm1Session, public QWidget {
   // cursor's place shows over it while the cursor is on a view.
   void ShowDone(const QString& text);
   void OpenChosenFolder();
+  void ChooseOutput();
   // The Noise dialog: the seed and width, for the next Start.
   void ChooseNoise();
   // After a load: the folder, the previews and findings, the controls.

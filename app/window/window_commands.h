@@ -28,10 +28,12 @@ class WindowCommands {
   QAction* const stop;
   QAction* const slower;
   QAction* const faster;
-  // The folder's: a fresh start, another folder, the noise.
+  // The folder's: a fresh start, another folder, the noise, where the runs
+  // write.
   QAction* const reload;
   QAction* const open;
   QAction* const noise;
+  QAction* const output;
   // The views': checkable.
   QAction* const fit;
   QAction* const marker;

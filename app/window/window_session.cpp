@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/common/leniency_notes.h"
+#include "app/common/output_folder.h"
 #include "app/common/quoted_name.h"
 #include "app/common/scenario_folder.h"
 #include "app/window/window_run.h"
@@ -76,9 +77,14 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
     lastRunFailed_ = true;
     return Outcome{true, error};
   };
-  // The folder is this run's until it has saved its views; another run
-  // writing into it (a batch run, another window) refuses this Start.
-  if (const std::optional<Error> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+  // The folder written into is this run's until it has saved its views;
+  // another run writing into it (a batch run, another window) refuses this
+  // Start.
+  const std::filesystem::path out = OutputFolder();
+  if (!out_.empty()) {
+    if (const std::optional<Error> refused = CreateFolder(out)) return fail(refused->message);
+  }
+  if (const std::optional<Error> refused = folderLock_.Take(out, QuotedName(out.string()))) {
     return fail(refused->message);
   }
   // Every Start reads auv.txt again; controller.txt stays as loaded.
@@ -102,7 +108,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   shownAtStep_.reset();
   // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
-      scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
+      scenario_.world, scenario_.commands, noise_, out, views_, pace_,
       WindowRun::Hooks{std::move(hooks.frame), std::move(hooks.ended),
                        [this](const StepSample& step) { history_.Add(step, run_->run(), views_); }},
       RunSettings{kTimeStep, rangeNoise_});
@@ -231,6 +237,19 @@ void WindowSession::FreshViews() {
   runBitmapsReplacedBy_.reset();
 }
 
+bool WindowSession::SetOutputFolder(const std::filesystem::path& out) {
+  if (IsRunning()) return false;
+  out_ = out.empty() ? out : NormalFolder(out);
+  if (out_ == folder_) out_.clear();
+  return true;
+}
+
+std::optional<std::string> WindowSession::OutputProblem() const {
+  if (IsRunning()) return std::nullopt;
+  if (const std::optional<Error> problem = OutputFolderProblem(OutputFolder())) return problem->message;
+  return std::nullopt;
+}
+
 void WindowSession::SetPace(Pace pace) {
   pace_ = pace;
   if (IsRunning()) run_->SetPace(pace_);
@@ -353,8 +372,13 @@ std::string WindowSession::Readout(bool withFolder) const {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }
   if (!startNote_.empty()) input.notes.push_back(startNote_);
+  if (const std::optional<std::string> problem = OutputProblem()) {
+    input.notes.push_back("error: " + *problem + ": Start could not save the run there; choose Output folder\u2026");
+  } else if (!out_.empty()) {
+    input.notes.push_back("writes into " + NativePath(out_));
+  }
   if (runBitmapsReplacedBy_) {
-    input.notes.push_back("Im1.bmp to Im4.bmp in the folder hold the views of step " +
+    input.notes.push_back("Im1.bmp to Im4.bmp in the output folder hold the views of step " +
                           std::to_string(*runBitmapsReplacedBy_) + ", saved over the run's");
   }
   const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
@@ -382,7 +406,7 @@ void WindowSession::PreviewsShown() {
 }
 
 std::filesystem::path WindowSession::ViewsFolderForShownStep() const {
-  return folder_ / ("step-" + std::to_string(TimelineStep()));
+  return OutputFolder() / ("step-" + std::to_string(TimelineStep()));
 }
 
 std::vector<std::string> WindowSession::BitmapsIn(const std::filesystem::path& folder) {
@@ -412,7 +436,7 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
     return error.what();
   }
   std::error_code same;
-  if (!saved.written.empty() && std::filesystem::equivalent(folder, folder_, same)) runBitmapsReplacedBy_ = ShownStep();
+  if (!saved.written.empty() && std::filesystem::equivalent(folder, OutputFolder(), same)) runBitmapsReplacedBy_ = ShownStep();
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
   for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;

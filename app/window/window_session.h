@@ -67,10 +67,25 @@ class WindowSession {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  // The scenario folder, absolute: what every run reads and writes; and as
-  // the window names it.
+  // The scenario folder, absolute: what every run reads; and as the window
+  // names it.
   const std::filesystem::path& folder() const { return folder_; }
   std::string ShownFolder() const;
+  // Where the runs write data.txt and the bitmaps, and where the saves and
+  // exports are proposed, as --out does in batch: the scenario folder
+  // unless an output folder is set. It stays set when another scenario
+  // folder is opened.
+  std::filesystem::path OutputFolder() const { return out_.empty() ? folder_ : out_; }
+  bool HasOutputFolder() const { return !out_.empty(); }
+  // Sets it, absolute, for the next Start, which makes it (with its
+  // parents) when missing; empty, or the scenario folder itself, writes
+  // into the scenario folder again. False during a run, which changes
+  // nothing.
+  bool SetOutputFolder(const std::filesystem::path& out);
+  // Why the next Start could not write into the output folder
+  // (OutputFolderProblem's words); none when it can, and during a run,
+  // whose own errors then tell.
+  std::optional<std::string> OutputProblem() const;
   // As loaded, with the world as the last Start read it.
   const Scenario& scenario() const { return scenario_; }
   // The robot and the command list as the last run left them, or as
@@ -181,13 +196,13 @@ class WindowSession {
 
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
   // `folder`, made when missing (its parent must exist), the timeline
-  // settled first. Returns the error, if any. Saved into the scenario
+  // settled first. Returns the error, if any. Saved into the output
   // folder, they replace the run's own bitmaps, and the readout says so
   // until the next Start or load.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
   // Where the views of the step the timeline goes to are saved unless the
-  // person chooses otherwise: a folder of their own, step-K in the
-  // scenario folder, so that the run's bitmaps stay the whole run's.
+  // person chooses otherwise: a folder of their own, step-K in the output
+  // folder, so that the run's bitmaps stay the whole run's.
   std::filesystem::path ViewsFolderForShownStep() const;
   // Which of Im1.bmp to Im4.bmp are in `folder` already, in order: what a
   // save there would replace.
@@ -208,6 +223,8 @@ class WindowSession {
   bool DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline);
 
   std::filesystem::path folder_;
+  // Empty for the scenario folder.
+  std::filesystem::path out_;
   // Its command list's current carries over from one run to the next, so
   // a list that is done makes no step until Reload.
   Scenario scenario_;
