@@ -276,6 +276,39 @@ TEST(WindowSession, TheTimelineMovesWithinTheRunAndOnlyWhileTheStepsAreHeld) {
   session.Stop("Stop");
 }
 
+TEST(WindowSession, TheViewsOfAStepGoToAFolderOfTheirOwnAndOnesSavedOverTheRunsAreSaid) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  WindowSession session(dir.path());
+  RunSteps(session, 12);
+  const std::vector<std::string> runBitmaps = [&] {
+    std::vector<std::string> bitmaps;
+    for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(dir / name));
+    return bitmaps;
+  }();
+  ShowStep(session, 5);
+  const std::filesystem::path proposed = session.ViewsFolderForShownStep();
+  EXPECT_EQ(proposed, dir / "step-5");
+  EXPECT_TRUE(WindowSession::BitmapsIn(proposed).empty());
+  EXPECT_EQ(WindowSession::BitmapsIn(dir.path()), std::vector<std::string>(std::begin(kBitmaps), std::end(kBitmaps)));
+  // The proposed folder is made by the save; its parent must exist.
+  EXPECT_EQ(session.SaveViewsAtShownStep(proposed), std::nullopt);
+  EXPECT_EQ(WindowSession::BitmapsIn(proposed).size(), 4u);
+  const std::optional<std::string> orphan = session.SaveViewsAtShownStep(dir / "none" / "step-5");
+  ASSERT_TRUE(orphan.has_value());
+  EXPECT_NE(orphan->find("none"), std::string::npos) << *orphan;
+  for (std::size_t i = 0; i < runBitmaps.size(); ++i) EXPECT_EQ(ReadFile(dir / kBitmaps[i]), runBitmaps[i]);
+  EXPECT_TRUE(Shows(session, "the saved bitmaps are the whole run's")) << session.Readout(true);
+  // Saved over the run's own bitmaps, the readout stops calling them the
+  // whole run's, until the next Start.
+  EXPECT_EQ(session.SaveViewsAtShownStep(dir.path()), std::nullopt);
+  EXPECT_EQ(ReadFile(dir / "Im1.bmp"), ReadFile(proposed / "Im1.bmp"));
+  EXPECT_FALSE(Shows(session, "the saved bitmaps are the whole run's")) << session.Readout(true);
+  EXPECT_TRUE(Shows(session, "hold the views of step 5")) << session.Readout(true);
+  RunSteps(session, 1);
+  EXPECT_FALSE(Shows(session, "hold the views of step")) << session.Readout(true);
+}
+
 }  // namespace
 }  // namespace norvo
 

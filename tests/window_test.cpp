@@ -54,6 +54,7 @@
 #include "sim/simulation_run.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
+#include "tests/window_test_support.h"
 
 namespace norvo {
 namespace {
@@ -61,6 +62,12 @@ namespace {
 using testing::FixturesDir;
 using testing::ReadFile;
 using testing::ScratchDir;
+using testing::ClickAt;
+using testing::ScopedSettings;
+using testing::ShowActive;
+using testing::Surface;
+using testing::WaitForTheRun;
+using testing::WriteEndlessRun;
 
 const char* const kBitmaps[] = {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
 
@@ -87,27 +94,9 @@ class ErrorBoxes {
   std::vector<std::string> texts_;
 };
 
-// Clears the remembered settings (the pace) before and after, so that
-// tests that remember a pace leave nothing for the others.
-class ScopedSettings {
- public:
-  ScopedSettings() { QSettings().clear(); }
-  ~ScopedSettings() { QSettings().clear(); }
-  ScopedSettings(const ScopedSettings&) = delete;
-  ScopedSettings& operator=(const ScopedSettings&) = delete;
-};
-
 // Calls `action` once, `ms` milliseconds from now, from the event loop; a
 // run turns the loop often enough for it to fire in the middle of the run.
 void After(int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); }
-
-// A click at `position` of `widget`, delivered to the deepest child there,
-// as the window system would.
-void ClickAt(QWidget* widget, QPoint position) {
-  QWidget* target = widget->childAt(position);
-  if (target == nullptr) target = widget;
-  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, position));
-}
 
 // The program's own lines of what went to standard error while `action`
 // ran; the platform plugin may add lines of its own.
@@ -121,24 +110,6 @@ std::string OwnErrorLines(const std::function<void()>& action) {
   }
   return lines;
 }
-
-// Turns the event loop until the form's run has ended, as a person waits.
-void WaitForTheRun(TForm1& form) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
-}
-
-// Shows the form and waits until the window manager has made it active:
-// its keys and window shortcuts are taken from then, which on X may come
-// after it is exposed. False when it did not become active.
-[[nodiscard]] bool ShowActive(TForm1& form) {
-  form.show();
-  form.activateWindow();
-  return QTest::qWaitForWindowActive(&form);
-}
-
-// The widget that holds the layout: its own area is the window's
-// background. Positions on it are the layout's, however it is scrolled.
-QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
 
 // The bitmaps in `dir` are those that a batch run of its input files, in a
 // folder of its own and a process of its own, writes.
@@ -235,6 +206,7 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
   form.views().frames[0] = repere();
   ClickAt(Surface(form), kBackground);
+  EXPECT_TRUE(form.ReadoutText().contains("Start writes the log header only")) << form.ReadoutText().toStdString();
   ClickAt(form.Button1, QPoint(5, 5));
   WaitForTheRun(form);
   EXPECT_EQ(ReadFile(dir / "data.txt"),
@@ -613,12 +585,6 @@ TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
   EXPECT_TRUE(form.Memo1->toPlainText().contains("abc"));
 }
 
-// The endless run of a go-to whose reach is never met.
-void WriteEndlessRun(const ScratchDir& dir) {
-  dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
-  dir.Write("controller.txt", "1\ng 5 5 0\n");
-}
-
 long long StepLines(const std::string& log) {
   long long lines = 0;
   for (std::size_t at = log.find("\r\n  "); at != std::string::npos; at = log.find("\r\n  ", at + 1)) ++lines;
@@ -972,7 +938,9 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsUntilMHidesIt) {
   area->verticalScrollBar()->setValue(0);
 
   QTest::keyClick(form.Button1, Qt::Key_Space);
-  ASSERT_TRUE(form.IsRunning());
+  EXPECT_FALSE(form.IsRunning()) << "Space presses no button";
+  QTest::keyClick(form.Button1, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsRunning(); }, 2000)) << "Return presses Start";
   EXPECT_EQ(QApplication::focusWidget(), form.panel->pause);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position()->steps > 3; }, 5000));
   EXPECT_TRUE(form.Image2->marker().has_value());
@@ -985,7 +953,7 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsUntilMHidesIt) {
   form.PauseOrResume();
   EXPECT_EQ(QApplication::focusWidget(), form.panel->pause) << "Step is disabled while running";
   form.StopRun();
-  EXPECT_EQ(QApplication::focusWidget(), form.panel->reload);
+  EXPECT_EQ(QApplication::focusWidget(), form.timeline->slider);
   ASSERT_TRUE(form.Image4->marker().has_value()) << "over, the robot stays marked";
   const QPointF expected(form.views().frames[3].CurrentMapping().X(form.robot().x) + 0.5,
                          form.views().frames[3].CurrentMapping().Y(form.robot().y) + 0.5);

@@ -10,7 +10,7 @@ namespace norvo {
 
 // The timeline under the views: a slider over the steps of the last run,
 // 0 (before its first step) to the last step made, with the step and its
-// t beside it. It takes no focus: the window's keys move it. Dragging it
+// t beside it. The window's keys move it, with the focus anywhere. Dragging it
 // asks for the step under the handle.
 class Timeline : public QWidget {
  public:

@@ -57,6 +57,7 @@ WindowCommands::WindowCommands(QWidget* window)
       last(Command(window, "To the last step", {Qt::Key_End})),
       pageBack(Command(window, "Back a twentieth", {Qt::Key_PageUp})),
       pageForward(Command(window, "On a twentieth", {Qt::Key_PageDown})),
+      menu(Command(window, "Menu", {Qt::Key_Menu, QKeySequence(Qt::SHIFT | Qt::Key_F10)})),
       still(Command(window, "Nothing", {Qt::Key_Up, Qt::Key_Down})) {
   // Step's keys are its own and the timeline's Right, which is Step at the
   // live end of a paused run.

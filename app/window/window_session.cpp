@@ -1,7 +1,9 @@
 #include "app/window/window_session.h"
 
 #include <QDir>
+#include <QStringList>
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "app/common/leniency_notes.h"
@@ -67,6 +69,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
+  runBitmapsReplacedBy_.reset();
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
   const auto fail = [this](const std::string& error) {
@@ -231,6 +234,7 @@ void WindowSession::FreshViews() {
   atStep_.Reset();
   history_.Clear();
   shownAtStep_.reset();
+  runBitmapsReplacedBy_.reset();
 }
 
 bool WindowSession::SetOutputFolder(const std::filesystem::path& out) {
@@ -261,10 +265,13 @@ void WindowSession::SetRangeNoise(std::uint32_t seed, double width) {
 
 std::optional<QString> WindowSession::SetRangeNoise(const QString& seed, const QString& width) {
   if (IsRunning()) return "The noise is set between runs.";
+  // Every field that is wrong is named, one a line.
+  QStringList wrong;
   const std::optional<std::uint32_t> parsedSeed = ParseSeed(seed.trimmed().toStdString());
-  if (!parsedSeed) return "The seed is " + QString::fromUtf8(kSeedNeeds) + ", not '" + seed + "'.";
+  if (!parsedSeed) wrong << "The seed is " + QString::fromUtf8(kSeedNeeds) + ", not '" + seed + "'.";
   const std::optional<double> parsedWidth = ParseWidth(width.trimmed().toStdString());
-  if (!parsedWidth) return "The width is a finite number of 0 or more, not '" + width + "'.";
+  if (!parsedWidth) wrong << "The width is a finite number of 0 or more, not '" + width + "'.";
+  if (!wrong.isEmpty()) return wrong.join("\n");
   SetRangeNoise(*parsedSeed, *parsedWidth);
   return std::nullopt;
 }
@@ -370,13 +377,18 @@ std::string WindowSession::Readout(bool withFolder) const {
   } else if (!out_.empty()) {
     input.notes.push_back("writes into " + NativePath(out_));
   }
+  if (runBitmapsReplacedBy_) {
+    input.notes.push_back("Im1.bmp to Im4.bmp in the output folder hold the views of step " +
+                          std::to_string(*runBitmapsReplacedBy_) + ", saved over the run's");
+  }
   const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
   if (!shownAtStep_) return ReadoutText(input, robot(), commands(), dt);
   // An earlier step: the pose after it, its inputs and range, its command.
   const long long k = *shownAtStep_;
   input.run = shownPosition_;
   input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
-                                              std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
+                                              std::to_string(history_.Steps()) +
+                                              (runBitmapsReplacedBy_ ? "" : ": the saved bitmaps are the whole run's"));
   if (wantedStep_) input.notes.insert(input.notes.begin() + 1, "drawing step " + std::to_string(*wantedStep_));
   const StepShown shown = AtShownStep();
   return ReadoutText(input, shown.pose, commands(), shown.current, dt);
@@ -393,7 +405,23 @@ void WindowSession::PreviewsShown() {
   previewCurrent_ = scenario_.commands.current;
 }
 
+std::filesystem::path WindowSession::ViewsFolderForShownStep() const {
+  return OutputFolder() / ("step-" + std::to_string(TimelineStep()));
+}
+
+std::vector<std::string> WindowSession::BitmapsIn(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const char* name : {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+    std::error_code error;
+    if (std::filesystem::exists(folder / name, error)) found.emplace_back(name);
+  }
+  return found;
+}
+
 std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directory(folder, made);
+  if (made) return "cannot make the folder " + QuotedName(folder.string()) + ": " + made.message();
   Views::SavedBitmaps saved;
   try {
     SettleTimeline();
@@ -407,6 +435,8 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   } catch (const FileError& error) {
     return error.what();
   }
+  std::error_code same;
+  if (!saved.written.empty() && std::filesystem::equivalent(folder, OutputFolder(), same)) runBitmapsReplacedBy_ = ShownStep();
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
   for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;

@@ -142,7 +142,7 @@ class WindowSession {
   void SetRangeNoise(std::uint32_t seed, double width);
   // The same from the texts, read as --seed and --range-noise read them:
   // a text they refuse (or a run going on) changes nothing and is told in
-  // the text returned.
+  // the text returned, one line for each field that is wrong.
   std::optional<QString> SetRangeNoise(const QString& seed, const QString& width);
 
   // The views the runs draw on, and those on screen at the step shown.
@@ -195,9 +195,18 @@ class WindowSession {
   void PreviewsShown();
 
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
-  // `folder`, which must exist, the timeline settled first; the run's own
-  // bitmaps are not touched. Returns the error, if any.
+  // `folder`, made when missing (its parent must exist), the timeline
+  // settled first. Returns the error, if any. Saved into the output
+  // folder, they replace the run's own bitmaps, and the readout says so
+  // until the next Start or load.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  // Where the views of the step the timeline goes to are saved unless the
+  // person chooses otherwise: a folder of their own, step-K in the output
+  // folder, so that the run's bitmaps stay the whole run's.
+  std::filesystem::path ViewsFolderForShownStep() const;
+  // Which of Im1.bmp to Im4.bmp are in `folder` already, in order: what a
+  // save there would replace.
+  static std::vector<std::string> BitmapsIn(const std::filesystem::path& folder);
   // Every step of the last run as the data set's data.csv writes it.
   std::optional<std::string> ExportData(const std::filesystem::path& file) const;
 
@@ -241,6 +250,8 @@ class WindowSession {
   std::string startNote_;
   std::string stopReason_;
   bool lastRunFailed_ = false;
+  // The step whose views replaced the run's own bitmaps, if a save did.
+  std::optional<long long> runBitmapsReplacedBy_;
   bool drawInFull_ = false;
   // The step shown when it is not the last one, and its pose, inputs,
   // range and command; the step being drawn, if one is.
