@@ -56,5 +56,7 @@ int main(int argc, char** argv) {
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
   if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck(dir);
-  return norvo::RunWindow(argc, argv, norvo::WindowOptions{commandLine.speed, dir, commandLine.seed, commandLine.rangeNoise});
+  return norvo::RunWindow(argc, argv,
+                          norvo::WindowOptions{commandLine.speed, dir, commandLine.seed, commandLine.rangeNoise,
+                                               commandLine.out.value_or(std::string())});
 }

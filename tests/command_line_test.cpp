@@ -45,11 +45,13 @@ TEST(ParseCommandLine, TakesJobsForBatchRuns) {
   EXPECT_EQ(ParseCommandLine({"--batch", "a"}).commandLine.jobs, 1);
 }
 
-TEST(ParseCommandLine, TakesTheWindowsPace) {
-  const ParseResult paced = ParseCommandLine({"--speed", "10", "scene"});
+TEST(ParseCommandLine, TakesTheWindowsPaceAndOutputFolder) {
+  const ParseResult paced = ParseCommandLine({"--speed", "10", "--out", "results", "scene"});
   ASSERT_FALSE(paced.error) << *paced.error;
   EXPECT_EQ(paced.commandLine.mode, Mode::kWindow);
   EXPECT_EQ(paced.commandLine.speed, Pace(10));
+  EXPECT_EQ(paced.commandLine.out, std::optional<std::string>("results"));
+  EXPECT_EQ(paced.commandLine.dirs, std::vector<std::string>{"scene"});
   EXPECT_EQ(ParseCommandLine({"--speed", "max"}).commandLine.speed, Pace());
   EXPECT_FALSE(ParseCommandLine({"scene"}).commandLine.speed);
 }
@@ -93,7 +95,9 @@ TEST(ParseCommandLine, WordsEachRefusal) {
       {{"--check", "--jobs", "2", "--out", "o"}, "--max-steps, --no-views and --jobs go with --batch"},
       {{"--batch", "--speed", "max"}, "--speed goes with the window"},
       {{"--check", "--range-noise", "0"}, "--check runs nothing: --seed and --range-noise go with --batch or the window"},
-      {{"--export", "tum"}, "--out, --seeds, --export, --odometry and --map-resolution go with --batch"},
+      {{"--export", "tum"}, "--seeds, --export, --odometry and --map-resolution go with --batch"},
+      {{"--check", "--out", "o"}, "--check writes nothing: --out goes with --batch or the window"},
+      {{"--out", ""}, "--out needs a folder, not ''"},
       {{"--batch", "--seed", "2", "--seeds", "1-3", "--out", "o"}, "--seed and --seeds do not go together"},
       {{"--batch", "--seeds", "1-3"}, "--seeds needs --out: each run writes into OUT/<folder name>/seed-N/"},
       {{"--batch", "--export", "tum", "--map-resolution", "1"}, "--map-resolution goes with --export map"},

@@ -135,7 +135,8 @@ TEST(DatasetCommandLine, RefusesBadOptionsWithStatusTwo) {
       {{"--batch", "--map-resolution", "0.1", "other"}, "--map-resolution goes with --export map"},
       {{"--check", "--export", "tum", "other"}, "go with --batch"},
       {{"--check", "--seed", "3", "other"}, "--check runs nothing"},
-      {{"--out", "o", "other"}, "go with --batch"},
+      {{"--out", "o", "--export", "csv", "other"}, "--export, --odometry and --map-resolution go with --batch"},
+      {{"--check", "--out", "o", "other"}, "--check writes nothing"},
       {{"--batch", "--out", "o", "one/scene", "two/scene"}, "two folders named scene would write into one: one/scene and two/scene"},
       {{"--batch", "--seeds", "1-2", "--out", "o", "one/scene", "other", "two/scene/"}, "two folders named scene"},
   };

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -320,6 +322,139 @@ TEST(WindowSession, TheTimelineMovesWithinTheRunAndOnlyWhileTheStepsAreHeld) {
   EXPECT_EQ(session.ShownStep(), 2);
   EXPECT_TRUE(Shows(session, "timeline at step 2 of " + std::to_string(steps))) << session.Readout(true);
   session.Stop("Stop");
+}
+
+TEST(WindowSession, TheViewsOfAStepGoToAFolderOfTheirOwnAndOnesSavedOverTheRunsAreSaid) {
+  const ScratchDir dir;
+  WriteEndlessRun(dir);
+  WindowSession session(dir.path());
+  RunSteps(session, 12);
+  const std::vector<std::string> runBitmaps = [&] {
+    std::vector<std::string> bitmaps;
+    for (const char* name : kBitmaps) bitmaps.push_back(ReadFile(dir / name));
+    return bitmaps;
+  }();
+  ShowStep(session, 5);
+  const std::filesystem::path proposed = session.ViewsFolderForShownStep();
+  EXPECT_EQ(proposed, dir / "step-5");
+  EXPECT_TRUE(WindowSession::BitmapsIn(proposed).empty());
+  EXPECT_EQ(WindowSession::BitmapsIn(dir.path()), std::vector<std::string>(std::begin(kBitmaps), std::end(kBitmaps)));
+  // The proposed folder is made by the save; its parent must exist.
+  EXPECT_EQ(session.SaveViewsAtShownStep(proposed), std::nullopt);
+  EXPECT_EQ(WindowSession::BitmapsIn(proposed).size(), 4u);
+  const std::optional<std::string> orphan = session.SaveViewsAtShownStep(dir / "none" / "step-5");
+  ASSERT_TRUE(orphan.has_value());
+  EXPECT_NE(orphan->find("none"), std::string::npos) << *orphan;
+  for (std::size_t i = 0; i < runBitmaps.size(); ++i) EXPECT_EQ(ReadFile(dir / kBitmaps[i]), runBitmaps[i]);
+  EXPECT_TRUE(Shows(session, "the saved bitmaps are the whole run's")) << session.Readout(true);
+  // Saved over the run's own bitmaps, the readout stops calling them the
+  // whole run's, until the next Start.
+  EXPECT_EQ(session.SaveViewsAtShownStep(dir.path()), std::nullopt);
+  EXPECT_EQ(ReadFile(dir / "Im1.bmp"), ReadFile(proposed / "Im1.bmp"));
+  EXPECT_FALSE(Shows(session, "the saved bitmaps are the whole run's")) << session.Readout(true);
+  EXPECT_TRUE(Shows(session, "hold the views of step 5")) << session.Readout(true);
+  RunSteps(session, 1);
+  EXPECT_FALSE(Shows(session, "hold the views of step")) << session.Readout(true);
+}
+
+}  // namespace
+}  // namespace norvo
+
+namespace norvo {
+namespace {
+
+const char* const kRunFiles[] = {"data.txt", "Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
+
+// With an output folder the run's files go there, made with its parents,
+// the same bytes as --batch --out writes, and none into the scenario
+// folder; the saves are proposed there. Set back to the scenario folder,
+// the next Start writes there again. Not changed during a run.
+TEST(WindowSession, AnOutputFolderTakesTheRunsFilesAsOutDoesInBatch) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  const std::filesystem::path scenario = dir / "scenario";
+  std::filesystem::create_directories(scenario);
+  for (const char* name : {"auv.txt", "controller.txt"}) std::filesystem::copy_file(dir / name, scenario / name);
+  ASSERT_EQ(testing::RunSimulator({"--batch", "--out", (dir / "batch").string(), scenario.string()}).status, 0);
+
+  WindowSession session(scenario);
+  const std::filesystem::path out = dir / "made/on/the/way";
+  ASSERT_TRUE(session.SetOutputFolder(out));
+  EXPECT_EQ(session.OutputFolder(), out);
+  EXPECT_TRUE(Shows(session, "writes into " + out.string())) << session.Readout(true);
+  RunToTheEnd(session);
+  EXPECT_EQ(session.State(), WindowState::kDone) << session.Readout(true);
+  for (const char* name : kRunFiles) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(ReadFile(out / name) == ReadFile(dir / "batch" / name));
+    EXPECT_FALSE(std::filesystem::exists(scenario / name));
+  }
+
+  ASSERT_TRUE(session.Reload().Done());
+  ASSERT_TRUE(Start(session).Done());
+  EXPECT_FALSE(session.SetOutputFolder(scenario)) << "not during a run";
+  ASSERT_EQ(session.Stop("Stop"), WindowTask::kStopRun);
+  EXPECT_EQ(session.OutputFolder(), out);
+  ASSERT_TRUE(session.SetOutputFolder(scenario / "."));
+  EXPECT_FALSE(session.HasOutputFolder()) << "the scenario folder is the default again";
+  EXPECT_FALSE(Shows(session, "writes into")) << session.Readout(true);
+  ASSERT_TRUE(session.Reload().Done());
+  RunToTheEnd(session);
+  for (const char* name : kRunFiles) EXPECT_TRUE(ReadFile(scenario / name) == ReadFile(dir / "batch" / name)) << name;
+}
+
+// What would keep the run from writing its files is in the readout before
+// Start, in the words the run would use; a Start into an output folder
+// that cannot be made fails with that error. Once mended, the line goes.
+TEST(WindowSession, TheReadoutSaysBeforeStartWhereTheRunCouldNotWrite) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  dir.Write("afile", "");
+  const std::string here = dir.path().string();
+  enum class Fault { kLogIsAFolder, kReadOnlyFolder, kNone };
+  const struct {
+    const char* name;
+    std::filesystem::path out;
+    Fault fault;
+    std::string problem;
+  } cases[] = {
+      {"data.txt a folder", {}, Fault::kLogIsAFolder, "cannot create data.txt: Is a directory"},
+      {"output under a file", dir / "afile/x/y", Fault::kNone,
+       "cannot create folder " + here + "/afile/x/y: Not a directory"},
+      {"output is a file", dir / "afile", Fault::kNone, "cannot create folder " + here + "/afile: Not a directory"},
+      {"scenario folder read-only", {}, Fault::kReadOnlyFolder,
+       "cannot write into folder " + here + ": Permission denied"},
+      {"output in a read-only folder", dir / "new", Fault::kReadOnlyFolder,
+       "cannot create folder " + here + "/new: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Root writes anyway, and so would the run.
+    if (c.fault == Fault::kReadOnlyFolder && geteuid() == 0) continue;
+    WindowSession session(dir.path());
+    EXPECT_FALSE(Shows(session, "error:")) << session.Readout(true);
+    ASSERT_TRUE(session.SetOutputFolder(c.out));
+    if (c.fault == Fault::kLogIsAFolder) std::filesystem::create_directory(dir / "data.txt");
+    if (c.fault == Fault::kReadOnlyFolder) {
+      std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    }
+    EXPECT_TRUE(Shows(session, "error: " + c.problem + ": Start could not save the run there")) << session.Readout(true);
+    if (!c.out.empty()) {
+      const WindowSession::Outcome failed = Start(session);
+      EXPECT_EQ(failed.error, std::optional<std::string>(c.problem));
+      EXPECT_EQ(session.State(), WindowState::kFailed);
+    }
+    std::filesystem::remove(dir / "data.txt");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  WindowSession session(dir.path());
+  ASSERT_TRUE(session.SetOutputFolder(dir / "afile/x"));
+  ASSERT_TRUE(Shows(session, "error: cannot create folder"));
+  std::filesystem::remove(dir / "afile");
+  EXPECT_FALSE(Shows(session, "error:")) << "mended: " << session.Readout(true);
+  RunToTheEnd(session);
+  EXPECT_TRUE(ReadFile(dir / "afile/x/data.txt") == ReadFile(FixturesDir() / "golden/basic/data.txt"));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #      the timeline moved back to the middle shows on screen the bitmaps of
 #      --batch --max-steps at that step;
 #   2. on a run that never ends by itself, at 20 steps per second, after the
-#      arrow keys (which never move the focus off Start) Space starts it, Space
-#      pauses it (the log then holds whole lines, and no more come), `.` makes
+#      arrow keys (which never move the focus off Start) Space does not press
+#      Start and Return does, Space pauses it (the log then holds whole lines, and no more come), `.` makes
 #      exactly one step, and Escape stops it, the log complete and the views
 #      saved: the same bytes as a batch run cut after as many steps;
 # after each run every view on screen shows its picture, and Alt+F4 closes
@@ -177,17 +177,20 @@ printf '1\ng 5 5 0\n' >"$work/endless/controller.txt"
 cp "$work/endless/auv.txt" "$work/endless/controller.txt" "$work/endless_batch/"
 open_window "$work/endless" --speed 20
 # The arrows never move the focus off Start (into Memo1, where Space would
-# be typed): Space then presses Start. A key lost while the window was
-# still being laid out is pressed once more.
+# be typed). Space presses no button; Return then presses Start. A key lost
+# while the window was still being laid out is pressed once more.
 for attempt in 1 2; do
   press Left
   press Down
   press Left
   press Up
   press space
+  sleep 0.5
+  [ -e "$work/endless/data.txt" ] && fail "Space pressed Start"
+  press Return
   wait_for 10 test -e "$work/endless/data.txt" && break
 done
-[ -e "$work/endless/data.txt" ] || fail "after the arrow keys Space did not press Start: $(cat "$work/endless/app.err")"
+[ -e "$work/endless/data.txt" ] || fail "after the arrow keys Return did not press Start: $(cat "$work/endless/app.err")"
 # About 20 steps; the log is still in its buffer then.
 sleep 1
 press space

@@ -56,6 +56,7 @@
 #include "sim/simulation_run.h"
 #include "tests/program_runner.h"
 #include "tests/test_support.h"
+#include "tests/window_test_support.h"
 
 namespace norvo {
 namespace {
@@ -63,6 +64,12 @@ namespace {
 using testing::FixturesDir;
 using testing::ReadFile;
 using testing::ScratchDir;
+using testing::ClickAt;
+using testing::ScopedSettings;
+using testing::ShowActive;
+using testing::Surface;
+using testing::WaitForTheRun;
+using testing::WriteEndlessRun;
 
 const char* const kBitmaps[] = {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"};
 
@@ -89,27 +96,9 @@ class ErrorBoxes {
   std::vector<std::string> texts_;
 };
 
-// Clears the remembered settings (the pace) before and after, so that
-// tests that remember a pace leave nothing for the others.
-class ScopedSettings {
- public:
-  ScopedSettings() { QSettings().clear(); }
-  ~ScopedSettings() { QSettings().clear(); }
-  ScopedSettings(const ScopedSettings&) = delete;
-  ScopedSettings& operator=(const ScopedSettings&) = delete;
-};
-
 // Calls `action` once, `ms` milliseconds from now, from the event loop; a
 // run turns the loop often enough for it to fire in the middle of the run.
 void After(int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); }
-
-// A click at `position` of `widget`, delivered to the deepest child there,
-// as the window system would.
-void ClickAt(QWidget* widget, QPoint position) {
-  QWidget* target = widget->childAt(position);
-  if (target == nullptr) target = widget;
-  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, position));
-}
 
 // The program's own lines of what went to standard error while `action`
 // ran; the platform plugin may add lines of its own.
@@ -123,24 +112,6 @@ std::string OwnErrorLines(const std::function<void()>& action) {
   }
   return lines;
 }
-
-// Turns the event loop until the form's run has ended, as a person waits.
-void WaitForTheRun(TForm1& form) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsRunning(); }, 60000)) << "the run did not end";
-}
-
-// Shows the form and waits until the window manager has made it active:
-// its keys and window shortcuts are taken from then, which on X may come
-// after it is exposed. False when it did not become active.
-[[nodiscard]] bool ShowActive(TForm1& form) {
-  form.show();
-  form.activateWindow();
-  return QTest::qWaitForWindowActive(&form);
-}
-
-// The widget that holds the layout: its own area is the window's
-// background. Positions on it are the layout's, however it is scrolled.
-QWidget* Surface(TForm1& form) { return form.Button1->parentWidget(); }
 
 // The bitmaps in `dir` are those that a batch run of its input files, in a
 // folder of its own and a process of its own, writes.
@@ -237,6 +208,7 @@ TEST(Window, SecondStartWritesTheHeaderOnlyAndSavesTheUnchangedViewsAgain) {
   for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
   form.views().frames[0] = repere();
   ClickAt(Surface(form), kBackground);
+  EXPECT_TRUE(form.ReadoutText().contains("Start writes the log header only")) << form.ReadoutText().toStdString();
   ClickAt(form.Button1, QPoint(5, 5));
   WaitForTheRun(form);
   EXPECT_EQ(ReadFile(dir / "data.txt"),
@@ -504,6 +476,66 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
+// --out reaches the window: its runs write data.txt and the bitmaps there,
+// the readout says so, and the scenario folder is left alone. Output
+// folder chooses another between runs (never during one), and the saves'
+// dialogs open there.
+TEST(Window, TheOutputFolderOfTheCommandLineOrOfItsDialogTakesTheRunsFiles) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  const std::filesystem::path given = dir / "given";
+  const std::filesystem::path chosen = dir / "chosen";
+  std::filesystem::create_directory(chosen);
+  std::string readout;
+  std::string exportOpenedIn;
+  bool outputDuringRun = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    if (dialog->fileMode() == QFileDialog::Directory) {
+      dialog->selectFile(QString::fromStdString(chosen.string()));
+      static_cast<QDialog*>(dialog)->accept();
+    } else {
+      exportOpenedIn = dialog->directory().absolutePath().toStdString();
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  After(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* form = dynamic_cast<TForm1*>(widget);
+      if (form == nullptr) continue;
+      readout = form->ReadoutText().toStdString();
+      form->Button1Click();
+      outputDuringRun = form->panel->output->isEnabled();
+      WaitForTheRun(*form);
+      form->panel->output->click();
+      form->panel->exportData->click();
+      ASSERT_TRUE(form->Reload());
+      form->Button1Click();
+      WaitForTheRun(*form);
+      form->close();
+    }
+  });
+  // As fast as possible, whatever pace another test left remembered.
+  EXPECT_EQ(RunMainWindow(WindowOptions{.pace = Pace(), .folder = dir.path().string(), .out = given.string()}), 0);
+  EXPECT_NE(readout.find("writes into " + given.string()), std::string::npos) << readout;
+  EXPECT_FALSE(outputDuringRun);
+  EXPECT_EQ(exportOpenedIn, chosen.string());
+  for (const std::filesystem::path& out : {given, chosen}) {
+    SCOPED_TRACE(out.string());
+    EXPECT_EQ(ReadFile(out / "data.txt"), ReadFile(FixturesDir() / "golden/basic/data.txt"));
+    for (const char* name : kBitmaps) {
+      std::filesystem::copy_file(out / name, dir / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    ExpectTheBitmapsOfABatchRun(dir);
+    std::filesystem::remove_all(dir / "batch");
+  }
+  for (const char* name : kBitmaps) std::filesystem::remove(dir / name);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+}
+
 // A stop signal while the folder dialog is open closes it with the window.
 TEST(Window, StopSignalDuringTheFolderDialogEndsTheProgram) {
   const ScratchDir dir;
@@ -553,12 +585,6 @@ TEST(Window, BackgroundClicksAndMemoKeysDuringARunAreHandledAfterIt) {
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(form.Button1->isVisible());
   EXPECT_TRUE(form.Memo1->toPlainText().contains("abc"));
-}
-
-// The endless run of a go-to whose reach is never met.
-void WriteEndlessRun(const ScratchDir& dir) {
-  dir.Write("auv.txt", "0 0 0 0\n1\n3 4 1\n-10 -10 10 -10\n");
-  dir.Write("controller.txt", "1\ng 5 5 0\n");
 }
 
 long long StepLines(const std::string& log) {
@@ -914,7 +940,9 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsUntilMHidesIt) {
   area->verticalScrollBar()->setValue(0);
 
   QTest::keyClick(form.Button1, Qt::Key_Space);
-  ASSERT_TRUE(form.IsRunning());
+  EXPECT_FALSE(form.IsRunning()) << "Space presses no button";
+  QTest::keyClick(form.Button1, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsRunning(); }, 2000)) << "Return presses Start";
   EXPECT_EQ(QApplication::focusWidget(), form.panel->pause);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Position()->steps > 3; }, 5000));
   EXPECT_TRUE(form.Image2->marker().has_value());
@@ -927,7 +955,7 @@ TEST(Window, FocusFollowsTheRunWithoutScrollingAndTheMarkerShowsUntilMHidesIt) {
   form.PauseOrResume();
   EXPECT_EQ(QApplication::focusWidget(), form.panel->pause) << "Step is disabled while running";
   form.StopRun();
-  EXPECT_EQ(QApplication::focusWidget(), form.panel->reload);
+  EXPECT_EQ(QApplication::focusWidget(), form.timeline->slider);
   ASSERT_TRUE(form.Image4->marker().has_value()) << "over, the robot stays marked";
   const QPointF expected(form.views().frames[3].CurrentMapping().X(form.robot().x) + 0.5,
                          form.views().frames[3].CurrentMapping().Y(form.robot().y) + 0.5);

@@ -10,6 +10,7 @@
 #include "app/batch/run_plan.h"
 #include "app/batch/run_table.h"
 #include "app/batch/standard_output.h"
+#include "app/common/output_folder.h"
 #include "app/common/report_error.h"
 #include "app/common/stop_signals.h"
 #include "sim/folder_lock.h"

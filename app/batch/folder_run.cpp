@@ -179,17 +179,4 @@ int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput
   return kExitFileError;
 }
 
-std::optional<Error> CreateFolder(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error) return std::nullopt;
-  const std::string shown = QuotedName(folder.string());
-  return Error{ErrorKind::kWrite, shown, "cannot create folder " + shown + ": " + error.message()};
-}
-
-std::optional<Error> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock) {
-  if (std::optional<Error> refused = CreateFolder(out)) return refused;
-  return lock.Take(out, QuotedName(out.string()));
-}
-
 }  // namespace norvo

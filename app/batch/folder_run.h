@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/batch/shared_scenario.h"
+#include "app/common/output_folder.h"
 #include "bag/bag_module_entry.h"
 #include "sim/dataset/dataset_recorder.h"
 #include "sim/error.h"
@@ -94,15 +95,5 @@ class RunOutput {
 // folder's failure only: nothing is thrown.
 int RunFolder(const std::string& dir, const FolderRunOptions& options, RunOutput& output,
               std::atomic<long long>* steps = nullptr, RunSummary* summary = nullptr);
-
-// Creates `folder` with its parents if it is missing; the error (kWrite,
-// the file DIR as QuotedName shows it, "cannot create folder DIR:
-// reason"), or none.
-std::optional<Error> CreateFolder(const std::filesystem::path& folder);
-
-// --out's folder, made if missing and then held in `lock` for as long as
-// the lock lives: the error (CreateFolder's, or FolderLock::Take's kLocked
-// naming the process that writes into it), or none.
-std::optional<Error> TakeOutputFolder(const std::filesystem::path& out, FolderLock& lock);
 
 }  // namespace norvo

@@ -75,17 +75,18 @@ enum ModeSet : unsigned { kInWindow = 1, kInBatch = 2, kInCheck = 4 };
 // The options that may be given only in some modes, by what their refusal
 // tells, in the order the refusals are looked for. The message is the list
 // of the group's options given between its two parts.
-enum class Group { kAny, kBatchLimits, kWindowOnly, kRunNoise, kDataset };
+enum class Group { kAny, kBatchLimits, kWindowOnly, kRunNoise, kOutput, kDataset };
 struct GroupRule {
   Group group;
   unsigned modes;
   std::string_view before;
   std::string_view after;
 };
-constexpr std::array<GroupRule, 4> kGroupRules = {{
+constexpr std::array<GroupRule, 5> kGroupRules = {{
     {Group::kBatchLimits, kInBatch, "", " go with --batch"},
     {Group::kWindowOnly, kInWindow, "", " goes with the window"},
     {Group::kRunNoise, kInBatch | kInWindow, "--check runs nothing: ", " go with --batch or the window"},
+    {Group::kOutput, kInBatch | kInWindow, "--check writes nothing: ", " goes with --batch or the window"},
     {Group::kDataset, kInBatch, "", " go with --batch"},
 }};
 
@@ -162,14 +163,15 @@ const Option kOptions[] = {
        return kTaken;
      },
      "with --batch: make up to N runs at once (default 1)"},
-    {"--out", "DIR", Group::kDataset, "a folder",
+    {"--out", "DIR", Group::kOutput, "a folder",
      [](const std::string& value, CommandLine& line) {
        if (value.empty()) return kRefused;
        line.out = value;
        return kTaken;
      },
-     "with --batch: write into DIR (made if missing) instead\nof the scenario folder; with several folders into\n"
-     "DIR/<folder name>/; a table of the runs in DIR/runs.csv"},
+     "write data.txt, the bitmaps and the window's saves\ninto DIR (made if missing) instead of the scenario\n"
+     "folder; with --batch and several folders into\nDIR/<folder name>/, and a table of the runs in\n"
+     "DIR/runs.csv"},
     {"--seeds", "A-B", Group::kDataset, "a range A-B of seeds from 0 to 4294967295 with A <= B",
      [](const std::string& value, CommandLine& line) {
        line.seeds = ParseSeedRange(value);
@@ -346,7 +348,7 @@ std::string UsageText() {
     for (const char c : option.help) options += c == '\n' ? "\n" + indent : std::string(1, c);
     options += '\n';
   }
-  return "usage: norvo-simu [--speed N|max] [--seed N] [--range-noise A] [DIR]\n"
+  return "usage: norvo-simu [--speed N|max] [--seed N] [--range-noise A] [--out DIR] [DIR]\n"
          "       norvo-simu --batch [--max-steps N] [--no-views] [--jobs N]\n"
          "                  [--seed N | --seeds A-B] [--range-noise A] [--out DIR]\n"
          "                  [--export LIST] [--odometry A1,A2,A3,A4]\n"

@@ -32,7 +32,7 @@ struct CommandLine {
     std::uint32_t last = 0;
   };
   std::optional<SeedRange> seeds;
-  // Where a batch run writes instead of its scenario folder.
+  // Where a batch run or the window writes instead of the scenario folder.
   std::optional<std::string> out;
   // The data set files to write beside data.txt.
   DatasetOptions exports;
@@ -44,7 +44,7 @@ struct ParseResult {
   std::optional<std::string> error;
 };
 
-// norvo-simu [--speed N|max] [--seed N] [--range-noise A] [DIR]
+// norvo-simu [--speed N|max] [--seed N] [--range-noise A] [--out DIR] [DIR]
 // norvo-simu --batch [--max-steps N] [--no-views] [--jobs N] [--seed N | --seeds A-B]
 //            [--range-noise A] [--out DIR] [--export LIST] [--odometry A1,A2,A3,A4]
 //            [--map-resolution R] [DIR...]

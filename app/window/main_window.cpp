@@ -1,24 +1,31 @@
 #include "app/window/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <array>
+#include <system_error>
 #include <utility>
 
 #include "app/common/report_error.h"
 #include "app/window/file_dialogs.h"
+#include "app/window/focus_return.h"
 #include "app/window/image_widget.h"
 #include "app/window/input_deferral.h"
 #include "app/window/noise_dialog.h"
 #include "app/window/run_panel.h"
 #include "app/window/run_plot.h"
+#include "app/window/text_keys.h"
 #include "app/window/timeline.h"
 #include "app/window/window_commands.h"
 #include "app/window/window_layout.h"
@@ -55,10 +62,8 @@ TForm1::TForm1(const std::filesystem::path& folder)
   Memo1->setTabChangesFocus(true);
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, panel->pause);
-  for (QPushButton* button : {Button1, panel->pause, panel->step, panel->stop, panel->reload, panel->open, panel->noise,
-                               panel->fit, panel->saveStep, panel->exportPlot, panel->exportData, panel->copy}) {
-    button->installEventFilter(this);
-  }
+  // Return presses a button or toggles a check box (eventFilter).
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
   for (ImageWidget* image : {Image1, Image2, Image3, Image4}) {
     image->OnHover([this](std::optional<QPointF> pixel) { ShowCursorAt(pixel); });
   }
@@ -99,6 +104,7 @@ void TForm1::ConnectCommands() {
   const std::pair<QAction*, void (TForm1::*)()> plain[] = {
       {c.pause, &TForm1::PauseOrResume},   {c.step, &TForm1::StepPaused},   {c.stop, &TForm1::StopRun},
       {c.open, &TForm1::OpenChosenFolder}, {c.noise, &TForm1::ChooseNoise}, {c.forward, &TForm1::StepForward},
+      {c.output, &TForm1::ChooseOutput},
   };
   for (const auto& [action, slot] : plain) connect(action, &QAction::triggered, this, slot);
   on(c.slower, [this] { SetPace(session_.pace().Slower(), true); });
@@ -106,17 +112,24 @@ void TForm1::ConnectCommands() {
   on(c.reload, [this] { Reload(); });
   on(c.fit, [this] { SetFit(!fit_, true); });
   on(c.marker, [this] { SetMarkerShown(!markerShown_); });
-  // A save or an export: where, asked with `choose`, then written by `write`.
-  const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write) {
-    return [this, choose, write] {
-      const QString chosen = choose(this, session_.folder());
+  // An export: where, asked with `choose` (which asks before it replaces a
+  // file) in the output folder, then written by `write`, and said in the
+  // status line.
+  const auto save = [this](QString (*choose)(QWidget*, const std::filesystem::path&), auto write, QString done) {
+    return [this, choose, write, done] {
+      const FocusReturn kept(this, [this] { return FocusFallback(); });
+      const QString chosen = choose(this, session_.OutputFolder());
       if (chosen.isEmpty()) return;
-      if (const auto error = (this->*write)(chosen.toStdString())) ShowError(QString::fromStdString(*error));
+      if (const auto error = (this->*write)(chosen.toStdString())) {
+        ShowError(QString::fromStdString(*error));
+      } else {
+        ShowDone(done.arg(QDir::toNativeSeparators(chosen)));
+      }
     };
   };
-  on(c.saveStep, save(&ChooseViewsFolder, &TForm1::SaveViewsAtShownStep));
-  on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot));
-  on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData));
+  on(c.saveStep, [this] { SaveChosenViews(); });
+  on(c.exportPlot, save(&ChoosePlotFile, &TForm1::ExportPlot, "Exported the plots to %1"));
+  on(c.exportData, save(&ChooseDataFile, &TForm1::ExportData, "Exported the run's data to %1"));
   using Move = WindowSession::TimelineMove;
   const std::pair<QAction*, Move> moves[] = {
       {c.back, Move::kBack}, {c.first, Move::kToStart}, {c.last, Move::kToEnd},
@@ -126,13 +139,71 @@ void TForm1::ConnectCommands() {
     const Move move = entry.second;
     on(entry.first, [this, move] { FollowTimeline(session_.MoveTimeline(move)); });
   }
-  // The same, as a menu on a right click anywhere but in Memo1.
-  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    commands_->marker->setChecked(markerShown_);
-    commands_->fit->setChecked(fit_);
-    commands_->ShowMenu(this, mapToGlobal(at));
-  });
+  // The same, as a menu on a right click anywhere but in Memo1, and from
+  // the keyboard at the focused control.
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowContextMenu(mapToGlobal(at)); });
   setContextMenuPolicy(Qt::CustomContextMenu);
+  on(c.menu, [this] {
+    QWidget* focused = focusWidget();
+    if (focused == Memo1) {
+      // Memo1's own menu, as a right click there gives.
+      const std::unique_ptr<QMenu> menu(Memo1->createStandardContextMenu());
+      menu->exec(Memo1->viewport()->mapToGlobal(Memo1->cursorRect().bottomRight()));
+      return;
+    }
+    if (focused == nullptr || !isAncestorOf(focused)) focused = this;
+    ShowContextMenu(focused->mapToGlobal(focused->rect().center()));
+  });
+}
+
+void TForm1::ShowContextMenu(QPoint at) {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  commands_->marker->setChecked(markerShown_);
+  commands_->fit->setChecked(fit_);
+  commands_->ShowMenu(this, at);
+}
+
+void TForm1::SaveChosenViews() {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  const long long step = TimelineStep();
+  const QString chosen = ChooseViewsFolder(this, session_.ViewsFolderForShownStep(), step, modal_);
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path folder = chosen.toStdString();
+  const QString shown = QDir::toNativeSeparators(chosen);
+  if (const std::vector<std::string> there = WindowSession::BitmapsIn(folder); !there.empty()) {
+    QStringList names;
+    for (const std::string& name : there) names << QString::fromStdString(name);
+    std::error_code error;
+    const bool runs = std::filesystem::equivalent(folder, session_.OutputFolder(), error);
+    QMessageBox box(QMessageBox::Question, kApplicationTitle,
+                    QString("%1 in %2 will be replaced by the views of step %3.%4")
+                        .arg(names.join(", "), shown)
+                        .arg(step)
+                        .arg(runs ? " They are the run's own bitmaps, saved at its end." : ""),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText("Replace");
+    box.setDefaultButton(QMessageBox::Cancel);
+    modal_ = &box;
+    if (box.exec() != QMessageBox::Yes) return;
+  }
+  if (const std::optional<std::string> error = SaveViewsAtShownStep(folder)) {
+    ShowError(QString::fromStdString(*error));
+    return;
+  }
+  ShowDone(QString("Saved the views of step %1 as Im1.bmp to Im4.bmp in %2").arg(ShownStep()).arg(shown));
+  Refresh();
+}
+
+void TForm1::ShowDone(const QString& text) {
+  statusNote_ = text;
+  status->setText(text);
+}
+
+QWidget* TForm1::FocusFallback() const {
+  if (Button1->isVisible()) return Button1;
+  if (panel->pause->isEnabled()) return panel->pause;
+  return FocusAfterRun();
 }
 
 void TForm1::Button1Click() {
@@ -156,9 +227,21 @@ void TForm1::Button1Click() {
   Refresh();
 }
 
+QWidget* TForm1::FocusAfterRun() const {
+  // The timeline's keys only look at the run; Reload or Start there would
+  // take a key meant for the run and lose it.
+  return timeline->slider->isEnabled() ? static_cast<QWidget*>(timeline->slider) : panel->reload;
+}
+
 void TForm1::OnRunEnded() {
   const std::vector<RunMessage> messages = session_.EndRun();
   UpdateControls();
+  // The focus leaves the run's controls for the timeline, wherever it was
+  // but in Memo1, whose text stays the person's.
+  if (!Memo1->hasFocus() && isActiveWindow()) {
+    timeline->slider->setEnabled(session_.TimelineMoves());
+    FocusAfterRun()->setFocus(Qt::OtherFocusReason);
+  }
   Refresh();
   // Every message reaches standard error first, so that a stop that closes
   // the boxes loses none.
@@ -237,8 +320,21 @@ bool TForm1::OpenFolder(const QString& folder) {
 
 void TForm1::OpenChosenFolder() {
   if (!session_.MayOpen()) return;
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   const QString chosen = ChooseScenarioFolder(this, session_.folder(), modal_);
   if (!chosen.isEmpty()) OpenFolder(chosen);
+}
+
+bool TForm1::SetOutputFolder(const QString& folder) {
+  if (!session_.SetOutputFolder(folder.toStdString())) return false;
+  Refresh();
+  return true;
+}
+
+void TForm1::ChooseOutput() {
+  if (IsRunning()) return;
+  const QString chosen = ChooseOutputFolder(this, session_.OutputFolder(), modal_);
+  if (!chosen.isEmpty()) SetOutputFolder(chosen);
 }
 
 void TForm1::ShowLoaded() {
@@ -260,11 +356,12 @@ bool TForm1::SetRangeNoise(const QString& seed, const QString& width, QString* w
 
 void TForm1::ChooseNoise() {
   if (IsRunning()) return;
-  NoiseDialog dialog(this, QString::number(session_.Seed()), QString::fromStdString(RealText(session_.NoiseWidth())));
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
+  // OK sets the noise, or the dialog stays open and says why not.
+  NoiseDialog dialog(this, QString::number(session_.Seed()), QString::fromStdString(RealText(session_.NoiseWidth())),
+                     [this](const QString& seed, const QString& width) { return session_.SetRangeNoise(seed, width); });
   modal_ = &dialog;
-  if (dialog.exec() != QDialog::Accepted) return;
-  QString why;
-  if (!SetRangeNoise(dialog.Seed(), dialog.Width(), &why)) ShowError(why);
+  if (dialog.exec() == QDialog::Accepted) Refresh();
 }
 
 void TForm1::RunFrame() {
@@ -344,7 +441,7 @@ std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file)
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
   if (!pixel) {
-    status->clear();
+    status->setText(statusNote_);
     return;
   }
   const QPointF world = WorldPoint(*pixel);
@@ -355,6 +452,8 @@ void TForm1::SetFit(bool fit, bool remember) {
   if (remember) settings_.RememberFit(fit);
   panel->fit->setChecked(fit);
   if (fit == fit_) return;
+  // The controls change parents, which takes the focus off them.
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   fit_ = fit;
   if (fit_) {
     layout_->PlaceFitted(session_.Shown().start);
@@ -369,23 +468,31 @@ void TForm1::UpdateControls() {
   const std::pair<QWidget*, bool> enabled[] = {
       {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
       {panel->reload, shown.reload}, {panel->open, shown.open}, {panel->noise, shown.open},
+      {panel->output, shown.open},
   };
   // A control that loses its focus by being disabled or hidden passes it
   // on to the tab chain, and the scroll area then scrolls to wherever it
   // lands. It goes to the control of the new state first: Pause during a
-  // run, Reload after it.
+  // run, the timeline after it.
   QWidget* const focused = QApplication::focusWidget();
   bool focusLeaves = focused == Button1 && !shown.start;
   for (const auto& [widget, on] : enabled) focusLeaves = focusLeaves || (focused == widget && !on);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on || widget == focused);
-  if (focusLeaves) (shown.pause ? panel->pause : panel->reload)->setFocus(Qt::TabFocusReason);
+  if (focusLeaves) (shown.pause ? panel->pause : FocusAfterRun())->setFocus(Qt::TabFocusReason);
   for (const auto& [widget, on] : enabled) widget->setEnabled(on);
   Button1->setVisible(shown.start);
   panel->ShowPaused(shown.resumeText);
-  for (QAction* action : {commands_->pause, commands_->step, commands_->stop}) action->setEnabled(IsRunning());
+  // Space stays the window's in every state (WindowCommands).
+  commands_->pause->setEnabled(true);
+  for (QAction* action : {commands_->step, commands_->stop}) action->setEnabled(IsRunning());
   const bool aRun = !session_.History().Empty();
   for (QPushButton* button : {panel->saveStep, panel->exportData, panel->exportPlot}) button->setEnabled(aRun);
   for (QAction* action : {commands_->saveStep, commands_->exportData, commands_->exportPlot}) action->setEnabled(aRun);
+  // "This step" is one that stays put: paused or done, not while the steps
+  // go on, when the step in the dialog's title would not be the one saved.
+  const bool stepHeld = aRun && State() != WindowState::kRunning;
+  panel->saveStep->setEnabled(stepHeld);
+  commands_->saveStep->setEnabled(stepHeld);
 }
 
 void TForm1::ShowFindings() {
@@ -406,15 +513,18 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  // A command's key is Memo1's while it has the focus; the menu and the
-  // buttons trigger the command still.
+  // A command's key that is text is Memo1's while it has the focus; the
+  // menu and the buttons trigger the command still. Memo1 claims most of
+  // these itself: this is for those a text box may leave to a shortcut.
   if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched) != nullptr && Memo1->hasFocus()) {
-    return true;
+    const QKeySequence& key = static_cast<QShortcutEvent*>(event)->key();
+    if (key.count() == 1 && IsTextKey(key[0])) return true;
   }
-  // Return and Enter press a focused button, as Space does.
+  // Return and Enter press a focused button and toggle a check box; Space
+  // never does (WindowCommands).
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    auto* button = qobject_cast<QPushButton*>(watched);
+    auto* button = qobject_cast<QAbstractButton*>(watched);
     if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
       button->animateClick();
       return true;
@@ -430,7 +540,24 @@ bool TForm1::HeldDuringRun(const QObject* receiver, const QEvent* event) const {
            event->type() == QEvent::MouseButtonDblClick;
   }
   const auto* widget = qobject_cast<const QWidget*>(receiver);
-  return widget != nullptr && (widget == Memo1 || Memo1->isAncestorOf(widget));
+  if (widget == nullptr || (widget != Memo1 && !Memo1->isAncestorOf(widget))) return false;
+  // Memo1 holds its text for after the run; Tab and the window's commands
+  // act at once and are never replayed.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+    return !IsCommandKey(static_cast<const QKeyEvent*>(event)->keyCombination());
+  }
+  return true;
+}
+
+bool TForm1::IsCommandKey(QKeyCombination key) const {
+  if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return true;
+  if (IsTextKey(key)) return false;
+  const QKeySequence sequence(key);
+  for (const QAction* action : actions()) {
+    if (action->shortcuts().contains(sequence)) return true;
+  }
+  return false;
 }
 
 void TForm1::ReportAndShowError(const std::string& message) {
@@ -439,6 +566,7 @@ void TForm1::ReportAndShowError(const std::string& message) {
 }
 
 void TForm1::ShowError(const QString& message) {
+  const FocusReturn kept(this, [this] { return FocusFallback(); });
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, this);
   modal_ = &box;
   box.exec();

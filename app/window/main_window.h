@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QKeyCombination>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -56,8 +57,8 @@ struct TForm1Session {
 //
 // A run is driven from the event loop (WindowRun), so that the window
 // takes the run controls, resizing, scrolling and close requests at once.
-// Clicks on the background and input to Memo1 made during a run are held
-// and take effect after it.
+// Clicks on the background and what is typed into Memo1 during a run are
+// held and take effect after it; Tab and the commands' keys act at once.
 //
 // The states and what each action leads to are RunControl's: Ready (Start
 // shown) -> Start -> Running <-> Paused -> Done, Stopped or Failed (Start
@@ -111,6 +112,10 @@ class TForm1 : private TForm1Session, public QWidget {
   // Loads another scenario folder as start-up would: fresh views, the
   // noise from its seed.
   bool OpenFolder(const QString& folder);
+  // Where the next runs write data.txt and the bitmaps, and where the
+  // saves are proposed (WindowSession::SetOutputFolder); the readout says
+  // where, or why the folder cannot be written. Does nothing during a run.
+  bool SetOutputFolder(const QString& folder);
 
   // The timeline: shows step k of the last run (0: before its first step)
   // in the views, the readout and the plots, drawn again from the nearest
@@ -140,7 +145,7 @@ class TForm1 : private TForm1Session, public QWidget {
   // The views on screen, at the step shown.
   const Views& ShownViews() const { return session_.ShownViews(); }
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
-  // `folder`, which must exist; the run's own bitmaps are not touched.
+  // `folder`, made when missing (WindowSession::SaveViewsAtShownStep).
   // Returns the error, if any.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder) {
     return session_.SaveViewsAtShownStep(folder);
@@ -203,7 +208,21 @@ class TForm1 : private TForm1Session, public QWidget {
   // Connects the commands to what they do, and the menu.
   void ConnectCommands();
   void OnRunEnded();
+  // Where the focus goes when a run ends: the timeline, when it moves.
+  QWidget* FocusAfterRun() const;
+  // Where it goes back to when the control that had it before a dialog,
+  // a box or Fit can no longer take it: never Memo1.
+  QWidget* FocusFallback() const;
+  // "Save views at this step…": step-K in the scenario folder proposed,
+  // and a question before bitmaps there are replaced.
+  void SaveChosenViews();
+  // Fit, the marker, the saves and exports, as a menu at `at` (global).
+  void ShowContextMenu(QPoint at);
+  // A save or export done, in the status line until the next one; the
+  // cursor's place shows over it while the cursor is on a view.
+  void ShowDone(const QString& text);
   void OpenChosenFolder();
+  void ChooseOutput();
   // The Noise dialog: the seed and width, for the next Start.
   void ChooseNoise();
   // After a load: the folder, the previews and findings, the controls.
@@ -230,6 +249,8 @@ class TForm1 : private TForm1Session, public QWidget {
   void ReportAndShowError(const std::string& message);
   // Holds back a click on the background and input to Memo1 during a run.
   bool HeldDuringRun(const QObject* receiver, const QEvent* event) const;
+  // Tab, or a key of one of the window's commands that is not text.
+  bool IsCommandKey(QKeyCombination key) const;
   // The previews of the loaded world, shown while a view has no picture.
   void ShowPreviews();
   // What the timeline shows of a step asked for.
@@ -248,6 +269,7 @@ class TForm1 : private TForm1Session, public QWidget {
   QElapsedTimer plotFrame_;
   QElapsedTimer textFrame_;
   std::unique_ptr<InputDeferral> heldInput_;
+  QString statusNote_;
   bool closeRequested_ = false;
   // Inside closeEvent, where a close() of its own would be ignored.
   bool inCloseEvent_ = false;

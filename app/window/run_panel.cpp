@@ -66,6 +66,7 @@ RunPanel::RunPanel(QWidget* parent)
       reload(new QPushButton("Reload", this)),
       open(new QPushButton("Open\u2026", this)),
       noise(new QPushButton("Noise\u2026", this)),
+      output(new QPushButton("Output folder\u2026", this)),
       fit(new QPushButton("Fit", this)),
       saveStep(new QPushButton("Save views at this step\u2026", this)),
       exportPlot(new QPushButton("Export plot\u2026", this)),
@@ -127,6 +128,7 @@ RunPanel::RunPanel(QWidget* parent)
   fileRow->addWidget(reload);
   fileRow->addWidget(open);
   fileRow->addWidget(noise);
+  fileRow->addWidget(output);
   fileRow->addWidget(fit);
   fileRow->addStretch(1);
   auto* studyRow = new QHBoxLayout;

@@ -13,7 +13,7 @@ namespace norvo {
 
 // The run controls and the readout, laid out in one panel that the window
 // places in the free part of its layout: Pause/Resume, Step, Stop, the
-// pace; Reload, Open, Noise and Fit; the saves and exports of the step shown;
+// pace; Reload, Open, Noise, Output folder and Fit; the saves and exports of the step shown;
 // the readout's lines, the folder on one line, and what the lenient
 // readers found in a text that can be selected and copied. The panel only
 // shows; the window connects the controls and fills the texts.
@@ -43,6 +43,8 @@ class RunPanel : public QWidget {
   QPushButton* const open;
   // The seed and width of the range noise, for the next Start.
   QPushButton* const noise;
+  // Where the runs write, for the next Start.
+  QPushButton* const output;
   QPushButton* const fit;
   QPushButton* const saveStep;
   QPushButton* const exportPlot;

@@ -83,7 +83,6 @@ RunPlot::RunPlot(QWidget* parent) : QWidget(parent) {
   for (int q = 0; q < kQuantities; ++q) {
     auto* box = new QCheckBox(Name(static_cast<Quantity>(q)), this);
     box->setChecked(true);
-    box->setFocusPolicy(Qt::NoFocus);
     QPalette palette = box->palette();
     palette.setColor(QPalette::WindowText, kColours[q]);
     box->setPalette(palette);

@@ -16,7 +16,9 @@ namespace norvo {
 
 Timeline::Timeline(QWidget* parent)
     : QWidget(parent), slider(new QSlider(Qt::Horizontal, this)), label(new QLabel(this)), goTo(new QLineEdit(this)) {
-  slider->setFocusPolicy(Qt::NoFocus);
+  // In the Tab order, and where the focus goes when a run ends: its keys
+  // are the window's timeline keys, none of which loses a result.
+  slider->setFocusPolicy(Qt::StrongFocus);
   slider->setRange(0, 0);
   slider->setToolTip("Step shown: drag, or Home, End, PageUp, PageDown, Left and Right while paused or done");
   label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance("step 10000000 of 10000000   t = 1e+06 ") + 8);

@@ -12,9 +12,9 @@ namespace norvo {
 
 // The timeline under the views: a slider over the steps of the last run,
 // 0 (before its first step) to the last step made, with the step and its
-// t beside it, and a field to go to a step typed in. The slider takes no
-// focus: the window's keys move it. Dragging it asks for the step under
-// the handle; a click in its groove moves a twentieth of the run.
+// t beside it, and a field to go to a step typed in. The window's keys
+// move it, with the focus anywhere. Dragging it asks for the step under the
+// handle; a click in its groove moves a twentieth of the run.
 class Timeline : public QWidget {
  public:
   explicit Timeline(QWidget* parent);

@@ -154,6 +154,7 @@ int RunMainWindow(const WindowOptions& options) {
     TForm1 window(options.folder);
     if (options.pace) window.SetPace(*options.pace, false);
     window.SetRangeNoise(options.seed, options.rangeNoise);
+    window.SetOutputFolder(QString::fromStdString(options.out));
     // SIGINT, SIGTERM or SIGHUP closes the window as a close request does: during
     // a run, after its current step, with the log closed.
     const StopSignals stopSignals;

@@ -19,6 +19,8 @@ struct WindowOptions {
   // The range noise at start-up: the generator's seed and the noise's width.
   std::uint32_t seed = kDefaultSeed;
   double rangeNoise = kRangeNoiseWidth;
+  // Where the runs write (--out); empty for the scenario folder.
+  std::string out = {};
 };
 
 // Runs the window on the scenario folder until it is closed: the

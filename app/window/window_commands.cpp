@@ -42,6 +42,9 @@ WindowCommands::WindowCommands(QWidget* window)
       open(Command(window, "Open\u2026", {QKeySequence(Qt::CTRL | Qt::Key_O)}, "Open another scenario folder")),
       noise(Command(window, "Noise\u2026", {},
                     "The range noise's seed and width, as --seed and --range-noise set them")),
+      output(Command(window, "Output folder\u2026", {},
+                     "Where the runs write data.txt and the bitmaps, and the saves go, as --out sets it; "
+                     "the scenario folder writes there again")),
       fit(Command(window, "Fit the views to the window", {Qt::Key_F}, "Fit the four views to the window", true)),
       marker(Command(window, "Show the robot's marker", {Qt::Key_M}, {}, true)),
       saveStep(Command(window, "Save views at this step\u2026", {},
@@ -54,6 +57,7 @@ WindowCommands::WindowCommands(QWidget* window)
       last(Command(window, "To the last step", {Qt::Key_End})),
       pageBack(Command(window, "Back a twentieth", {Qt::Key_PageUp})),
       pageForward(Command(window, "On a twentieth", {Qt::Key_PageDown})),
+      menu(Command(window, "Menu", {Qt::Key_Menu, QKeySequence(Qt::SHIFT | Qt::Key_F10)})),
       still(Command(window, "Nothing", {Qt::Key_Up, Qt::Key_Down})) {
   // Step's keys are its own and the timeline's Right, which is Step at the
   // live end of a paused run.
@@ -71,7 +75,7 @@ void WindowCommands::ShowMenu(QWidget* parent, QPoint at) const {
 void WindowCommands::DriveButtons(RunPanel& panel) const {
   const std::pair<QPushButton*, QAction*> driven[] = {
       {panel.pause, pause},   {panel.step, step},         {panel.stop, stop},
-      {panel.reload, reload}, {panel.open, open},         {panel.noise, noise},
+      {panel.reload, reload}, {panel.open, open},         {panel.noise, noise}, {panel.output, output},
       {panel.fit, fit},       {panel.saveStep, saveStep}, {panel.exportPlot, exportPlot},
       {panel.exportData, exportData},
   };

@@ -19,17 +19,21 @@ class WindowCommands {
   // The actions, on `window`, which takes their keys.
   explicit WindowCommands(QWidget* window);
 
-  // The run's: Space, '.' and Escape, only while a run goes on (in Ready
-  // a focused Start takes its Space as a button does).
+  // The run's: Space, '.' and Escape. Space is Pause and Resume and
+  // nothing else: it is always the window's, so that it never presses a
+  // focused button (Return and a click do); it does nothing when no run
+  // goes. '.' and Escape act only while a run goes on.
   QAction* const pause;
   QAction* const step;
   QAction* const stop;
   QAction* const slower;
   QAction* const faster;
-  // The folder's: a fresh start, another folder, the noise.
+  // The folder's: a fresh start, another folder, the noise, where the runs
+  // write.
   QAction* const reload;
   QAction* const open;
   QAction* const noise;
+  QAction* const output;
   // The views': checkable.
   QAction* const fit;
   QAction* const marker;
@@ -45,6 +49,8 @@ class WindowCommands {
   QAction* const last;
   QAction* const pageBack;
   QAction* const pageForward;
+  // The context menu, from the keyboard: the Menu key and Shift+F10.
+  QAction* const menu;
   // Up and Down do nothing, but a button would otherwise move the focus
   // with them, on to Memo1 among others.
   QAction* const still;

@@ -114,17 +114,31 @@ class FitViews : public QWidget {
 };
 
 // A layout's own area, on which a left click is a click on the background.
+// A press or release that a control lets pass on to its parent (a label,
+// the plots, the timeline's row) is that control's, not the background's:
+// only a click pressed and released where no control lies counts.
 class LayoutSurface : public QWidget {
  public:
   explicit LayoutSurface(std::function<void()> clicked) : clicked_(std::move(clicked)) {}
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressedOnBackground_ = event->button() == Qt::LeftButton && OnBackground(event);
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) clicked_();
+    const bool clicked = pressedOnBackground_ && event->button() == Qt::LeftButton && OnBackground(event);
+    pressedOnBackground_ = false;
+    if (clicked) clicked_();
   }
 
  private:
+  bool OnBackground(const QMouseEvent* event) const {
+    const QPoint at = event->position().toPoint();
+    return rect().contains(at) && childAt(at) == nullptr;
+  }
+
   std::function<void()> clicked_;
+  bool pressedOnBackground_ = false;
 };
 
 // A scroll area that shows its layout on the window's background, taking
@@ -156,7 +170,8 @@ WindowLayout::WindowLayout(QWidget* window, std::function<void()> background)
   // The focused control is marked whatever the style draws of focus
   // (Fusion only after a key has moved it).
   window->setStyleSheet("QPushButton:focus, QComboBox:focus { border: 2px solid palette(highlight); border-radius: 3px;"
-                        " background: palette(button); padding: 2px 6px; }");
+                        " background: palette(button); padding: 2px 6px; }"
+                        " QSlider:focus { border: 2px solid palette(highlight); border-radius: 3px; }");
 }
 
 void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {
@@ -178,6 +193,8 @@ void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {
     auto* label = new QLabel(caption.text, surface_);
     label->setGeometry(QRect(caption.at, QSize(kSize, 15)));
     label->setForegroundRole(QPalette::PlaceholderText);
+    // A caption is part of the background: a click on it is one there.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 }
 

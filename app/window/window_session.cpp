@@ -1,10 +1,13 @@
 #include "app/window/window_session.h"
 
 #include <QDir>
+#include <QStringList>
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "app/common/leniency_notes.h"
+#include "app/common/output_folder.h"
 #include "app/common/quoted_name.h"
 #include "app/common/scenario_folder.h"
 #include "app/window/window_run.h"
@@ -71,6 +74,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   notes_.clear();
   stopReason_.clear();
   lastRunFailed_ = false;
+  runBitmapsReplacedBy_.reset();
   // The run of the last Start goes: it is over, and a new one replaces it.
   run_.reset();
   const auto fail = [this](const std::string& error) {
@@ -80,9 +84,14 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
     notes_.push_back("error: " + error);
     return Outcome{true, error};
   };
-  // The folder is this run's until it has saved its views; another run
-  // writing into it (a batch run, another window) refuses this Start.
-  if (const std::optional<Error> refused = folderLock_.Take(folder_, QuotedName(folder_.string()))) {
+  // The folder written into is this run's until it has saved its views;
+  // another run writing into it (a batch run, another window) refuses this
+  // Start.
+  const std::filesystem::path out = OutputFolder();
+  if (!out_.empty()) {
+    if (const std::optional<Error> refused = CreateFolder(out)) return fail(refused->message);
+  }
+  if (const std::optional<Error> refused = folderLock_.Take(out, QuotedName(out.string()))) {
     return fail(refused->message);
   }
   // Every Start reads auv.txt again; controller.txt stays as loaded.
@@ -109,7 +118,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   runNoise_ = {seed_, rangeNoise_};
   // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
-      scenario_.world, scenario_.commands, noise_, folder_, views_, pace_,
+      scenario_.world, scenario_.commands, noise_, out, views_, pace_,
       WindowRun::Hooks{std::move(hooks.frame), std::move(hooks.ended),
                        [this](const StepSample& step) { history_.Add(step, run_->run(), views_); }},
       RunSettings{kTimeStep, rangeNoise_});
@@ -235,6 +244,20 @@ void WindowSession::FreshViews() {
   atStep_.Reset();
   history_.Clear();
   shownAtStep_.reset();
+  runBitmapsReplacedBy_.reset();
+}
+
+bool WindowSession::SetOutputFolder(const std::filesystem::path& out) {
+  if (IsRunning()) return false;
+  out_ = out.empty() ? out : NormalFolder(out);
+  if (out_ == folder_) out_.clear();
+  return true;
+}
+
+std::optional<std::string> WindowSession::OutputProblem() const {
+  if (IsRunning()) return std::nullopt;
+  if (const std::optional<Error> problem = OutputFolderProblem(OutputFolder())) return problem->message;
+  return std::nullopt;
 }
 
 void WindowSession::SetPace(Pace pace) {
@@ -252,10 +275,13 @@ void WindowSession::SetRangeNoise(std::uint32_t seed, double width) {
 
 std::optional<QString> WindowSession::SetRangeNoise(const QString& seed, const QString& width) {
   if (IsRunning()) return "The noise is set between runs.";
+  // Every field that is wrong is named, one a line.
+  QStringList wrong;
   const std::optional<std::uint32_t> parsedSeed = ParseSeed(seed.trimmed().toStdString());
-  if (!parsedSeed) return "The seed is " + QString::fromUtf8(kSeedNeeds) + ", not '" + seed + "'.";
+  if (!parsedSeed) wrong << "The seed is " + QString::fromUtf8(kSeedNeeds) + ", not '" + seed + "'.";
   const std::optional<double> parsedWidth = ParseWidth(width.trimmed().toStdString());
-  if (!parsedWidth) return "The width is a finite number of 0 or more, not '" + width + "'.";
+  if (!parsedWidth) wrong << "The width is a finite number of 0 or more, not '" + width + "'.";
+  if (!wrong.isEmpty()) return wrong.join("\n");
   SetRangeNoise(*parsedSeed, *parsedWidth);
   return std::nullopt;
 }
@@ -356,13 +382,23 @@ std::string WindowSession::Readout(bool withFolder) const {
     input.notes.push_back("the command list is done: Start writes the log header only; Reload runs it again");
   }
   if (!startNote_.empty()) input.notes.push_back(startNote_);
+  if (const std::optional<std::string> problem = OutputProblem()) {
+    input.notes.push_back("error: " + *problem + ": Start could not save the run there; choose Output folder\u2026");
+  } else if (!out_.empty()) {
+    input.notes.push_back("writes into " + NativePath(out_));
+  }
+  if (runBitmapsReplacedBy_) {
+    input.notes.push_back("Im1.bmp to Im4.bmp in the output folder hold the views of step " +
+                          std::to_string(*runBitmapsReplacedBy_) + ", saved over the run's");
+  }
   const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
   if (!shownAtStep_) return ReadoutText(input, robot(), commands(), dt);
   // An earlier step: the pose after it, its inputs and range, its command.
   const long long k = *shownAtStep_;
   input.run = shownPosition_;
   input.notes.insert(input.notes.begin(), "timeline at step " + std::to_string(k) + " of " +
-                                              std::to_string(history_.Steps()) + ": the saved bitmaps are the whole run's");
+                                              std::to_string(history_.Steps()) +
+                                              (runBitmapsReplacedBy_ ? "" : ": the saved bitmaps are the whole run's"));
   if (wantedStep_) input.notes.insert(input.notes.begin() + 1, "drawing step " + std::to_string(*wantedStep_));
   const StepShown shown = AtShownStep();
   return ReadoutText(input, shown.pose, commands(), shown.current, dt);
@@ -379,7 +415,23 @@ void WindowSession::PreviewsShown() {
   previewCurrent_ = scenario_.commands.current;
 }
 
+std::filesystem::path WindowSession::ViewsFolderForShownStep() const {
+  return OutputFolder() / ("step-" + std::to_string(TimelineStep()));
+}
+
+std::vector<std::string> WindowSession::BitmapsIn(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const char* name : {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+    std::error_code error;
+    if (std::filesystem::exists(folder / name, error)) found.emplace_back(name);
+  }
+  return found;
+}
+
 std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directory(folder, made);
+  if (made) return "cannot make the folder " + QuotedName(folder.string()) + ": " + made.message();
   Views::SavedBitmaps saved;
   try {
     SettleTimeline();
@@ -393,6 +445,8 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   } catch (const FileError& error) {
     return error.what();
   }
+  std::error_code same;
+  if (!saved.written.empty() && std::filesystem::equivalent(folder, OutputFolder(), same)) runBitmapsReplacedBy_ = ShownStep();
   if (saved.errors.empty()) return std::nullopt;
   std::string lines;
   for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;

@@ -68,13 +68,28 @@ class WindowSession {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  // The scenario folder, absolute: what every run reads and writes; and as
-  // the window names it.
+  // The scenario folder, absolute: what every run reads; and as the window
+  // names it.
   const std::filesystem::path& folder() const { return folder_; }
   std::string ShownFolder() const;
   // The window's title: "Form1 — NAME", NAME the folder's last name (the
   // whole path for the root).
   std::string Title() const;
+  // Where the runs write data.txt and the bitmaps, and where the saves and
+  // exports are proposed, as --out does in batch: the scenario folder
+  // unless an output folder is set. It stays set when another scenario
+  // folder is opened.
+  std::filesystem::path OutputFolder() const { return out_.empty() ? folder_ : out_; }
+  bool HasOutputFolder() const { return !out_.empty(); }
+  // Sets it, absolute, for the next Start, which makes it (with its
+  // parents) when missing; empty, or the scenario folder itself, writes
+  // into the scenario folder again. False during a run, which changes
+  // nothing.
+  bool SetOutputFolder(const std::filesystem::path& out);
+  // Why the next Start could not write into the output folder
+  // (OutputFolderProblem's words); none when it can, and during a run,
+  // whose own errors then tell.
+  std::optional<std::string> OutputProblem() const;
   // As loaded, with the world as the last Start read it.
   const Scenario& scenario() const { return scenario_; }
   // The robot and the command list as the last run left them, or as
@@ -131,7 +146,7 @@ class WindowSession {
   void SetRangeNoise(std::uint32_t seed, double width);
   // The same from the texts, read as --seed and --range-noise read them:
   // a text they refuse (or a run going on) changes nothing and is told in
-  // the text returned.
+  // the text returned, one line for each field that is wrong.
   std::optional<QString> SetRangeNoise(const QString& seed, const QString& width);
 
   // The views the runs draw on, and those on screen at the step shown.
@@ -184,12 +199,21 @@ class WindowSession {
   void PreviewsShown();
 
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
-  // `folder`, which must exist, the timeline settled first; the run's own
-  // bitmaps are not touched. Returns the error, if any.
+  // `folder`, made when missing (its parent must exist), the timeline
+  // settled first. Returns the error, if any. Saved into the output
+  // folder, they replace the run's own bitmaps, and the readout says so
+  // until the next Start or load.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
   // The title of an exported plot of steps `first` to `last`: the folder's
   // name, the noise of the last run and the span, in steps and in t.
   std::string PlotTitle(long long first, long long last) const;
+  // Where the views of the step the timeline goes to are saved unless the
+  // person chooses otherwise: a folder of their own, step-K in the output
+  // folder, so that the run's bitmaps stay the whole run's.
+  std::filesystem::path ViewsFolderForShownStep() const;
+  // Which of Im1.bmp to Im4.bmp are in `folder` already, in order: what a
+  // save there would replace.
+  static std::vector<std::string> BitmapsIn(const std::filesystem::path& folder);
   // Every step of the last run as the data set's data.csv writes it.
   std::optional<std::string> ExportData(const std::filesystem::path& file) const;
 
@@ -206,6 +230,8 @@ class WindowSession {
   bool DrawTimelineSlice(std::optional<std::chrono::steady_clock::time_point> deadline);
 
   std::filesystem::path folder_;
+  // Empty for the scenario folder.
+  std::filesystem::path out_;
   // Its command list's current carries over from one run to the next, so
   // a list that is done makes no step until Reload.
   Scenario scenario_;
@@ -233,6 +259,8 @@ class WindowSession {
   std::string startNote_;
   std::string stopReason_;
   bool lastRunFailed_ = false;
+  // The step whose views replaced the run's own bitmaps, if a save did.
+  std::optional<long long> runBitmapsReplacedBy_;
   bool drawInFull_ = false;
   // The step shown when it is not the last one, and its pose, inputs,
   // range and command; the step being drawn, if one is.
