@@ -18,16 +18,17 @@ namespace {
 std::FILE* Create(const std::filesystem::path& path, bool& notRegular) {
   notRegular = false;
   struct stat status {};
+  // A folder is refused in the same words as a fifo or a device.
   if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) {
-      errno = EISDIR;
-    } else {
-      notRegular = true;
-    }
+    notRegular = true;
     return nullptr;
   }
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    // A folder made between the stat and the open.
+    if (errno == EISDIR) notRegular = true;
+    return nullptr;
+  }
   // Replaced between the stat and the open.
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
@@ -100,10 +101,7 @@ PublishedFile::PublishedFile(const std::filesystem::path& target, const char* op
   }
   struct stat status {};
   const bool exists = stat(target_.c_str(), &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
-    error_ = SystemError(ErrorKind::kWrite, openAction, name_, EISDIR);
-    return;
-  }
+  // A folder, a fifo or a device of that name.
   if (exists && !S_ISREG(status.st_mode)) {
     error_ = NotRegular(openAction, name_);
     return;

@@ -86,7 +86,7 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
          std::filesystem::create_directory(d.path() / "auv.txt");
          d.Write("controller.txt", kCommands);
        },
-       kBounded, 1, "norvo-simu: cannot read auv.txt: Is a directory\n"},
+       kBounded, 1, "norvo-simu: cannot read auv.txt: not a regular file\n"},
       {"controller.txt is a fifo", [](auto& d) {
          d.Write("auv.txt", kWorld);
          ASSERT_EQ(mkfifo((d.path() / "controller.txt").c_str(), 0644), 0);
@@ -135,7 +135,7 @@ TEST(BadInput, EndsWithAClearMessageOrARunOnTheLenientValues) {
          Files(d, kWorld, kCommands);
          std::filesystem::create_directory(d.path() / "data.txt");
        },
-       kBounded, 1, "norvo-simu: cannot create data.txt: Is a directory\n"},
+       kBounded, 1, "norvo-simu: cannot create data.txt: not a regular file\n"},
       {"data.txt read-only", [](auto& d) {
          Files(d, kWorld, kCommands);
          d.Write("data.txt", "old log");

@@ -163,7 +163,7 @@ def make_old_file(bag):
 
 
 @pytest.mark.parametrize("prepare, preexec_fn, message", [
-    (make_folder, None, "cannot create data.bag: Is a directory"),
+    (make_folder, None, "cannot create data.bag: not a regular file"),
     (make_fifo, None, "cannot create data.bag: not a regular file"),
     # data.txt, 81 kB, fits under the limit; the bag does not.
     (make_old_file, limit_file_size, "cannot write data.bag: "),

@@ -98,7 +98,7 @@ TEST(BatchCli, LogThatCannotBeCreatedIsAnError) {
   EXPECT_EQ(result.status, 1);
   // one_of_each holds a "u" command of duration 0, which the note before the run counts.
   EXPECT_EQ(result.err, "controller.txt: 1 line read leniently; norvo-simu --check lists them\n"
-                        "norvo-simu: cannot create data.txt: Is a directory\n");
+                        "norvo-simu: cannot create data.txt: not a regular file\n");
 }
 
 TEST(BatchCli, MaxStepsCutsAnEndlessRunShortWithACompleteLog) {
@@ -206,7 +206,7 @@ TEST(BatchCli, LogAndBitmapThatCannotBeWrittenAreBothReported) {
   const auto result = RunSimulatorIn(dir.path(), {"--batch"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(std::regex_match(result.err, std::regex("controller.txt: 1 line read leniently; .*\n"
-                                                      "norvo-simu: cannot create data.txt: Is a directory\n"
+                                                      "norvo-simu: cannot create data.txt: not a regular file\n"
                                                       "norvo-simu: cannot write Im1.bmp: .+\n")))
       << result.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));

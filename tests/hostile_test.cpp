@@ -134,7 +134,7 @@ TEST(HostileOutputs, EndWithTheirStatusAndMessageAndLeaveNoBrokenFile) {
          ExpectWholeLines(ReadFile(d / "data.txt"));
        }},
       {"Im1.bmp is a directory", [](const fs::path& d, auto&) { fs::create_directory(d / "Im1.bmp"); }, withViews, 1,
-       "norvo-simu: cannot write Im1.bmp: Is a directory\n",
+       "norvo-simu: cannot write Im1.bmp: not a regular file\n",
        [](const fs::path& d, auto&) {
          EXPECT_TRUE(fs::is_directory(d / "Im1.bmp"));
          EXPECT_EQ(ReadFile(d / "Im2.bmp").substr(0, 2), "BM");

@@ -38,7 +38,7 @@ TEST(PublishedFile, RefusedTargetIsAWriteErrorOfThatFile) {
     Error error;
   } cases[] = {
       {"a folder", [](const fs::path& d) { fs::create_directory(d / "out.txt"); }, "out.txt",
-       {ErrorKind::kWrite, "out.txt", "cannot create out.txt: Is a directory"}},
+       {ErrorKind::kWrite, "out.txt", "cannot create out.txt: not a regular file"}},
       {"a fifo", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "out.txt").c_str(), 0644), 0); }, "out.txt",
        {ErrorKind::kWrite, "out.txt", "cannot create out.txt: not a regular file"}},
       {"in a missing folder", [](const fs::path&) {}, "missing/out.txt",
@@ -66,7 +66,7 @@ TEST(CreateOutputFile, RefusedTargetIsAWriteErrorOfThatFile) {
     Error error;
   } cases[] = {
       {dir / "data.txt", {ErrorKind::kWrite, "data.txt", "cannot create data.txt: not a regular file"}},
-      {dir / "sub", {ErrorKind::kWrite, "sub", "cannot create sub: Is a directory"}},
+      {dir / "sub", {ErrorKind::kWrite, "sub", "cannot create sub: not a regular file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -86,7 +86,7 @@ TEST(WriteWholeFiles, OneFailureKeepsEveryOldFileAndNamesEach) {
   const std::vector<Error> errors = WriteWholeFiles({{dir / "map.pgm", "new picture"}, {dir / "map.yaml", "new"}});
   EXPECT_EQ(errors, (std::vector<Error>{
                         {ErrorKind::kWrite, "map.pgm", "cannot write map.pgm: map.yaml could not be written"},
-                        {ErrorKind::kWrite, "map.yaml", "cannot create map.yaml: Is a directory"},
+                        {ErrorKind::kWrite, "map.yaml", "cannot create map.yaml: not a regular file"},
                     }));
   EXPECT_EQ(ReadFile(dir / "map.pgm"), "old picture");
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"map.pgm", "map.yaml"}));

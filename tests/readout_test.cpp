@@ -24,7 +24,7 @@ TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
   input.run = RunPosition{57, 0.5, -0.5, 3.25};
   input.pace = "10 steps/s (real time)";
   input.folder = "/data/scene";
-  input.notes = {"error: cannot create data.txt: Is a directory (the run goes on)"};
+  input.notes = {"error: cannot create data.txt: not a regular file (the run goes on)"};
   EXPECT_EQ(ReadoutText(input, robot, commands, 0.1),
             "Paused \u00b7 pace 10 steps/s (real time)\n"
             "step 57   t = 5.7\n"
@@ -32,7 +32,7 @@ TEST(Readout, ShowsTheStateStepPoseInputsRangeCommandAndFolder) {
             "u1 = 0.5  u2 = -0.5  d = 3.25\n"
             "command 2 of 3: g -6 -1 1\n"
             "folder /data/scene\n"
-            "error: cannot create data.txt: Is a directory (the run goes on)");
+            "error: cannot create data.txt: not a regular file (the run goes on)");
 }
 
 // The heading is wrapped for display only, into (-180, 180] degrees, with

@@ -26,7 +26,7 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
   stepError.stoppedBy = "Stop";
   stepError.stepError = Error{ErrorKind::kOutOfMemory, {}, "std::bad_alloc"};
   EndedRun everything = Ended(RunEnd::kMaxSteps);
-  everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"};
+  everything.run.logError = Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: not a regular file"};
   everything.saveErrors = {Error{ErrorKind::kWrite, "Im3.bmp", "cannot write Im3.bmp: Permission denied"}};
   EndedRun stoppedWithLogError = Ended(RunEnd::kStopped);
   stoppedWithLogError.stoppedBy = "closing the window";
@@ -46,7 +46,7 @@ TEST(RunMessages, TellWhereARunEndedAndEveryFailureInOrder) {
       {"log and bitmap errors after the cut",
        everything,
        {{"run cut short by --max-steps " + where, "", false},
-        {"cannot create data.txt: Is a directory", "The log could not be written: cannot create data.txt: Is a directory",
+        {"cannot create data.txt: not a regular file", "The log could not be written: cannot create data.txt: not a regular file",
          true},
         {"cannot write Im3.bmp: Permission denied", "cannot write Im3.bmp: Permission denied", true}}},
       {"stopped, and the log failed",

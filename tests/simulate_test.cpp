@@ -324,7 +324,7 @@ TEST(Simulate, LogThatCannotBeCreatedIsReportedWhileTheRunStillSteps) {
   std::filesystem::create_directory(dir / "data.txt");
   SimulationRun run = NewRun(Load(dir.path()), dir.path());
   ASSERT_TRUE(run.LogError()) << "known from the start";
-  EXPECT_EQ(*run.LogError(), (Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: Is a directory"}));
+  EXPECT_EQ(*run.LogError(), (Error{ErrorKind::kWrite, "data.txt", "cannot create data.txt: not a regular file"}));
   int stepped = 0;
   for (; !run.CommandsDone(); ++stepped) run.Step();
   EXPECT_EQ(stepped, 2);
@@ -332,7 +332,7 @@ TEST(Simulate, LogThatCannotBeCreatedIsReportedWhileTheRunStillSteps) {
   const RunResult result = run.Finish(RunEnd::kCommandsDone);
   EXPECT_EQ(result.steps, 2);
   ASSERT_TRUE(result.logError);
-  EXPECT_EQ(result.logError->message, "cannot create data.txt: Is a directory");
+  EXPECT_EQ(result.logError->message, "cannot create data.txt: not a regular file");
 }
 
 // A log that is a device (here through a link) is refused as the input

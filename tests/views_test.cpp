@@ -190,8 +190,8 @@ TEST_F(ViewsTest, EveryFailedSaveIsNamedAndTheOthersAreStillWritten) {
   std::filesystem::create_directory(dir_ / "Im4.bmp");
   const Views::SavedBitmaps saved = views_.SaveBitmaps(dir_.path());
   EXPECT_EQ(saved.written, (std::vector<std::string>{"Im1.bmp", "Im3.bmp"}));
-  EXPECT_EQ(saved.errors, (std::vector<Error>{{ErrorKind::kWrite, "Im2.bmp", "cannot write Im2.bmp: Is a directory"},
-                                              {ErrorKind::kWrite, "Im4.bmp", "cannot write Im4.bmp: Is a directory"}}));
+  EXPECT_EQ(saved.errors, (std::vector<Error>{{ErrorKind::kWrite, "Im2.bmp", "cannot write Im2.bmp: not a regular file"},
+                                              {ErrorKind::kWrite, "Im4.bmp", "cannot write Im4.bmp: not a regular file"}}));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "Im3.bmp"));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "Im2.bmp"));
 }

@@ -108,6 +108,11 @@ TEST(WindowSession, NoiseFromStartUpOrFromTextsGivesTheLogOfTheCommandLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.IsRunning(); }, 60000)) << "the run did not end";
     EXPECT_TRUE(ReadFile(dir / "data.txt") == ReadFile(FixturesDir() / "golden/seeded/data.txt"));
     EXPECT_TRUE(Shows(session, "range noise seed 4242, width 0.05\n")) << session.Readout(true);
+    // An exported plot is titled with the noise of the run it shows, not
+    // with what is set for the next one.
+    ASSERT_EQ(session.SetRangeNoise("7", "0"), std::nullopt);
+    EXPECT_EQ(session.PlotTitle(2, 40), dir.path().filename().string() +
+                                            " \u00b7 range noise seed 4242, width 0.05 \u00b7 steps 2 to 40 (t = 0.2 to 4)");
   }
 }
 
@@ -135,6 +140,49 @@ TEST(WindowSession, ReloadRestartsTheCommandListAndAFailedOneKeepsTheScenario) {
   EXPECT_EQ(session.State(), WindowState::kDone);
   EXPECT_EQ(session.commands().count(), 2);
   EXPECT_EQ(session.commands().current, 2) << "the loaded list is kept as it was";
+}
+
+// The readout says only what still holds: a note of what the next Start
+// will do goes once that Start ran, and a Start that failed keeps its
+// reason after its box is closed, until a Start or Reload that works.
+TEST(WindowSession, TheReadoutDropsWhatNoLongerHoldsAndKeepsAFailuresReason) {
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  WindowSession session(dir.path());
+  ASSERT_TRUE(session.Reload().Done());
+  session.SetRangeNoise(7, 0.0);
+  EXPECT_TRUE(Shows(session, "the noise starts from seed 7 at the next Start")) << session.Readout(true);
+  RunToTheEnd(session);
+  EXPECT_FALSE(Shows(session, "at the next Start")) << session.Readout(true);
+  EXPECT_FALSE(Shows(session, "Start makes the run of --batch")) << session.Readout(true);
+  EXPECT_TRUE(Shows(session, "Start writes the log header only")) << "said before the second Start";
+
+  ASSERT_TRUE(session.Reload().Done());
+  std::filesystem::remove(dir / "auv.txt");
+  const WindowSession::Outcome failed = Start(session);
+  ASSERT_TRUE(failed.error.has_value());
+  EXPECT_EQ(session.State(), WindowState::kFailed);
+  EXPECT_TRUE(Shows(session, "Failed")) << session.Readout(true);
+  EXPECT_TRUE(Shows(session, "error: " + *failed.error)) << session.Readout(true);
+  EXPECT_TRUE(Shows(session, "error: " + *failed.error)) << "still after a second look";
+
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  ASSERT_TRUE(session.Reload().Done());
+  EXPECT_FALSE(Shows(session, "error: ")) << session.Readout(true);
+}
+
+// The title names the folder by its last name, after a start and an Open.
+TEST(WindowSession, TheTitleNamesTheFolder) {
+  const ScratchDir dir;
+  std::filesystem::create_directories(dir / "first");
+  std::filesystem::create_directories(dir / "second");
+  for (const char* name : {"first", "second"}) {
+    std::filesystem::copy(FixturesDir() / "fixtures/one_of_each", dir / name, std::filesystem::copy_options::recursive);
+  }
+  WindowSession session(dir / "first");
+  EXPECT_EQ(session.Title(), "Form1 \u2014 first");
+  ASSERT_TRUE(session.Open(dir / "second/").Done());
+  EXPECT_EQ(session.Title(), "Form1 \u2014 second");
 }
 
 // Start, Reload and Open during a run, and Pause, Step and Stop without

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -129,7 +131,7 @@ TEST(Window, StartsWithTheLayoutAndBothFilesRead) {
   dir.CopyScenario(testing::SourceDir() / "examples/default");
   const std::filesystem::path before = std::filesystem::current_path();
   TForm1 form(dir.path());
-  EXPECT_EQ(form.windowTitle(), "Form1");
+  EXPECT_EQ(form.windowTitle(), QString::fromStdString("Form1 \u2014 " + dir.path().filename().string()));
   EXPECT_EQ(QApplication::applicationDisplayName(), "Norvo SLAM : simu");
   EXPECT_EQ(form.folder(), dir.path());
   EXPECT_EQ(std::filesystem::current_path(), before) << "the files are read from the folder, not in it";
@@ -362,12 +364,12 @@ TEST(Window, LogThatCannotBeCreatedIsShownAfterTheRun) {
   TForm1 form(dir.path());
   const ErrorBoxes boxes;
   form.Button1Click();
-  EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: Is a directory"), -1)
+  EXPECT_NE(form.ReadoutText().indexOf("error: cannot create data.txt: not a regular file"), -1)
       << "known before the run ends: " << form.ReadoutText().toStdString();
   WaitForTheRun(form);
   EXPECT_EQ(form.State(), WindowState::kFailed);
   ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
+  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: not a regular file");
   EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
 }
 
@@ -381,7 +383,7 @@ TEST(Window, BitmapThatCannotBeWrittenIsShownAfterTheLogErrorAndTheOthersAreStil
   form.Button1Click();
   WaitForTheRun(form);
   ASSERT_EQ(boxes.texts().size(), 2u);
-  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: Is a directory");
+  EXPECT_EQ(boxes.texts()[0], "The log could not be written: cannot create data.txt: not a regular file");
   EXPECT_TRUE(boxes.texts()[1].starts_with("cannot write Im3.bmp: ")) << boxes.texts()[1];
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im2.bmp"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Im4.bmp"));
@@ -467,7 +469,7 @@ TEST(Window, StopSignalDuringAnErrorBoxLosesNoErrorAndEndsTheProgram) {
     }
   });
   int status = 0;
-  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }), "norvo-simu: cannot create data.txt: Is a directory\n");
+  EXPECT_EQ(OwnErrorLines([&] { status = RunMainWindow(WindowOptions{.folder = dir.path().string()}); }), "norvo-simu: cannot create data.txt: not a regular file\n");
   EXPECT_EQ(status, 1);
   EXPECT_GE(boxesSeen, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -1031,6 +1033,114 @@ TEST(Window, FitScrollsInAWindowSmallerThanItsLayoutAndNeverGrowsTheWindow) {
 }
 
 
+// Fit gives the four views one size, each under its caption, and shows
+// the panel, the plots, the text box and a timeline across the window,
+// without scrolling, down to 880 x 480.
+TEST(Window, FitShowsEveryPartWithViewsOfOneSizeDownToTheSmallestWindow) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "fixtures/one_of_each");
+  TForm1 form(dir.path());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SetFit(true, false);
+  for (const QSize size : {QSize(880, 480), QSize(1124, 582), QSize(1600, 900)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    form.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == size; }, 5000));
+    QApplication::processEvents();
+    const QRect window = form.rect();
+    const auto onWindow = [&form](const QWidget* widget) {
+      return QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+    };
+    const std::array<ImageWidget*, 4> images{form.Image1, form.Image2, form.Image3, form.Image4};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const QRect view = onWindow(images[i]);
+      EXPECT_EQ(images[i]->size(), form.Image1->size()) << "view " << i + 1;
+      EXPECT_EQ(view.width(), view.height()) << "view " << i + 1;
+      EXPECT_GE(view.width(), 120) << "view " << i + 1;
+      EXPECT_TRUE(window.contains(view)) << "view " << i + 1;
+      // Its caption right above it.
+      const QString number = QString::number(i + 1) + "  ";
+      bool captioned = false;
+      for (const QLabel* label : images[i]->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = onWindow(label);
+        captioned = captioned || (label->isVisible() && label->text().startsWith(number) && at.bottom() < view.top() &&
+                                  view.top() - at.bottom() <= 4 && at.left() == view.left());
+      }
+      EXPECT_TRUE(captioned) << "view " << i + 1;
+    }
+    const std::pair<const QWidget*, const char*> parts[] = {
+        {form.Memo1, "text box"}, {form.panel, "panel"}, {form.plot, "plots"}, {form.timeline, "timeline"}};
+    for (const auto& [part, name] : parts) {
+      EXPECT_TRUE(part->isVisible()) << name;
+      const QRect at = onWindow(part);
+      EXPECT_TRUE(window.contains(at)) << name << " at " << at.x() << ", " << at.y() << " " << at.width() << " x "
+                                       << at.height();
+    }
+    // Across the window, right of Start.
+    const QRect timeline = onWindow(form.timeline);
+    EXPECT_LE(window.right() - timeline.right(), 12);
+    EXPECT_LE(timeline.left() - onWindow(form.Button1).right(), 40);
+    EXPECT_GE(form.timeline->slider->width(), window.width() / 3);
+    EXPECT_GE(form.plot->height(), 100);
+    // The readout keeps four lines, the findings three (eight when there
+    // is room).
+    EXPECT_GE(form.panel->readout->height(), 4 * form.panel->readout->fontMetrics().lineSpacing());
+    ASSERT_TRUE(form.panel->findings->isVisible());
+    EXPECT_GE(form.panel->findings->viewport()->height(), 3 * form.panel->findings->fontMetrics().lineSpacing());
+  }
+  // A zoomed view stays in its square, however far it is dragged: the
+  // picture covers the square, which the clipping keeps it to.
+  ImageWidget& view = *form.Image2;
+  const QPointF middle = view.Square().center();
+  QWheelEvent wheel(middle, view.mapToGlobal(middle), QPoint(), QPoint(0, 600), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  ASSERT_GT(view.Zoom(), 2.0);
+  const QRectF picture(0, 0, Views::kSize, Views::kSize);
+  for (const QPoint drag : {QPoint(5000, 0), QPoint(0, -5000), QPoint(-9000, 9000)}) {
+    QTest::mousePress(&view, Qt::LeftButton, {}, middle.toPoint());
+    QMouseEvent move(QEvent::MouseMove, middle + QPointF(drag), view.mapToGlobal(middle + QPointF(drag)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, middle.toPoint() + drag);
+    const QRectF shown = view.PictureToWidget().mapRect(picture);
+    EXPECT_TRUE(shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(view.Square())) << drag.x() << ", " << drag.y();
+  }
+}
+
+// The timeline's groove moves a twentieth of the run, and its field goes
+// to the step typed in, clamped to the run; anything else is refused.
+TEST(Window, TheTimelinesGrooveAndFieldReachAnyStep) {
+  const ScopedSettings settings;
+  const ScratchDir dir;
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  TForm1 form(dir.path());
+  ASSERT_TRUE(ShowActive(form));
+  form.Button1->click();
+  WaitForTheRun(form);
+  ASSERT_EQ(form.RunSteps(), 1430);
+  EXPECT_EQ(form.timeline->slider->pageStep(), 1430 / 20);
+  EXPECT_FALSE(Timeline::StepOf("").has_value());
+  for (const char* refused : {"-3", "1e3", "12a", "4.5", "99999999999999999999999"}) {
+    EXPECT_FALSE(Timeline::StepOf(refused).has_value()) << refused;
+  }
+  const struct {
+    const char* typed;
+    long long step;
+  } cases[] = {{"57", 57}, {" 1000 ", 1000}, {"0", 0}, {"5000", 1430}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.step == 1430) form.ShowStep(3);
+    form.timeline->goTo->setText(c.typed);
+    QTest::keyClick(form.timeline->goTo, Qt::Key_Return);
+    EXPECT_EQ(form.TimelineStep(), c.step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TimelineDrawing(); }, 5000));
+    EXPECT_EQ(form.ShownStep(), c.step);
+  }
+}
+
 // Where no display can be opened the window mode says so in one line,
 // names --batch, and ends with status 2 before Qt is asked (which would
 // abort with 134).
@@ -1088,7 +1198,9 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
   ASSERT_EQ(form.State(), WindowState::kPaused);
   std::vector<QWidget*> focusable;
   for (QWidget* widget : form.findChildren<QWidget*>()) {
-    if (widget != form.Memo1 && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&form) &&
+    // The text boxes keep their keys: Memo1 and the timeline's go-to field.
+    if (widget != form.Memo1 && widget != form.timeline->goTo && (widget->focusPolicy() & Qt::TabFocus) &&
+        widget->isVisibleTo(&form) &&
         widget->isEnabled()) {
       focusable.push_back(widget);
     }
@@ -1241,9 +1353,22 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   EXPECT_GT(picked, form.RunSteps() / 2);
   EXPECT_EQ(form.plot->Cursor(), picked);
 
+  // For a paper: a PNG wide enough to print, of the plots alone (no check
+  // box, no cursor: the same bytes wherever the cursor is), or a vector PDF;
+  // any other name is refused and leaves its file as it was.
   ASSERT_EQ(form.ExportPlot(dir / "plot.png"), std::nullopt);
   const QImage exported(QString::fromStdString((dir / "plot.png").string()), "PNG");
-  EXPECT_EQ(exported.size(), form.plot->size() * form.plot->devicePixelRatio());
+  EXPECT_GE(exported.width(), 1600);
+  form.ShowStep(3);
+  ASSERT_EQ(form.ExportPlot(dir / "again.PNG"), std::nullopt);
+  EXPECT_TRUE(ReadFile(dir / "again.PNG") == ReadFile(dir / "plot.png")) << "the cursor is not exported";
+  ASSERT_EQ(form.ExportPlot(dir / "plot.pdf"), std::nullopt);
+  EXPECT_TRUE(ReadFile(dir / "plot.pdf").starts_with("%PDF-"));
+  dir.Write("plot.svg", "older");
+  const auto refused = form.ExportPlot(dir / "plot.svg");
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(*refused, "cannot write plot.svg: the plot is written as .pdf or .png");
+  EXPECT_EQ(ReadFile(dir / "plot.svg"), "older");
   EXPECT_NE(form.ExportPlot(dir / "no/such/folder/plot.png"), std::nullopt);
 
   // Export data writes what the data set's data.csv holds for the run.
@@ -1253,6 +1378,75 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
                 .status,
             0);
   EXPECT_EQ(ReadFile(dir / "run.csv"), ReadFile(out / "data.csv"));
+}
+
+// The time axis zooms about the step under the wheel, down to ten steps,
+// and a click then picks a step of the span shown; the columns and the
+// values at a step are those of the span.
+TEST(Window, ThePlotsTimeAxisZoomsAndShowsTheValuesOfTheSpan) {
+  RunTrace trace;
+  for (long long k = 1; k <= 1000; ++k) {
+    StepSample step;
+    step.k = k;
+    step.d = static_cast<double>(k);
+    // Past pi: plotted wrapped, as the readout shows it.
+    step.after.theta = 0.01 * static_cast<double>(k);
+    trace.Add(step);
+  }
+  RunPlot plot(nullptr);
+  plot.resize(600, 300);
+  plot.SetTrace(&trace, 0.1);
+  EXPECT_EQ(plot.ShownSteps(), (std::pair<long long, long long>{1, 1000}));
+  const QRect area = plot.PlotArea();
+  EXPECT_EQ(plot.StepAt(area.left()), 1);
+  EXPECT_EQ(plot.StepAt(area.right()), 1000);
+
+  plot.ZoomTime(0.1, 500);
+  const auto [first, last] = plot.ShownSteps();
+  EXPECT_LE(first, 500);
+  EXPECT_GE(last, 500);
+  EXPECT_NEAR(static_cast<double>(last - first), 99.9, 1.0);
+  EXPECT_EQ(plot.StepAt(area.left()), first);
+  EXPECT_EQ(plot.StepAt(area.right()), last);
+  const auto columns = RunPlot::DecimateAll(trace, 10, first, last)[RunPlot::kRange];
+  EXPECT_EQ(columns.front().least, static_cast<double>(first));
+  EXPECT_EQ(columns.back().most, static_cast<double>(last));
+  for (int i = 0; i < 10; ++i) plot.ZoomTime(0.1, 500);
+  EXPECT_EQ(plot.ShownSteps().second - plot.ShownSteps().first, 9) << "ten steps at the least";
+  plot.ZoomTime(1000.0, 500);
+  EXPECT_EQ(plot.ShownSteps(), (std::pair<long long, long long>{1, 1000})) << "zoomed out to the whole run";
+
+  const struct {
+    long long k;
+    double theta;
+  } headings[] = {{100, 1.0}, {400, 4.0 - 2 * std::numbers::pi}, {1000, 10.0 - 4 * std::numbers::pi}};
+  for (const auto& h : headings) {
+    const RunPlot::Column at = RunPlot::ValueAt(trace, RunPlot::kHeading, h.k);
+    EXPECT_NEAR(at.least, h.theta, 1e-12) << h.k;
+    EXPECT_EQ(at.least, at.most) << h.k;
+  }
+  EXPECT_TRUE(std::isnan(RunPlot::ValueAt(trace, RunPlot::kRange, 1001).least));
+}
+
+// A scale label of many digits is never clipped: the plots move right of
+// the widest.
+TEST(Window, ThePlotsScaleLabelsFitTheirMargin) {
+  RunTrace trace;
+  for (const double d : {-1.224e+04, 3.0, 2.5e+07, -1.234e+300}) {
+    StepSample step;
+    step.k = trace.Steps() + 1;
+    step.d = d;
+    trace.Add(step);
+  }
+  RunPlot plot(nullptr);
+  plot.resize(400, 300);
+  plot.SetTrace(&trace, 0.1);
+  QFont small = plot.font();
+  small.setPixelSize(10);
+  const QFontMetrics metrics(small);
+  for (const char* label : {"-1.224e+04", "2.5e+07", "-1.234e+300"}) {
+    EXPECT_GT(plot.PlotArea().left(), metrics.horizontalAdvance(label)) << label;
+  }
 }
 
 // Decimation keeps, per column, the least and the greatest value of the
@@ -1403,6 +1597,10 @@ TEST(Window, TheReadoutElidesTheFolderAndTheFindingsCanBeCopied) {
   const QString findings = form.panel->findings->toPlainText();
   EXPECT_TRUE(findings.contains("auv.txt:3: cx is 1, read from the start of \"1,5\"")) << findings.toStdString();
   EXPECT_TRUE(findings.contains("controller.txt:2: u2 is 0, read from the start of \"0,08\"")) << findings.toStdString();
+  // Eight lines show at once, above the scroll bar the long lines bring.
+  const QPlainTextEdit& box = *form.panel->findings;
+  EXPECT_TRUE(box.horizontalScrollBar()->isVisible());
+  EXPECT_GE(box.viewport()->height(), 8 * box.fontMetrics().lineSpacing());
   form.panel->copy->click();
   EXPECT_EQ(QApplication::clipboard()->text(), findings);
 }

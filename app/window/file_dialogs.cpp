@@ -42,7 +42,8 @@ QString ChooseViewsFolder(QWidget* parent, const std::filesystem::path& proposed
 }
 
 QString ChoosePlotFile(QWidget* parent, const std::filesystem::path& folder) {
-  return QFileDialog::getSaveFileName(parent, "Export the plots", Text(folder / "plot.png"), "PNG image (*.png)");
+  return QFileDialog::getSaveFileName(parent, "Export the plots", Text(folder / "plot.pdf"),
+                                      "PDF, vector (*.pdf);;PNG image, 1800 pixels wide (*.png)");
 }
 
 QString ChooseDataFile(QWidget* parent, const std::filesystem::path& folder) {

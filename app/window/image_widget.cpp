@@ -77,6 +77,27 @@ QTransform ImageWidget::PictureToWidget() const {
   return QTransform(scale, 0, 0, scale, left, top);
 }
 
+QRectF ImageWidget::Square() const {
+  const double w = control_.ClientWidth();
+  const double h = control_.ClientHeight();
+  const double base = fitted_ ? std::min(width() / w, height() / h) : 1.0;
+  return QRectF((width() - w * base) / 2, (height() - h * base) / 2, w * base, h * base);
+}
+
+void ImageWidget::ClampPan() {
+  // At zoom z the picture is z times the square about its centre: it may
+  // move by half of what it exceeds it, either way.
+  const QRectF square = Square();
+  const double roomX = square.width() * (zoom_ - 1) / 2;
+  const double roomY = square.height() * (zoom_ - 1) / 2;
+  pan_ = QPointF(std::clamp(pan_.x(), -roomX, roomX), std::clamp(pan_.y(), -roomY, roomY));
+}
+
+void ImageWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ClampPan();
+}
+
 void ImageWidget::paintEvent(QPaintEvent*) {
   const QImage& picture = Shown().HasGraphic() ? Shown().Picture() : preview_;
   QPainter painter(this);
@@ -87,6 +108,11 @@ void ImageWidget::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
   }
   if (picture.isNull()) return;
+  const QRectF square = Square();
+  const bool zoomed = zoom_ != 1.0;
+  // Zoomed, nothing leaves the view's square, and a frame marks it as the
+  // picture's own frame does unzoomed.
+  if (zoomed) painter.setClipRect(square);
   painter.save();
   painter.setTransform(toWidget);
   // Smooth when scaled down or a little up; sharp pixels when zoomed in.
@@ -102,7 +128,17 @@ void ImageWidget::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor(255, 0, 0), 2.0));
     painter.drawEllipse(at, 8.0, 8.0);
   }
-  if (!marker_ || !std::isfinite(marker_->position.x()) || !std::isfinite(marker_->position.y())) return;
+  if (marker_ && std::isfinite(marker_->position.x()) && std::isfinite(marker_->position.y())) DrawMarker(painter, toWidget);
+  if (zoomed) {
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().windowText().color(), 1.0));
+    painter.drawRect(square.adjusted(0, 0, -1, -1));
+  }
+}
+
+void ImageWidget::DrawMarker(QPainter& painter, const QTransform& toWidget) const {
   // An arrowhead pointing along the heading; screen y points down. Its
   // size is the screen's, whatever the zoom.
   const QPointF at = toWidget.map(marker_->position + QPointF(0.5, 0.5));
@@ -130,6 +166,7 @@ void ImageWidget::mousePressEvent(QMouseEvent* event) {
 void ImageWidget::mouseMoveEvent(QMouseEvent* event) {
   if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
     pan_ += event->position() - *dragFrom_;
+    ClampPan();
     dragFrom_ = event->position();
     update();
   }
@@ -157,6 +194,7 @@ void ImageWidget::wheelEvent(QWheelEvent* event) {
   zoom_ = zoom;
   if (zoom_ == 1.0) pan_ = QPointF();
   pan_ += cursor - PictureToWidget().map(under);
+  ClampPan();
   update();
   event->accept();
 }

@@ -9,6 +9,8 @@
 
 #include "display/image_control.h"
 
+class QPainter;
+
 namespace norvo {
 
 // Shows an image control's picture on screen. It repaints when asked
@@ -22,7 +24,8 @@ namespace norvo {
 //
 // Everything here is on screen only: the marker, the preview, the zoom and
 // the pan never reach the picture. The wheel zooms about the cursor, a
-// drag pans, a double-click shows the picture whole again. Fitted, the
+// drag pans, a double-click shows the picture whole again; zoomed, the
+// picture stays in the view's square, within a frame. Fitted, the
 // picture is scaled smoothly to the widget's size; else it is shown at its
 // own size, one pixel for one.
 class ImageWidget : public QWidget {
@@ -61,6 +64,10 @@ class ImageWidget : public QWidget {
   double Zoom() const { return zoom_; }
   // From pixels of the picture to the widget's, zoom and pan included.
   QTransform PictureToWidget() const;
+  // The view's square in the widget: where the whole picture shows
+  // unzoomed. A zoomed picture is clipped to it, framed, and panned only
+  // so far that it covers it.
+  QRectF Square() const;
 
   // Called with the picture's pixel under the cursor as it moves, and with
   // none when it leaves the widget.
@@ -74,8 +81,12 @@ class ImageWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Keeps the zoomed picture over the whole square.
+  void ClampPan();
+  void DrawMarker(QPainter& painter, const QTransform& toWidget) const;
   ImageControl& control_;
   const ImageControl* shown_ = nullptr;
   QImage preview_;

@@ -79,6 +79,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
   connect(panel->pace, &QComboBox::activated, this, [this] { SetPace(panel->SelectedPace(), true); });
   ConnectCommands();
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
+  setWindowTitle(QString::fromStdString(session_.Title()));
   ShowFindings();
   ShowPreviews();
   UpdateControls();
@@ -339,6 +340,7 @@ void TForm1::ChooseOutput() {
 void TForm1::ShowLoaded() {
   plot->SetTrace(&session_.History().Trace(), kTimeStep);
   panel->ShowFolder(QString::fromStdString(session_.ShownFolder()));
+  setWindowTitle(QString::fromStdString(session_.Title()));
   ShowPreviews();
   ShowFindings();
   UpdateControls();
@@ -401,7 +403,7 @@ void TForm1::ShowTexts() {
   textFrame_.start();
   panel->readout->setText(QString::fromStdString(session_.Readout(false)));
   timeline->Show(RunSteps(), TimelineStep(), kTimeStep);
-  timeline->slider->setEnabled(session_.TimelineMoves());
+  timeline->SetMovable(session_.TimelineMoves());
   // The plots at most ten times a second while the steps go on: each paint
   // is a pass over every sample.
   if (State() != WindowState::kRunning || !plotFrame_.isValid() || plotFrame_.elapsed() >= kTextFrameMs) {
@@ -432,7 +434,10 @@ void TForm1::ShowPreviews() {
   for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);
 }
 
-std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const { return plot->SavePng(file); }
+std::optional<std::string> TForm1::ExportPlot(const std::filesystem::path& file) const {
+  const auto [first, last] = plot->ShownSteps();
+  return plot->Export(file, QString::fromStdString(session_.PlotTitle(first, last)));
+}
 
 void TForm1::ShowCursorAt(std::optional<QPointF> pixel) {
   if (!pixel) {

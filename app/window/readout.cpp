@@ -19,13 +19,15 @@ std::string KindText(char kind) {
 
 }  // namespace
 
-double WrappedDegrees(double theta) {
+double WrappedRadians(double theta) {
   if (!std::isfinite(theta)) return theta;
   // remainder gives [-pi, pi]; -pi is the same heading as pi.
   double wrapped = std::remainder(theta, 2 * std::numbers::pi);
   if (wrapped <= -std::numbers::pi) wrapped += 2 * std::numbers::pi;
-  return wrapped * 180.0 / std::numbers::pi;
+  return wrapped;
 }
+
+double WrappedDegrees(double theta) { return WrappedRadians(theta) * 180.0 / std::numbers::pi; }
 
 std::string HeadingText(double theta) {
   const double degrees = WrappedDegrees(theta);

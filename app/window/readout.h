@@ -49,8 +49,10 @@ std::string ReadoutText(const ReadoutInput& input, const auv& robot, const contr
 std::string ReadoutText(const ReadoutInput& input, const RobotState& pose, const controller& commands, int current,
                         double dt);
 
-// A heading in radians as degrees in (-180, 180], for display only: the
-// log keeps the value unwrapped. Not finite stays as it is.
+// A heading in radians wrapped to (-π, π], and as degrees in (-180, 180],
+// for display only: the log keeps the value unwrapped. Not finite stays as
+// it is.
+double WrappedRadians(double theta);
 double WrappedDegrees(double theta);
 // "-169.9° (log 47.3)": the wrapped degrees to one decimal, and the
 // log's value.

@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -35,9 +37,11 @@ class ReadoutBox : public QWidget {
     const QFontMetrics metrics(label_->font());
     const int frame = 2 * (label_->margin() + label_->frameWidth());
     hint_ = QSize(metrics.horizontalAdvance(QString(40, 'x')) + frame, 8 * metrics.lineSpacing() + frame);
+    // Four lines at the least: the state, the step, the pose, the inputs.
+    least_ = QSize(hint_.width() / 4, 4 * metrics.lineSpacing() + frame);
   }
   QSize sizeHint() const override { return hint_; }
-  QSize minimumSizeHint() const override { return QSize(hint_.width() / 4, hint_.height() / 4); }
+  QSize minimumSizeHint() const override { return least_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -48,6 +52,7 @@ class ReadoutBox : public QWidget {
  private:
   QLabel* label_;
   QSize hint_;
+  QSize least_;
 };
 
 }  // namespace
@@ -98,7 +103,7 @@ RunPanel::RunPanel(QWidget* parent)
   findings->setFocusPolicy(Qt::NoFocus);
   findings->setTextInteractionFlags(Qt::TextSelectableByMouse);
   findings->setLineWrapMode(QPlainTextEdit::NoWrap);
-  findings->setMaximumHeight(64);
+  FitFindings();
   findings->hide();
   copy->hide();
   connect(copy, &QPushButton::clicked, this, [this] {
@@ -137,7 +142,8 @@ RunPanel::RunPanel(QWidget* parent)
   column->addLayout(runRow);
   column->addLayout(fileRow);
   column->addLayout(studyRow);
-  column->addWidget(new ReadoutBox(readout, this), 1);
+  readoutBox_ = new ReadoutBox(readout, this);
+  column->addWidget(readoutBox_, 1);
   column->addWidget(folder);
   column->addLayout(findingsRow);
 }
@@ -162,6 +168,22 @@ void RunPanel::ShowFindings(const QStringList& lines) {
 void RunPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ShowFolder(folder->toolTip());
+  FitFindings();
+}
+
+void RunPanel::FitFindings() {
+  // Eight lines above the scroll bar that long lines bring, the rest
+  // scrolled to; fewer (three at the least) only where the readout would
+  // keep less than four lines, as in Fit's smallest window.
+  const int line = QFontMetrics(findings->font()).lineSpacing();
+  const int extra = 2 * findings->frameWidth() + 2 * static_cast<int>(findings->document()->documentMargin()) +
+                    findings->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, findings);
+  const int room = readoutBox_ == nullptr ? 0 : readoutBox_->height() + findings->height() - (4 * line + 10);
+  const int least = 3 * line + extra;
+  // The layout may squeeze it to three lines; what it gives it up to
+  // `shown` it takes before the readout grows.
+  findings->setMinimumHeight(least);
+  findings->setMaximumHeight(std::clamp(room, least, 8 * line + extra));
 }
 
 void RunPanel::ShowPace(Pace shown) {

@@ -58,7 +58,11 @@ class RunPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The findings' height for the panel's: see FitFindings.
+  void FitFindings();
+
   QString folderText_;
+  QWidget* readoutBox_ = nullptr;
 };
 
 }  // namespace norvo

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/window/readout.h"
+
 namespace norvo {
 namespace {
 
@@ -22,7 +24,8 @@ double RunTrace::Value(const StepSample& step, Quantity quantity) {
     case kSpeed:
       return step.after.v;
     case kHeading:
-      return step.after.theta;
+      // As the readout shows it; the readout has the log's value too.
+      return WrappedRadians(step.after.theta);
     case kInput1:
       return step.u1;
     case kInput2:

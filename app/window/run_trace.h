@@ -18,7 +18,8 @@ namespace norvo {
 class RunTrace {
  public:
   static constexpr std::size_t kMaxBuckets = std::size_t{1} << 17;
-  // The quantities plotted, and each one's value at a step.
+  // The quantities plotted, and each one's value at a step: θ wrapped to
+  // (-π, π].
   enum Quantity { kRange, kSpeed, kHeading, kInput1, kInput2, kQuantities };
   static double Value(const StepSample& step, Quantity quantity);
 

@@ -1,12 +1,15 @@
 #include "app/window/window_layout.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <utility>
 
@@ -53,6 +56,61 @@ constexpr Caption kCaptions[Views::kCount] = {
     {"2  the last step: targets and its range disc", QPoint(kFixed[kView2].left(), 0)},
     {"3  the targets: to come, current, done", QPoint(kFixed[kView3].left(), 0)},
     {"4  the track", QPoint(kFixed[kView4].left(), kFixed[kView4].bottom() + 2)},
+};
+
+// Fit's four views, 2 by 2 in squares of one size as large as its area
+// allows, each under its caption, the block centred; the views are made
+// the block's children while Fit shows.
+class FitViews : public QWidget {
+ public:
+  static constexpr int kGap = 6;
+  static constexpr int kLeastSide = 120;
+
+  explicit FitViews(QWidget* parent) : QWidget(parent) {
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      captions_[i] = new QLabel(kCaptions[i].text, this);
+      captions_[i]->setForegroundRole(QPalette::PlaceholderText);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  void Take(const std::array<ImageWidget*, Views::kCount>& images) {
+    images_ = images;
+    for (ImageWidget* image : images_) {
+      if (image->parentWidget() != this) image->setParent(this);
+      image->show();
+    }
+    Place();
+  }
+  QSize minimumSizeHint() const override {
+    return QSize(2 * kLeastSide + kGap, 2 * (kLeastSide + CaptionHeight()) + kGap);
+  }
+  QSize sizeHint() const override { return QSize(2 * Views::kSize + kGap, 2 * (Views::kSize + CaptionHeight()) + kGap); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Place();
+  }
+
+ private:
+  int CaptionHeight() const { return fontMetrics().height() + 2; }
+  void Place() {
+    const int caption = CaptionHeight();
+    const int side = std::max(1, std::min((width() - kGap) / 2, (height() - kGap) / 2 - caption));
+    const int left = (width() - 2 * side - kGap) / 2;
+    const int top = (height() - 2 * (side + caption) - kGap) / 2;
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      const int x = left + static_cast<int>(i % 2) * (side + kGap);
+      const int y = top + static_cast<int>(i / 2) * (side + caption + kGap);
+      captions_[i]->setGeometry(x, y, side, caption);
+      captions_[i]->setText(captions_[i]->fontMetrics().elidedText(kCaptions[i].text, Qt::ElideRight, side));
+      captions_[i]->setToolTip(kCaptions[i].text);
+      if (images_[i] != nullptr && images_[i]->parentWidget() == this) images_[i]->setGeometry(x, y + caption, side, side);
+    }
+  }
+
+  std::array<QLabel*, Views::kCount> captions_{};
+  std::array<ImageWidget*, Views::kCount> images_{};
 };
 
 // A layout's own area, on which a left click is a click on the background.
@@ -152,6 +210,13 @@ void WindowLayout::PlaceFixed(bool startShown) {
     widget->setGeometry(kFixed[place]);
     widget->show();
   }
+  if (c.memo->parentWidget() != surface_) c.memo->setParent(surface_);
+  c.memo->setMinimumSize(0, 0);
+  c.memo->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  c.memo->setGeometry(kFixed[kMemo]);
+  c.memo->show();
+  c.panel->setMinimumWidth(0);
+  c.plot->setMinimumHeight(120);
   // Start shows in Ready only, in either layout.
   if (c.start->parentWidget() != surface_) c.start->setParent(surface_);
   c.start->setGeometry(kFixed[kStart]);
@@ -163,27 +228,47 @@ void WindowLayout::PlaceFixed(bool startShown) {
 void WindowLayout::PlaceFitted(bool startShown) {
   scrollArea_->hide();
   const LaidOutControls& c = controls_;
-  // Views 1 and 2 above, 3 and 4 below; the panel and the plots on the
-  // right; the timeline across the bottom.
   for (ImageWidget* image : c.images) image->SetFitted(true);
-  fitGrid_->addWidget(c.images[0], 0, 0);
-  fitGrid_->addWidget(c.images[1], 0, 1);
-  fitGrid_->addWidget(c.images[2], 1, 0);
-  fitGrid_->addWidget(c.images[3], 1, 1);
-  fitGrid_->addWidget(c.panel, 0, 2);
-  fitGrid_->addWidget(c.plot, 1, 2);
-  fitGrid_->addWidget(c.timeline, 2, 0, 1, 2);
-  fitGrid_->addWidget(c.start, 2, 2, Qt::AlignLeft);
-  fitGrid_->setColumnStretch(0, 3);
-  fitGrid_->setColumnStretch(1, 3);
-  fitGrid_->setColumnStretch(2, 2);
-  fitGrid_->setRowStretch(0, 1);
-  fitGrid_->setRowStretch(1, 1);
-  c.panel->setMinimumWidth(kFixed[kPanel].width());
-  for (QWidget* widget : std::initializer_list<QWidget*>{c.images[0], c.images[1], c.images[2], c.images[3], c.panel,
-                                                         c.plot, c.timeline}) {
-    widget->show();
+  if (fitViews_ == nullptr) {
+    // Views on the left; the panel, the plots and the text box on the
+    // right; Start and the timeline across the bottom.
+    fitViews_ = new FitViews(fitArea_);
+    fitGrid_->addWidget(fitViews_, 0, 0);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    fitGrid_->addLayout(right, 0, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    fitGrid_->addLayout(bottom, 1, 0, 1, 2);
+    fitGrid_->setColumnStretch(0, 3);
+    fitGrid_->setColumnStretch(1, 2);
+    fitGrid_->setRowStretch(0, 1);
+    fitGrid_->setContentsMargins(6, 6, 6, 4);
+    fitRight_ = right;
+    fitBottom_ = bottom;
   }
+  static_cast<FitViews*>(fitViews_)->Take(c.images);
+  // Start keeps its room while hidden: the panel does not jump up under
+  // the pointer when a run starts, nor down when it ends.
+  QSizePolicy startPolicy = c.start->sizePolicy();
+  startPolicy.setRetainSizeWhenHidden(true);
+  c.start->setSizePolicy(startPolicy);
+  fitRight_->addWidget(c.panel, 3);
+  fitRight_->addWidget(c.plot, 2);
+  fitRight_->addWidget(c.memo, 0);
+  // Start, then a gap of background before the timeline.
+  fitBottom_->addWidget(c.start, 0);
+  fitBottom_->addSpacing(24);
+  fitBottom_->addWidget(c.timeline, 1);
+  c.plot->setMinimumHeight(100);
+  // The text box: two lines, the rest of the height to the readout and
+  // the plots (and the findings' eight lines, which 880 by 480 is just tall
+  // enough for).
+  c.memo->setFixedHeight(2 * c.memo->fontMetrics().lineSpacing() + 12);
+  // Room for the panel's widest row of buttons; the rest of the width
+  // goes to the views.
+  c.panel->setMinimumWidth(c.panel->minimumSizeHint().width());
+  for (QWidget* widget : std::initializer_list<QWidget*>{c.panel, c.plot, c.timeline, c.memo}) widget->show();
   c.start->setVisible(startShown);
   fitScroll_->show();
 }

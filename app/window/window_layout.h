@@ -6,6 +6,7 @@
 
 #include "display/views.h"
 
+class QBoxLayout;
 class QGridLayout;
 class QObject;
 class QPlainTextEdit;
@@ -33,10 +34,13 @@ struct LaidOutControls {
 // The window's two layouts. The fixed one puts every control at the place
 // of a 96 dpi layout, on a surface of the layout's size inside a scroll area,
 // so that a small screen scrolls instead of cutting views off. Fit's puts
-// the four views 2 by 2, the panel and the plots on the right and the
-// timeline across the bottom, filling the window and scrolling when the
-// window is smaller than its least size, so that it never makes the window
-// wider. A left click on either's own background is a click on the window's.
+// the four views 2 by 2 in squares of one size, each with its caption; the
+// panel, the plots and the text box on the right; Start and the timeline
+// across the bottom. It fills the window down to about 780 by 420 (880 by
+// 480 with the title bar and the status line, and a 1600 by 900 screen at
+// QT_SCALE_FACTOR=2) and scrolls when the window is smaller still, so that
+// it never makes the window wider. A left click on either's own background
+// is a click on the window's.
 class WindowLayout {
  public:
   // Gives `window` the fixed layout's caption, size, font and focus mark,
@@ -63,6 +67,10 @@ class WindowLayout {
   QScrollArea* fitScroll_;
   QWidget* fitArea_;
   QGridLayout* fitGrid_;
+  // Fit's 2 by 2 of views and their captions.
+  QWidget* fitViews_ = nullptr;
+  QBoxLayout* fitRight_ = nullptr;
+  QBoxLayout* fitBottom_ = nullptr;
   LaidOutControls controls_;
 };
 

@@ -51,6 +51,11 @@ WindowSession::~WindowSession() {
 
 std::string WindowSession::ShownFolder() const { return NativePath(folder_); }
 
+std::string WindowSession::Title() const {
+  const std::string name = folder_.filename().string();
+  return std::string("Form1 \u2014 ") + (name.empty() ? NativePath(folder_) : name);
+}
+
 const auv& WindowSession::robot() const { return run_ != nullptr ? run_->run().robot() : scenario_.world; }
 
 const controller& WindowSession::commands() const {
@@ -75,6 +80,8 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   const auto fail = [this](const std::string& error) {
     control_.Apply(RunAction::kRunFailed);
     lastRunFailed_ = true;
+    // Failed keeps its reason after the box is closed.
+    notes_.push_back("error: " + error);
     return Outcome{true, error};
   };
   // The folder written into is this run's until it has saved its views;
@@ -99,6 +106,8 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   scenario_.world = std::move(*world.world);
   std::erase_if(scenario_.findings, [](const Finding& finding) { return finding.file == "auv.txt"; });
   scenario_.findings.insert(scenario_.findings.begin(), world.findings.begin(), world.findings.end());
+  // What was said of the next Start no longer holds once it ran.
+  startNote_.clear();
   if (ListDone(scenario_.commands)) {
     startNote_ = "a second Start: the command list was done, so the log has its header only and the noise goes on";
   } else if (!history_.Empty()) {
@@ -106,6 +115,7 @@ WindowSession::Outcome WindowSession::Start(RunHooks hooks) {
   }
   CancelTimelineDrawing();
   shownAtStep_.reset();
+  runNoise_ = {seed_, rangeNoise_};
   // The steps go on the views as they stand: on the earlier runs' pictures.
   run_ = std::make_unique<WindowRun>(
       scenario_.world, scenario_.commands, noise_, out, views_, pace_,
@@ -441,6 +451,16 @@ std::optional<std::string> WindowSession::SaveViewsAtShownStep(const std::filesy
   std::string lines;
   for (const Error& error : saved.errors) lines += (lines.empty() ? "" : "\n") + error.message;
   return lines;
+}
+
+std::string WindowSession::PlotTitle(long long first, long long last) const {
+  const std::string name = folder_.filename().string();
+  const double dt = run_ != nullptr ? run_->run().dt() : kTimeStep;
+  const auto [seed, width] = run_ != nullptr ? runNoise_ : std::pair{seed_, rangeNoise_};
+  return (name.empty() ? NativePath(folder_) : name) + " \u00b7 range noise seed " + std::to_string(seed) +
+         ", width " + RealText(width) + " \u00b7 steps " + std::to_string(first) + " to " +
+         std::to_string(last) + " (t = " + RealText(static_cast<double>(first) * dt) + " to " +
+         RealText(static_cast<double>(last) * dt) + ")";
 }
 
 std::optional<std::string> WindowSession::ExportData(const std::filesystem::path& file) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/pace.h"
@@ -71,6 +72,9 @@ class WindowSession {
   // names it.
   const std::filesystem::path& folder() const { return folder_; }
   std::string ShownFolder() const;
+  // The window's title: "Form1 — NAME", NAME the folder's last name (the
+  // whole path for the root).
+  std::string Title() const;
   // Where the runs write data.txt and the bitmaps, and where the saves and
   // exports are proposed, as --out does in batch: the scenario folder
   // unless an output folder is set. It stays set when another scenario
@@ -200,6 +204,9 @@ class WindowSession {
   // folder, they replace the run's own bitmaps, and the readout says so
   // until the next Start or load.
   std::optional<std::string> SaveViewsAtShownStep(const std::filesystem::path& folder);
+  // The title of an exported plot of steps `first` to `last`: the folder's
+  // name, the noise of the last run and the span, in steps and in t.
+  std::string PlotTitle(long long first, long long last) const;
   // Where the views of the step the timeline goes to are saved unless the
   // person chooses otherwise: a folder of their own, step-K in the output
   // folder, so that the run's bitmaps stay the whole run's.
@@ -232,6 +239,8 @@ class WindowSession {
   // Where noise_ started from, and the width every run gives the noise.
   std::uint32_t seed_ = kDefaultSeed;
   double rangeNoise_ = kRangeNoiseWidth;
+  // The seed the noise of the last Start's run started from, and its width.
+  std::pair<std::uint32_t, double> runNoise_{kDefaultSeed, kRangeNoiseWidth};
   Pace pace_;
   Views views_;
   // The checkpoints of the last run drawn on views_, the views that the

@@ -15,7 +15,7 @@ namespace {
 // Opens `file` for reading if it is a regular file; `name` is what the
 // errors call it. Opening does not block (a fifo without a writer would
 // wait for one for ever), and anything but a regular file is refused as
-// unreadable.
+// unreadable, a folder in the same words as a fifo.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, const std::string& name) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) ThrowFileError(ErrorKind::kRead, "cannot open", name, errno);
@@ -25,7 +25,6 @@ std::FILE* OpenRegularFile(const std::filesystem::path& path, const std::string&
   if (!statted || !S_ISREG(status.st_mode)) {
     close(fd);
     if (!statted) ThrowFileError(ErrorKind::kRead, "cannot read", name, statError);
-    if (S_ISDIR(status.st_mode)) ThrowFileError(ErrorKind::kRead, "cannot read", name, EISDIR);
     throw FileError(Error{ErrorKind::kRead, name, "cannot read " + name + ": not a regular file"});
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
