@@ -160,7 +160,7 @@ TEST(ImageWidget, APausedRunInTheWindowShowsEveryStepDrawnInFull) {
   std::vector<QImage> shown;
   // The robot's marker and view 2's target ring are the screen's only,
   // never the picture's: M hides them.
-  form.SetMarkerShown(false);
+  form.SetMarkerVisible(false);
   for (ImageWidget* image : {form.Image1, form.Image2, form.Image3, form.Image4}) {
     EXPECT_FALSE(image->marker().has_value());
     EXPECT_FALSE(image->target().has_value());

@@ -99,7 +99,7 @@ TEST(RunControl, EveryStateAndActionLeadsWhereTheTableSays) {
 TEST(RunControl, EachStateShowsItsControls) {
   struct Case {
     WindowState state;
-    ControlsShown shown;
+    VisibleControls shown;
   };
   //                      start  pause  step   stop   reload open   resume
   const Case cases[] = {
@@ -112,7 +112,7 @@ TEST(RunControl, EachStateShowsItsControls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StateName(c.state));
-    EXPECT_EQ(ShownControls(c.state), c.shown);
+    EXPECT_EQ(VisibleControlsIn(c.state), c.shown);
     EXPECT_EQ(InState(c.state).RunGoesOn(), c.state == kRunning || c.state == kPaused);
   }
 }

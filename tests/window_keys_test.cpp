@@ -151,7 +151,7 @@ TEST_F(WindowKeys, DuringARunMemo1HoldsItsTextAndTheCommandsActAtOnce) {
   EXPECT_EQ(form.RunSteps(), steps);
   EXPECT_EQ(form.ShownStep(), steps);
   EXPECT_EQ(form.CurrentPace(), pace);
-  EXPECT_TRUE(form.MarkerShown());
+  EXPECT_TRUE(form.MarkerVisible());
   // A command's key acts now and is not replayed: Reload does not apply
   // during a run, and after it would wipe the run.
   QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ControlModifier);

@@ -1248,9 +1248,9 @@ TEST(Window, EveryKeyOfTheRunWorksFromEveryControlAndNoneLeadsIntoMemo1) {
     press(Qt::Key_BracketRight);
     EXPECT_EQ(form.CurrentPace(), pace);
     press(Qt::Key_M);
-    EXPECT_FALSE(form.MarkerShown());
+    EXPECT_FALSE(form.MarkerVisible());
     press(Qt::Key_M);
-    EXPECT_TRUE(form.MarkerShown());
+    EXPECT_TRUE(form.MarkerVisible());
     press(Qt::Key_Space);
     EXPECT_EQ(form.State(), WindowState::kRunning) << "Space resumes";
     // Step is disabled while the steps go on: from wherever the focus went.
@@ -1343,7 +1343,7 @@ TEST(Window, TheReadoutAndThePlotsShowTheStepOfTheTimeline) {
   EXPECT_NE(text.find("u1 = " + u1 + "  u2 = " + u2 + "  d = " + d), std::string::npos) << text;
   EXPECT_NE(text.find("timeline at step 57 of"), std::string::npos) << text;
   EXPECT_EQ(form.plot->Cursor(), k);
-  EXPECT_EQ(form.timeline->Shown(), k);
+  EXPECT_EQ(form.timeline->ShownStep(), k);
   const int x900 = form.plot->width() * 9 / 10;
   const long long picked = form.plot->StepAt(x900);
   QTest::mouseClick(form.plot, Qt::LeftButton, {}, QPoint(x900, form.plot->height() / 2));

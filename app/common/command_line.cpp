@@ -11,7 +11,7 @@ namespace {
 // An argument as a message shows it: in single quotes, or in the $'...'
 // form where it holds a control character, so that it makes no line of
 // its own.
-std::string Shown(const std::string& argument) {
+std::string ArgumentInMessage(const std::string& argument) {
   return HasControlCharacter(argument) ? QuotedName(argument) : "'" + argument + "'";
 }
 
@@ -177,7 +177,7 @@ const Option kOptions[] = {
        line.seeds = ParseSeedRange(value);
        if (!line.seeds) return kRefused;
        if (static_cast<long long>(line.seeds->last) - line.seeds->first + 1 > kMaxSeedRuns) {
-         return Taken{false, "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not " + Shown(value)};
+         return Taken{false, "--seeds makes at most " + std::to_string(kMaxSeedRuns) + " runs, not " + ArgumentInMessage(value)};
        }
        return kTaken;
      },
@@ -303,7 +303,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!taken.ok) {
       result.error = !taken.message.empty() ? taken.message
                                             : std::string(option.name) + " needs " + option.needs + ", not " +
-                                                  Shown(value);
+                                                  ArgumentInMessage(value);
       return result;
     }
   }

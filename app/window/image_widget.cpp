@@ -99,7 +99,7 @@ void ImageWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageWidget::paintEvent(QPaintEvent*) {
-  const QImage& picture = Shown().HasGraphic() ? Shown().Picture() : preview_;
+  const QImage& picture = Displayed().HasGraphic() ? Displayed().Picture() : preview_;
   QPainter painter(this);
   const QTransform toWidget = PictureToWidget();
   // The window's background wherever the picture may leave some of the

@@ -51,10 +51,10 @@ class ImageWidget : public QWidget {
   // The control whose picture is shown: the widget's own (nullptr) or
   // another one of the same size, such as a view rebuilt at an earlier step.
   void ShowControl(const ImageControl* control);
-  const ImageControl& Shown() const { return shown_ != nullptr ? *shown_ : control_; }
+  const ImageControl& Displayed() const { return shown_ != nullptr ? *shown_ : control_; }
   // What shows while the picture has no graphic: the world before a run.
   void SetPreview(QImage preview);
-  bool ShowsPreview() const { return !Shown().HasGraphic() && !preview_.isNull(); }
+  bool ShowsPreview() const { return !Displayed().HasGraphic() && !preview_.isNull(); }
 
   // Scaled to the widget (true) or at the picture's own size, fixed.
   void SetFitted(bool fitted);

@@ -53,7 +53,7 @@ TForm1::TForm1(const std::filesystem::path& folder)
       commands_(std::make_unique<WindowCommands>(this)) {
   layout_->Adopt({Button1, {Image1, Image2, Image3, Image4}, Memo1, panel, plot, timeline}, status);
   status->setContentsMargins(6, 2, 6, 2);
-  layout_->PlaceFixed(session_.Shown().start);
+  layout_->PlaceFixed(session_.Visible().start);
 
   // Memo1 takes the focus by Tab and by a click, never by an arrow key:
   // the arrows are the run's keys wherever the focus is (but in Memo1).
@@ -111,7 +111,7 @@ void TForm1::ConnectCommands() {
   on(c.faster, [this] { SetPace(session_.pace().Faster(), true); });
   on(c.reload, [this] { Reload(); });
   on(c.fit, [this] { SetFit(!fit_, true); });
-  on(c.marker, [this] { SetMarkerShown(!markerShown_); });
+  on(c.marker, [this] { SetMarkerVisible(!markerVisible_); });
   // An export: where, asked with `choose` (which asks before it replaces a
   // file) in the output folder, then written by `write`, and said in the
   // status line.
@@ -159,7 +159,7 @@ void TForm1::ConnectCommands() {
 
 void TForm1::ShowContextMenu(QPoint at) {
   const FocusReturn kept(this, [this] { return FocusFallback(); });
-  commands_->marker->setChecked(markerShown_);
+  commands_->marker->setChecked(markerVisible_);
   commands_->fit->setChecked(fit_);
   commands_->ShowMenu(this, at);
 }
@@ -386,12 +386,12 @@ void TForm1::ShowViews() {
   // The robot where the step shown left it, on every view, on screen only.
   const StepShown shown = AtShownStep();
   std::optional<ImageWidget::Marker> marker;
-  if (markerShown_) marker = ImageWidget::Marker{ViewPixel(shown.pose.x, shown.pose.y), shown.pose.theta};
+  if (markerVisible_) marker = ImageWidget::Marker{ViewPixel(shown.pose.x, shown.pose.y), shown.pose.theta};
   for (ImageWidget* image : images) image->SetMarker(marker);
   // View 2's range disc may cover the current target: a ring shows it.
   const int current = shown.current;
   std::optional<QPointF> target;
-  if (markerShown_ && current >= 0 && current < commands().count() &&
+  if (markerVisible_ && current >= 0 && current < commands().count() &&
       IsGoTo(commands().kinds[static_cast<std::size_t>(current)])) {
     const auto i = static_cast<std::size_t>(current);
     target = ViewPixel(commands().p1[i], commands().p2[i]);
@@ -428,7 +428,7 @@ void TForm1::StepForward() {
 }
 
 void TForm1::ShowPreviews() {
-  session_.PreviewsShown();
+  session_.MarkPreviewsDrawn();
   const std::array<QImage, Views::kCount> previews = WorldPreview(session_.scenario().world, session_.scenario().commands);
   const std::array<ImageWidget*, Views::kCount> images{Image1, Image2, Image3, Image4};
   for (std::size_t i = 0; i < images.size(); ++i) images[i]->SetPreview(previews[i]);
@@ -456,15 +456,15 @@ void TForm1::SetFit(bool fit, bool remember) {
   const FocusReturn kept(this, [this] { return FocusFallback(); });
   fit_ = fit;
   if (fit_) {
-    layout_->PlaceFitted(session_.Shown().start);
+    layout_->PlaceFitted(session_.Visible().start);
   } else {
-    layout_->PlaceFixed(session_.Shown().start);
+    layout_->PlaceFixed(session_.Visible().start);
   }
   Refresh();
 }
 
 void TForm1::UpdateControls() {
-  const ControlsShown shown = session_.Shown();
+  const VisibleControls shown = session_.Visible();
   const std::pair<QWidget*, bool> enabled[] = {
       {panel->pause, shown.pause},   {panel->step, shown.step}, {panel->stop, shown.stop},
       {panel->reload, shown.reload}, {panel->open, shown.open}, {panel->noise, shown.open},

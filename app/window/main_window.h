@@ -161,11 +161,11 @@ class TForm1 : private TForm1Session, public QWidget {
   void SetFit(bool fit, bool remember);
   bool Fit() const { return fit_; }
   // The robot's marker on the views (M).
-  void SetMarkerShown(bool shown) {
-    markerShown_ = shown;
+  void SetMarkerVisible(bool shown) {
+    markerVisible_ = shown;
     Refresh();
   }
-  bool MarkerShown() const { return markerShown_; }
+  bool MarkerVisible() const { return markerVisible_; }
 
   // The robot and the command list as the last run left them, or as
   // loaded before the first Start.
@@ -264,7 +264,7 @@ class TForm1 : private TForm1Session, public QWidget {
   static constexpr qint64 kTextFrameMs = 100;
   WindowSettings settings_;
   std::unique_ptr<WindowCommands> commands_;
-  bool markerShown_ = true;
+  bool markerVisible_ = true;
   bool fit_ = false;
   QElapsedTimer plotFrame_;
   QElapsedTimer textFrame_;

@@ -75,10 +75,10 @@ Transition NextState(WindowState state, RunAction action) {
   return stay;
 }
 
-ControlsShown ShownControls(WindowState state) {
+VisibleControls VisibleControlsIn(WindowState state) {
   const bool running = state == WindowState::kRunning;
   const bool paused = state == WindowState::kPaused;
-  ControlsShown shown;
+  VisibleControls shown;
   shown.start = state == WindowState::kReady;
   shown.pause = running || paused;
   shown.step = paused;

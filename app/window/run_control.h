@@ -63,7 +63,7 @@ struct Transition {
 Transition NextState(WindowState state, RunAction action);
 
 // What the window shows in a state.
-struct ControlsShown {
+struct VisibleControls {
   // Start is shown in Ready only; the run's keys (Space, the step keys,
   // Escape) act while a run goes on, paused or not.
   bool start = false;
@@ -74,10 +74,10 @@ struct ControlsShown {
   bool open = false;
   // Pause reads Resume.
   bool resumeText = false;
-  bool operator==(const ControlsShown&) const = default;
+  bool operator==(const VisibleControls&) const = default;
 };
 
-ControlsShown ShownControls(WindowState state);
+VisibleControls VisibleControlsIn(WindowState state);
 
 // The run control of the window, free of widgets: it holds the state and
 // says, for each action, what the window must do. The window carries the
@@ -88,7 +88,7 @@ class RunControl {
   WindowState state() const { return state_; }
   // A run is going on, paused or not.
   bool RunGoesOn() const { return state_ == WindowState::kRunning || state_ == WindowState::kPaused; }
-  ControlsShown Shown() const { return ShownControls(state_); }
+  VisibleControls Visible() const { return VisibleControlsIn(state_); }
   // Takes the next state and returns the window's task.
   WindowTask Apply(RunAction action);
 

@@ -202,7 +202,7 @@ void RunPlot::UpdateBands() {
   update(QRect(0, kTopMargin, width(), std::max(0, height() - kTopMargin)));
 }
 
-void RunPlot::SetShown(Quantity quantity, bool shown) { boxes_[quantity]->setChecked(shown); }
+void RunPlot::SetPlotted(Quantity quantity, bool shown) { boxes_[quantity]->setChecked(shown); }
 
 std::pair<long long, long long> RunPlot::ShownSteps() const {
   const long long steps = trace_ == nullptr ? 0 : trace_->Steps();

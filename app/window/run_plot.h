@@ -41,8 +41,8 @@ class RunPlot : public QWidget {
   // The step the cursor marks (0: none yet); repaints.
   void SetCursor(long long step);
   long long Cursor() const { return cursor_; }
-  void SetShown(Quantity quantity, bool shown);
-  bool IsShown(Quantity quantity) const { return shown_[quantity]; }
+  void SetPlotted(Quantity quantity, bool shown);
+  bool IsPlotted(Quantity quantity) const { return shown_[quantity]; }
   // Asked with the step under a click or a drag.
   void OnPick(std::function<void(long long)> pick) { pick_ = std::move(pick); }
   // The bands shown, over the steps on the time axis, for a paper: `file`

@@ -22,7 +22,7 @@ class Timeline : public QWidget {
   // The run has `steps` steps and step `shown` is shown; t = k dt.
   void Show(long long steps, long long shown, double dt);
   long long Steps() const { return steps_; }
-  long long Shown() const { return shown_; }
+  long long ShownStep() const { return shown_; }
   // Asked with the step that a drag or a click on the slider reaches.
   void OnMoved(std::function<void(long long)> moved) { moved_ = std::move(moved); }
 

@@ -198,7 +198,7 @@ void WindowLayout::Adopt(const LaidOutControls& controls, QWidget* below) {
   }
 }
 
-void WindowLayout::PlaceFixed(bool startShown) {
+void WindowLayout::PlaceFixed(bool startVisible) {
   fitScroll_->hide();
   const LaidOutControls& c = controls_;
   const std::pair<QWidget*, Place> places[] = {
@@ -220,12 +220,12 @@ void WindowLayout::PlaceFixed(bool startShown) {
   // Start shows in Ready only, in either layout.
   if (c.start->parentWidget() != surface_) c.start->setParent(surface_);
   c.start->setGeometry(kFixed[kStart]);
-  c.start->setVisible(startShown);
+  c.start->setVisible(startVisible);
   for (ImageWidget* image : c.images) image->SetFitted(false);
   scrollArea_->show();
 }
 
-void WindowLayout::PlaceFitted(bool startShown) {
+void WindowLayout::PlaceFitted(bool startVisible) {
   scrollArea_->hide();
   const LaidOutControls& c = controls_;
   for (ImageWidget* image : c.images) image->SetFitted(true);
@@ -269,7 +269,7 @@ void WindowLayout::PlaceFitted(bool startShown) {
   // goes to the views.
   c.panel->setMinimumWidth(c.panel->minimumSizeHint().width());
   for (QWidget* widget : std::initializer_list<QWidget*>{c.panel, c.plot, c.timeline, c.memo}) widget->show();
-  c.start->setVisible(startShown);
+  c.start->setVisible(startVisible);
   fitScroll_->show();
 }
 

@@ -54,9 +54,9 @@ class WindowLayout {
   // layout, and puts `below` under both layouts.
   void Adopt(const LaidOutControls& controls, QWidget* below);
   // Places the controls in the fixed layout or in Fit's; Start shows when
-  // `startShown`.
-  void PlaceFixed(bool startShown);
-  void PlaceFitted(bool startShown);
+  // `startVisible`.
+  void PlaceFixed(bool startVisible);
+  void PlaceFitted(bool startVisible);
   // Whether `object` is the background of either layout.
   bool IsBackground(const QObject* object) const;
 

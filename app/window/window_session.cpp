@@ -410,7 +410,7 @@ bool WindowSession::PreviewsStale() const {
          (previewsStale_ || scenario_.commands.current != previewCurrent_);
 }
 
-void WindowSession::PreviewsShown() {
+void WindowSession::MarkPreviewsDrawn() {
   previewsStale_ = false;
   previewCurrent_ = scenario_.commands.current;
 }

@@ -100,7 +100,7 @@ class WindowSession {
   std::vector<std::string> FindingLines() const;
 
   WindowState State() const { return control_.state(); }
-  ControlsShown Shown() const { return control_.Shown(); }
+  VisibleControls Visible() const { return control_.Visible(); }
   // A run is going on, paused or not.
   bool IsRunning() const { return control_.RunGoesOn(); }
   // The last run, or the one going on; none before the first Start.
@@ -194,9 +194,9 @@ class WindowSession {
   std::string Readout(bool withFolder) const;
 
   // The previews must be drawn again: a view has no picture and they show
-  // another world or another current command; then PreviewsShown.
+  // another world or another current command; then MarkPreviewsDrawn.
   bool PreviewsStale() const;
-  void PreviewsShown();
+  void MarkPreviewsDrawn();
 
   // Writes the four views of the step shown as Im1.bmp to Im4.bmp in
   // `folder`, made when missing (its parent must exist), the timeline
