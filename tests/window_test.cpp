@@ -1084,11 +1084,13 @@ TEST(Window, FitShowsEveryPartWithViewsOfOneSizeDownToTheSmallestWindow) {
     EXPECT_LE(timeline.left() - onWindow(form.Button1).right(), 40);
     EXPECT_GE(form.timeline->slider->width(), window.width() / 3);
     EXPECT_GE(form.plot->height(), 100);
-    // The readout keeps four lines, the findings three (eight when there
-    // is room).
+    // The readout keeps four lines, the findings three or as many as
+    // there are (eight when there is room).
     EXPECT_GE(form.panel->readout->height(), 4 * form.panel->readout->fontMetrics().lineSpacing());
-    ASSERT_TRUE(form.panel->findings->isVisible());
-    EXPECT_GE(form.panel->findings->viewport()->height(), 3 * form.panel->findings->fontMetrics().lineSpacing());
+    const QPlainTextEdit& findings = *form.panel->findings;
+    ASSERT_TRUE(findings.isVisible());
+    EXPECT_GE(findings.viewport()->height(),
+              std::min(3, findings.document()->blockCount()) * findings.fontMetrics().lineSpacing());
   }
   // A zoomed view stays in its square, however far it is dragged: the
   // picture covers the square, which the clipping keeps it to.
@@ -1597,12 +1599,32 @@ TEST(Window, TheReadoutElidesTheFolderAndTheFindingsCanBeCopied) {
   const QString findings = form.panel->findings->toPlainText();
   EXPECT_TRUE(findings.contains("auv.txt:3: cx is 1, read from the start of \"1,5\"")) << findings.toStdString();
   EXPECT_TRUE(findings.contains("controller.txt:2: u2 is 0, read from the start of \"0,08\"")) << findings.toStdString();
-  // Eight lines show at once, above the scroll bar the long lines bring.
+  // Both show at once, above the scroll bar the long lines bring, and the
+  // box takes no more: the readout keeps every line of its own.
   const QPlainTextEdit& box = *form.panel->findings;
   EXPECT_TRUE(box.horizontalScrollBar()->isVisible());
-  EXPECT_GE(box.viewport()->height(), 8 * box.fontMetrics().lineSpacing());
+  EXPECT_GE(box.viewport()->height(), 2 * box.fontMetrics().lineSpacing());
+  const QLabel& readout = *form.panel->readout;
+  EXPECT_GE(readout.height(), readout.heightForWidth(readout.width())) << readout.text().toStdString();
   form.panel->copy->click();
   EXPECT_EQ(QApplication::clipboard()->text(), findings);
+}
+
+// Many findings show eight lines at once in the fixed layout, the rest
+// scrolled to.
+TEST(Window, ManyFindingsShowEightLinesAtOnce) {
+  const ScratchDir dir;
+  std::string auv = "0 0 0 0\n10\n";
+  for (int i = 0; i < 10; ++i) auv += "1,5 2 3\n";
+  testing::WriteFile(dir / "auv.txt", auv);
+  testing::WriteFile(dir / "controller.txt", "1\nu 0.1 0.1 10\n");
+  TForm1 form(dir.path());
+  form.show();
+  QTest::qWait(20);
+  const QPlainTextEdit& box = *form.panel->findings;
+  ASSERT_TRUE(box.isVisible());
+  ASSERT_GE(box.document()->blockCount(), 9) << box.toPlainText().toStdString();
+  EXPECT_GE(box.viewport()->height(), 8 * box.fontMetrics().lineSpacing());
 }
 
 // Fit lays the views out 2 by 2, scaled to the window; zoom and pan are on

@@ -163,6 +163,7 @@ void RunPanel::ShowFindings(const QStringList& lines) {
   if (text != findings->toPlainText()) findings->setPlainText(text);
   findings->setVisible(!lines.isEmpty());
   copy->setVisible(!lines.isEmpty());
+  FitFindings();
 }
 
 void RunPanel::resizeEvent(QResizeEvent* event) {
@@ -172,18 +173,20 @@ void RunPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void RunPanel::FitFindings() {
-  // Eight lines above the scroll bar that long lines bring, the rest
-  // scrolled to; fewer (three at the least) only where the readout would
-  // keep less than four lines, as in Fit's smallest window.
+  // As many lines as there are findings, up to eight, above the scroll
+  // bar that long lines bring, the rest scrolled to; fewer (three at the
+  // least) only where the readout would keep less than four lines, as in
+  // Fit's smallest window. What the findings do not need is the readout's.
   const int line = QFontMetrics(findings->font()).lineSpacing();
   const int extra = 2 * findings->frameWidth() + 2 * static_cast<int>(findings->document()->documentMargin()) +
                     findings->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, findings);
   const int room = readoutBox_ == nullptr ? 0 : readoutBox_->height() + findings->height() - (4 * line + 10);
-  const int least = 3 * line + extra;
+  const int wanted = std::clamp(findings->document()->blockCount(), 1, 8);
+  const int least = std::min(3, wanted) * line + extra;
   // The layout may squeeze it to three lines; what it gives it up to
   // `shown` it takes before the readout grows.
   findings->setMinimumHeight(least);
-  findings->setMaximumHeight(std::clamp(room, least, 8 * line + extra));
+  findings->setMaximumHeight(std::clamp(room, least, wanted * line + extra));
 }
 
 void RunPanel::ShowPace(Pace shown) {
