@@ -112,11 +112,13 @@ std::function<void(const StepSample&)> DrawingOn(Views& views, const SimulationR
   return [&views, &run](const StepSample& step) { views.UpdateViews(run.robot(), run.commands(), step); };
 }
 
+std::string Views::BitmapName(int i) { return "Im" + std::to_string(i + 1) + ".bmp"; }
+
 Views::SavedBitmaps Views::SaveBitmaps(const std::filesystem::path& folder) {
   BringUpToDate();
   SavedBitmaps saved;
   for (int i = 0; i < kCount; ++i) {
-    const std::string name = "Im" + std::to_string(i + 1) + ".bmp";
+    const std::string name = BitmapName(i);
     try {
       if (images[i].SaveToFile(folder / name)) saved.written.push_back(name);
     } catch (const FileError& error) {

@@ -110,6 +110,8 @@ class Views {
   // one as it was; so does a save that fails, and the others are still
   // tried.
   SavedBitmaps SaveBitmaps(const std::filesystem::path& folder);
+  // The file view `i` (0 to kCount - 1) is saved as: "Im1.bmp" for view 0.
+  static std::string BitmapName(int i);
 
   std::array<ImageControl, kCount> images;
   std::array<repere, kCount> frames;

@@ -421,9 +421,10 @@ std::filesystem::path WindowSession::ViewsFolderForShownStep() const {
 
 std::vector<std::string> WindowSession::BitmapsIn(const std::filesystem::path& folder) {
   std::vector<std::string> found;
-  for (const char* name : {"Im1.bmp", "Im2.bmp", "Im3.bmp", "Im4.bmp"}) {
+  for (int i = 0; i < Views::kCount; ++i) {
+    const std::string name = Views::BitmapName(i);
     std::error_code error;
-    if (std::filesystem::exists(folder / name, error)) found.emplace_back(name);
+    if (std::filesystem::exists(folder / name, error)) found.push_back(name);
   }
   return found;
 }
