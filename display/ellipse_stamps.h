@@ -65,6 +65,10 @@ class EllipseStamps {
   // last column from the box's left.
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
+  // Per row of the bitmap, the first and last column a clipped ellipse
+  // covers there; first > last for none.
+  std::vector<int> spanFirst_;
+  std::vector<int> spanLast_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
   // clipped ellipses left it; valid while its cache key is `key`.
   struct Coverage {
