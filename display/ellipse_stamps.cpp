@@ -205,7 +205,7 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   // same colour as the fill: drawn alone, it sets what it would have set
   // over the fill. Only pixels of the colour are added, so what is known
   // stays true.
-  if (path && outline.OutlineMayReach(static_cast<int>(columns), static_cast<int>(rows))) {
+  if (path && outline.OutlineShows(static_cast<int>(columns), spanFirst_, spanLast_)) {
     QPainter painter(&bitmap);
     QPen pen(ToQColor(colour));
     pen.setWidth(1);

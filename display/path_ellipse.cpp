@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <cstdlib>
 
 namespace norvo {
 namespace {
@@ -81,9 +80,6 @@ bool Misses(const Box& box, const Box& area) {
 long long To26Dot6(double v) {
   constexpr double kLimit = 1 << 24;
   const double d = std::clamp(v, -kLimit, kLimit) * 64;
-  static const int mode = getenv("PE_MODE") ? atoi(getenv("PE_MODE")) : 0;
-  if (mode == 1) return static_cast<int>(d);
-  if (mode == 2) return static_cast<long long>(std::floor(d));
   if (d >= 0.0) return static_cast<int>(d + 0.5);
   return static_cast<int>(d - static_cast<double>(static_cast<int>(d - 1)) + 0.5) + static_cast<int>(d - 1);
 }
@@ -319,11 +315,69 @@ Box BoundsOf(const std::vector<Point>& path) {
   return box;
 }
 
-bool OutlineReaches(const Bezier& curve, int level, const Box& clip) {
+// Whether the cosmetic pen's chords of `curve` can set a pixel of the
+// picture that the fill leaves unset. A chord's pixels lie within a pixel
+// and a half of it, its ends drawn half a pixel on; each row's columns
+// that near the chord must be filled for it to add nothing.
+bool ChordsShow(const Bezier& curve, int level, const Box& clip, const std::vector<int>& first,
+                  const std::vector<int>& last) {
   if (Misses(curve.Bounds(), clip)) return false;
-  if (level == 0 || curve.FlatForOutline()) return true;
-  const auto [first, second] = curve.Halves();
-  return OutlineReaches(first, level - 1, clip) || OutlineReaches(second, level - 1, clip);
+  if (level > 0 && !curve.FlatForOutline()) {
+    const auto [start, end] = curve.Halves();
+    return ChordsShow(start, level - 1, clip, first, last) || ChordsShow(end, level - 1, clip, first, last);
+  }
+  const double dx = curve.x4 - curve.x1;
+  const double dy = curve.y4 - curve.y1;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return true;
+  // The chord a pixel longer at each end.
+  const double ux = dx / length;
+  const double uy = dy / length;
+  const double ax = curve.x1 - ux;
+  const double ay = curve.y1 - uy;
+  const double ex = dx + 2 * ux;
+  const double ey = dy + 2 * uy;
+  const auto rows = static_cast<int>(first.size());
+  const int columns = static_cast<int>(clip.right) - 2;
+  // Only the part of it within three pixels of the picture.
+  double t0 = 0;
+  double t1 = 1;
+  const auto keep = [&](double p, double q) {  // p t <= q
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+  };
+  if (!keep(-ex, ax + 3) || !keep(ex, columns + 3 - ax) || !keep(-ey, ay + 3) || !keep(ey, rows + 3 - ay)) {
+    return false;
+  }
+  const double low = std::min(ay + ey * t0, ay + ey * t1);
+  const double high = std::max(ay + ey * t0, ay + ey * t1);
+  const int top = static_cast<int>(std::max(0.0, std::floor(low) - 2));
+  const int bottom = static_cast<int>(std::min(rows - 1.0, std::floor(high) + 2));
+  for (int r = top; r <= bottom; ++r) {
+    // The part of the chord between a row above this one and two below.
+    double t1 = 0;
+    double t2 = 1;
+    if (ey != 0) {
+      t1 = std::clamp((r - 1 - ay) / ey, 0.0, 1.0);
+      t2 = std::clamp((r + 2 - ay) / ey, 0.0, 1.0);
+    } else if (ay < r - 1 || ay > r + 2) {
+      continue;
+    }
+    const double xa = ax + ex * t1;
+    const double xb = ax + ex * t2;
+    const int from = static_cast<int>(std::max(0.0, std::floor(std::min(xa, xb)) - 2));
+    const int to = static_cast<int>(std::min(columns - 1.0, std::floor(std::max(xa, xb)) + 2));
+    if (from > to) continue;
+    const auto at = static_cast<std::size_t>(r);
+    if (from < first[at] || to > last[at]) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -377,12 +431,14 @@ bool PathEllipse::FillRows(int columns, int rows, std::vector<int>& first, std::
   return scan.Rows(first, last);
 }
 
-bool PathEllipse::OutlineMayReach(int columns, int rows) const {
+bool PathEllipse::OutlineShows(int columns, const std::vector<int>& first, const std::vector<int>& last) const {
   // The pen's lines are dropped when they lie wholly a pixel or more beyond
   // the picture; a further pixel of margin here.
-  const Box clip{-2, -2, columns + 2.0, rows + 2.0};
+  const auto rows = static_cast<double>(first.size());
+  const Box clip{-2, -2, columns + 2.0, rows + 2};
   return std::any_of(std::begin(curves_), std::end(curves_), [&](const Curve& c) {
-    return OutlineReaches(Bezier{c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4}, kOutlineLevels, clip);
+    return ChordsShow(Bezier{c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4}, kOutlineLevels, clip, first,
+                               last);
   });
 }
 

@@ -15,7 +15,7 @@ namespace norvo {
 // picture's rows and the curves' depth, whatever the size of the box.
 //
 // The pen's outline, drawn by Qt from its own coarser halving, is not
-// worked out here; OutlineMayReach says whether it can touch the picture.
+// worked out here; OutlineShows says whether it can add to the fill.
 class PathEllipse {
  public:
   // The box's smallest side, in pixels, for which Qt takes this route: its
@@ -32,9 +32,10 @@ class PathEllipse {
   bool FillRows(int columns, int rows, std::vector<int>& first, std::vector<int>& last) const;
 
   // Whether a one-pixel outline drawn along the curves, halved as Qt's
-  // cosmetic pen halves them, can set a pixel of the picture: false only
-  // when every one of its chords lies beyond the picture's clip margin.
-  bool OutlineMayReach(int columns, int rows) const;
+  // cosmetic pen halves them, can set a pixel of the picture that the fill
+  // of rows `first`/`last` (as FillRows leaves them) does not: false only
+  // when every pixel near its chords within the picture is filled.
+  bool OutlineShows(int columns, const std::vector<int>& first, const std::vector<int>& last) const;
 
  private:
   struct Curve {

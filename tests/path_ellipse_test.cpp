@@ -154,7 +154,6 @@ TEST(PathEllipse, DiscsLaidDownAsQtDrawsThem) {
         << "box " << box.width << " x " << box.height << " at (" << box.left << ", " << box.top << ")";
   }
   EXPECT_GT(laid, compared * 9 / 10) << "the discs went to Qt";
-  printf("compared %d laid %d\n", compared, laid);
 }
 
 }  // namespace
