@@ -298,9 +298,7 @@ std::vector<Point> ClipSide(const std::vector<Point>& path, Side side, double bo
     }
   };
   for (std::size_t i = 1; i < path.size(); ++i) line(path[i - 1], path[i]);
-  if (!path.empty() && !(path.back().x == path.front().x && path.back().y == path.front().y)) {
-    line(path.back(), path.front());
-  }
+  if (!path.empty() && !FuzzyEqual(path.back(), path.front())) line(path.back(), path.front());
   return result;
 }
 
@@ -410,7 +408,13 @@ bool PathEllipse::FillRows(int columns, int rows, std::vector<int>& first, std::
   if (extent.left < -kLimit || extent.right > kLimit || extent.top < -kLimit || extent.bottom > kLimit ||
       extent.right - extent.left > kLimit || extent.bottom - extent.top > kLimit) {
     const Box picture{0, 0, static_cast<double>(columns), static_cast<double>(rows)};
-    Box bounds = BoundsOf(outline);
+    // The outline's bounds, those of the curves' ends: one that only
+    // touches the picture, or misses it, is dropped.
+    Box bounds = extent;
+    if (bounds.left == bounds.right || bounds.top == bounds.bottom || bounds.left >= picture.right ||
+        picture.left >= bounds.right || bounds.top >= picture.bottom || picture.top >= bounds.bottom) {
+      return Scan(columns, rows).Rows(first, last);
+    }
     if (bounds.left < picture.left) outline = ClipSide(outline, Side::kLeft, picture.left);
     if (!outline.empty() && bounds.right > picture.right) outline = ClipSide(outline, Side::kRight, picture.right);
     if (outline.empty()) return Scan(columns, rows).Rows(first, last);
