@@ -11,6 +11,7 @@
 #include "app/batch/standard_output.h"
 #include "app/common/command_line.h"
 #include "app/common/exit_status.h"
+#include "app/common/heap_reuse.h"
 #include "app/common/report_error.h"
 #include "app/common/scenario_folder.h"
 #include "app/window/window_app.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     // format plugin installed (and the libraries they need) to ask whether
     // it writes BMP, which costs more than a short run's drawing.
     QCoreApplication::setLibraryPaths(QStringList());
+    // Runs follow one another on each thread, each with pictures of its own.
+    norvo::KeepFreedMemoryForReuse();
   }
   if (commandLine.dirs.size() > 1 || commandLine.seeds) return norvo::RunFolders(commandLine);
   // Every file the program reads or writes is in this folder; empty for

@@ -24,6 +24,22 @@ constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 // The largest box side drawn as Qt draws it as a path, for the same reason.
 constexpr long long kMaxPathSide = 1000000000;
 
+// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels
+// is one that MidpointEllipse gives Qt's rows for. An empty box is drawn
+// by Qt in another way; so is a flat one, whose pixels can reach past its
+// box; beyond kMaxClippedSide Qt's own sums differ.
+bool TracedLikeQt(long long width, long long height) {
+  return width >= 2 && height >= 2 && width <= kMaxClippedSide && height <= kMaxClippedSide && width <= 2 * height &&
+         height <= 2 * width;
+}
+
+// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels,
+// one Qt draws as a path, is one that PathEllipse gives Qt's fill for: not
+// a flat one, and within the sizes compared with Qt.
+bool DrawnAsPathLikeQt(long long width, long long height) {
+  return std::max(width, height) <= kMaxPathSide && width <= 2 * height && height <= 2 * width;
+}
+
 std::uint64_t Key(int width, int height, Colour colour, int penWidth) {
   return (static_cast<std::uint64_t>(width) << 48) ^ (static_cast<std::uint64_t>(height) << 32) ^
          (static_cast<std::uint64_t>(penWidth) << 24) ^ static_cast<std::uint64_t>(colour);
@@ -35,6 +51,7 @@ EllipseStamps::EllipseStamps() = default;
 EllipseStamps::~EllipseStamps() = default;
 
 EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour, int penWidth) {
+  if (penWidth == 1 && TracedLikeQt(width, height)) return Traced(width, height, colour);
   // The box is drawn kMargin pixels in from the top-left corner of a
   // transparent scratch image, kept from one recording to the next and
   // made transparent again where they drew.
@@ -77,6 +94,20 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
   return stamp;
 }
 
+EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour) {
+  rowFirst_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::max());
+  rowLast_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::min());
+  MidpointEllipse(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
+  std::vector<PixelRuns::Run> runs;
+  runs.reserve(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const auto at = static_cast<std::size_t>(y);
+    if (rowFirst_[at] <= rowLast_[at]) runs.push_back(PixelRuns::Run{y, rowFirst_[at], rowLast_[at] - rowFirst_[at] + 1});
+  }
+  if (runs.empty()) return Stamp{};
+  return Stamp{true, PixelRuns(std::move(runs), ToQColor(colour).rgba())};
+}
+
 bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bottom, Colour colour, int penWidth) {
   if (penWidth < 1 || penWidth > kMaxPenWidth) return false;
   // Corners in either order, as the canvas takes them; differences in
@@ -111,16 +142,10 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
 
 bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height,
                                    Colour colour) {
-  // An empty rectangle is drawn by Qt in another way; so is a flat one,
-  // whose pixels can reach past its box. Sides between those compared with
-  // Qt's midpoint steps and those Qt draws as a path are left to Qt, and so
-  // are paths beyond the sizes compared.
-  const long long side = std::max(width, height);
-  const bool path = side >= PathEllipse::kMinSide;
-  if (width < 2 || height < 2 || width > 2 * height || height > 2 * width ||
-      (!path && side > kMaxClippedSide) || side > kMaxPathSide) {
-    return false;
-  }
+  // Boxes between those traced from Qt's midpoint steps and those Qt draws
+  // as a path are left to Qt, and so are paths beyond the sizes compared.
+  const bool path = std::max(width, height) >= PathEllipse::kMinSide;
+  if (path ? !DrawnAsPathLikeQt(width, height) : !TracedLikeQt(width, height)) return false;
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
   // Nothing of a box wholly above, below or beside the picture can show.

@@ -20,12 +20,15 @@ class ImageControl;
 // rasteriser draws the same pixels for a box of the same size and pen
 // wherever the box lies, whole pixels apart, so one Qt drawing per box size
 // gives the pixels for every place; a copy of a few spans costs a fraction
-// of a Qt ellipse. Only an ellipse that lies wholly inside the image is
-// stamped, and only with the pen widths whose drawing this has been checked
-// for. With a one-pixel pen, one that reaches past the image (a range disc
+// of a Qt ellipse. A one-pixel pen's stamp is traced from the midpoint
+// steps Qt takes (MidpointEllipse) instead of drawn and scanned back, for
+// the boxes those rows are known for. Only an ellipse that lies wholly
+// inside the image is stamped, and only with the pen widths whose drawing
+// this has been checked for. With a one-pixel pen, one that reaches past the image (a range disc
 // larger than the view) is laid down row by row from the same midpoint
-// steps as Qt's, clipped to the image's rows and columns; any other is left
-// to Qt.
+// steps as Qt's, clipped to the image's rows and columns, or, for a box so
+// large that Qt draws it as a path, from that path's chords near the image
+// (PathEllipse); any other is left to Qt.
 class EllipseStamps {
  public:
   EllipseStamps();
@@ -51,6 +54,8 @@ class EllipseStamps {
   };
 
   Stamp Record(int width, int height, Colour colour, int penWidth);
+  // A one-pixel pen's stamp from the midpoint rows, with no drawing.
+  Stamp Traced(int width, int height, Colour colour);
   // A one-pixel pen's ellipse in the box of `width` by `height` from
   // (x0, y0), clipped to the bitmap; false, drawing nothing, for a box it
   // does not handle.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace norvo {
 
@@ -46,6 +47,18 @@ PixelRuns::PixelRuns(const QImage& picture, const QRect& region, QPoint origin) 
     }
   }
   if (!runs_.empty()) extent_ = QRect(QPoint(first, top) - origin, QPoint(last, bottom) - origin);
+}
+
+PixelRuns::PixelRuns(std::vector<Run> runs, QRgb pixel) : runs_(std::move(runs)), pixel_(pixel) {
+  if (runs_.empty()) return;
+  int top = runs_.front().row, bottom = top, first = runs_.front().column, last = first;
+  for (const Run& run : runs_) {
+    top = std::min(top, run.row);
+    bottom = std::max(bottom, run.row);
+    first = std::min(first, run.column);
+    last = std::max(last, run.column + run.length - 1);
+  }
+  extent_ = QRect(QPoint(first, top), QPoint(last, bottom));
 }
 
 void PixelRuns::Paint(QRgb* bits, qsizetype stride, QPoint at) const {

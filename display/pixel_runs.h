@@ -28,6 +28,8 @@ class PixelRuns {
   // The pixels of `picture` (32 bits a pixel) within `region` that are not
   // 0, row by row, from `origin`.
   PixelRuns(const QImage& picture, const QRect& region, QPoint origin = {});
+  // Runs of one value, `pixel`, as given (rows in any order, none empty).
+  PixelRuns(std::vector<Run> runs, QRgb pixel);
 
   bool Empty() const { return runs_.empty(); }
   const std::vector<Run>& Runs() const { return runs_; }

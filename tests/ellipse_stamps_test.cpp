@@ -87,6 +87,31 @@ TEST(EllipseStamps, PaintWhatTheCanvasPaintsForEveryBoxSizeAndPlace) {
   EXPECT_GT(stamped, 5000) << "the stamps were hardly used";
 }
 
+// A one-pixel pen's stamp is traced from the midpoint steps, not drawn:
+// every range disc a view can hold, round and a pixel off round, at an
+// odd place, against Qt's pixels.
+TEST(EllipseStamps, TraceEveryOnePixelDiscAViewHoldsAsQtDrawsIt) {
+  EllipseStamps stamps;
+  QImage traced(kSize, kSize, QImage::Format_RGB32);
+  ImageControl qtControl(kSize, kSize);
+  for (int w = 2; w < kSize; ++w) {
+    for (const int h : {w - 1, w, w + 1}) {
+      if (h < 2 || h >= kSize) continue;
+      const int left = (kSize - w) / 2 - (w % 3);
+      const int top = (kSize - h) / 2 + (h % 5) - 2;
+      traced.fill(Qt::white);
+      ASSERT_TRUE(stamps.Ellipse(traced, left, top, left + w, top + h, kGrey, 1)) << w << " x " << h;
+      qtControl.Reset();
+      Canvas& canvas = qtControl.canvas();
+      canvas.pen.colour = kGrey;
+      canvas.brush.colour = kGrey;
+      canvas.pen.width = 1;
+      canvas.Ellipse(left, top, left + w, top + h);
+      ASSERT_TRUE(traced == qtControl.Picture().convertToFormat(QImage::Format_RGB32)) << w << " x " << h;
+    }
+  }
+}
+
 // Range discs that reach past the picture, up to many times its size, on
 // every edge and corner and around the whole picture: laid down clipped,
 // with no fallback, to the pixels Qt gives.
