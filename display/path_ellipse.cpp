@@ -74,7 +74,7 @@ bool Misses(const Box& box, const Box& area) {
 }
 
 // A coordinate in 26.6 fixed point, rounded as Qt's outline mapper rounds
-// it (halves away from zero above it, up below). Points beyond 2^24 pixels
+// it (halves up). Points beyond 2^24 pixels
 // are never a chord near the picture's; they are clamped, which keeps them
 // on the same side of every row.
 long long To26Dot6(double v) {
@@ -90,10 +90,15 @@ constexpr Fixed kFixedOne = 1 << 16;
 
 Fixed FromPixels(long long i) { return static_cast<Fixed>(i) * kFixedOne; }
 long long ToPixels(Fixed f) { return f >> 16; }
+// A product that wraps as Qt's 64-bit one does on an edge steep enough to
+// overflow it, rather than being undefined.
+Fixed Times(Fixed a, long long b) {
+  return static_cast<Fixed>(static_cast<unsigned long long>(a) * static_cast<unsigned long long>(b));
+}
 
 // The scan conversion of the chords near the picture, edge by edge as Qt's
-// aliased rasteriser merges them, each clipped to the picture's columns;
-// chords far to the left count only as a winding from the first column.
+// aliased rasteriser merges them, each clipped to the picture's columns:
+// the rows of an edge left of them become an edge along the first column.
 class Scan {
  public:
   Scan(int columns, int rows)
@@ -117,7 +122,7 @@ class Scan {
     }
     const double slope = static_cast<double>(bx - ax) / static_cast<double>(by - ay);
     const auto slopeFP = static_cast<Fixed>(slope * 65536.);
-    Fixed xFP = aFP + ((slopeFP * (FromPixels(top) + kFixedOne / 2 - ay * (1 << 10))) >> 16);
+    Fixed xFP = aFP + (Times(slopeFP, FromPixels(top) + kFixedOne / 2 - ay * (1 << 10)) >> 16);
     if (Clip(xFP, top, bottom, slopeFP, leftFP_, winding)) return;
     if (Clip(xFP, top, bottom, slopeFP, rightFP_, winding)) return;
     lines_.push_back(Line{xFP, slopeFP, top, bottom, winding});
@@ -132,7 +137,7 @@ class Scan {
       crossings.clear();
       for (const Line& line : lines_) {
         if (y < line.top || y > line.bottom) continue;
-        crossings.emplace_back(ToPixels(line.x + line.delta * (y - line.top)), line.winding);
+        crossings.emplace_back(ToPixels(line.x + Times(line.delta, y - line.top)), line.winding);
       }
       std::sort(crossings.begin(), crossings.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -182,7 +187,7 @@ class Scan {
       lines_.push_back(Line{edgeFP, 0, top, bottom, winding});
       return true;
     }
-    const Fixed lastFP = xFP + slopeFP * (bottom - top);
+    const Fixed lastFP = xFP + Times(slopeFP, bottom - top);
     if (lastFP == edgeFP) {
       if ((slopeFP < 0) ^ right) return false;
       lines_.push_back(Line{edgeFP, 0, top, bottom, winding});
@@ -197,7 +202,7 @@ class Scan {
         const int middle = top + height;
         lines_.push_back(Line{edgeFP, 0, top, middle, winding});
         if (middle == bottom) return true;
-        xFP += slopeFP * (height + 1);
+        xFP += Times(slopeFP, height + 1);
         top = middle + 1;
       } else {
         // The bottom rows lie beyond.
