@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -117,10 +118,21 @@ BENCHMARK(BM_ClearOnePicture);
 // made (its data.txt created), Bind, every step drawn, then the four
 // bitmaps saved (which brings deferred views up to date). With
 // `commands`, examples/default's world under that command list.
-void RunDefault(benchmark::State& benchState, Drawing drawing, const char* commands = nullptr) {
+void RunDefault(benchmark::State& benchState, Drawing drawing, const char* commands = nullptr,
+                const char* start = nullptr) {
   const BenchDir dir("norvo-bench-run-views");
   dir.CopyDefault();
   if (commands != nullptr) std::ofstream(dir.path() / "controller.txt") << commands;
+  if (start != nullptr) {
+    // The default world with the robot's start pose replaced.
+    std::ifstream in(dir.path() / "auv.txt");
+    std::stringstream world;
+    world << in.rdbuf();
+    std::string text = world.str();
+    const std::string pose = "-8 -7 0.3 0";
+    text.replace(text.find(pose), pose.size(), start);
+    std::ofstream(dir.path() / "auv.txt") << text;
+  }
   long long steps = 0;
   for (auto _ : benchState) {
     const Scenario scenario = Load(dir);
@@ -154,6 +166,15 @@ void BM_FarRobotRunWithViews(benchmark::State& benchState) {
   RunDefault(benchState, Drawing::kDeferred, kDriveOff);
 }
 BENCHMARK(BM_FarRobotRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 60,000 steps of the same robot started a million units away: its range
+// disc is 35 million pixels across, beyond where Qt steps down an outline,
+// and crosses the views.
+constexpr const char* kFarStart = "1\nu 0.1 0.1 6000\n";
+void BM_FarStartRunWithViews(benchmark::State& benchState) {
+  RunDefault(benchState, Drawing::kDeferred, kFarStart, "1000000 0 0.3 0");
+}
+BENCHMARK(BM_FarStartRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The poses and ranges of every step of a run of examples/default.
 struct RangeAt {

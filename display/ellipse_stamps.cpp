@@ -1,5 +1,7 @@
 #include "display/ellipse_stamps.h"
 
+#include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -7,6 +9,7 @@
 #include "display/canvas.h"
 #include "display/image_control.h"
 #include "display/midpoint_ellipse.h"
+#include "display/path_ellipse.h"
 
 namespace norvo {
 namespace {
@@ -18,6 +21,8 @@ constexpr int kMargin = 4;
 // it the shape is left to Qt. Its spans have been compared with Qt's up to
 // this size.
 constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
+// The largest box side drawn as Qt draws it as a path, for the same reason.
+constexpr long long kMaxPathSide = 1000000000;
 
 // Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels
 // is one that MidpointEllipse gives Qt's rows for. An empty box is drawn
@@ -26,6 +31,13 @@ constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 bool TracedLikeQt(long long width, long long height) {
   return width >= 2 && height >= 2 && width <= kMaxClippedSide && height <= kMaxClippedSide && width <= 2 * height &&
          height <= 2 * width;
+}
+
+// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels,
+// one Qt draws as a path, is one that PathEllipse gives Qt's fill for: not
+// a flat one, and within the sizes compared with Qt.
+bool DrawnAsPathLikeQt(long long width, long long height) {
+  return std::max(width, height) <= kMaxPathSide && width <= 2 * height && height <= 2 * width;
 }
 
 std::uint64_t Key(int width, int height, Colour colour, int penWidth) {
@@ -130,23 +142,41 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
 
 bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height,
                                    Colour colour) {
-  if (!TracedLikeQt(width, height)) return false;
+  // Boxes between those traced from Qt's midpoint steps and those Qt draws
+  // as a path are left to Qt, and so are paths beyond the sizes compared.
+  const bool path = std::max(width, height) >= PathEllipse::kMinSide;
+  if (path ? !DrawnAsPathLikeQt(width, height) : !TracedLikeQt(width, height)) return false;
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
   // Nothing of a box wholly above, below or beside the picture can show.
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
-  // Each row's reach: only the picture's rows are worked out, whatever the
-  // size of the box.
-  const long long firstRow = std::clamp(-y0, 0LL, height);
-  const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
-  const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
-  rowFirst_.assign(window, std::numeric_limits<int>::max());
-  rowLast_.assign(window, std::numeric_limits<int>::min());
-  if (window > 0) {
-    MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-        .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+  // Each picture row's reach, in the picture's columns: only the picture's
+  // rows are worked out, whatever the size of the box.
+  spanFirst_.assign(static_cast<std::size_t>(rows), 0);
+  spanLast_.assign(static_cast<std::size_t>(rows), -1);
+  // The rectangle Qt draws is a pixel narrower and lower than the box.
+  const PathEllipse outline(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
+                            static_cast<double>(height - 1));
+  if (path) {
+    if (!outline.FillRows(static_cast<int>(columns), static_cast<int>(rows), spanFirst_, spanLast_)) return false;
+  } else {
+    const long long firstRow = std::clamp(-y0, 0LL, height);
+    const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
+    const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
+    rowFirst_.assign(window, std::numeric_limits<int>::max());
+    rowLast_.assign(window, std::numeric_limits<int>::min());
+    if (window > 0) {
+      MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
+          .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+    }
+    for (std::size_t i = 0; i < window; ++i) {
+      if (rowFirst_[i] > rowLast_[i]) continue;
+      const auto at = static_cast<std::size_t>(y0 + firstRow + static_cast<long long>(i));
+      spanFirst_[at] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
+      spanLast_[at] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
+    }
   }
 
   // What earlier discs of this colour left on this very bitmap, untouched
@@ -172,12 +202,10 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
     std::fill(row + first, row + last + 1, pixel);
   };
-  for (std::size_t i = 0; i < window; ++i) {
-    if (rowFirst_[i] > rowLast_[i]) continue;
-    const long long y = y0 + firstRow + static_cast<long long>(i);
+  for (long long y = 0; y < rows; ++y) {
     const auto at = static_cast<std::size_t>(y);
-    const long long first = std::max(x0 + rowFirst_[i], 0LL);
-    const long long last = std::min(x0 + rowLast_[i], columns - 1);
+    const long long first = spanFirst_[at];
+    const long long last = spanLast_[at];
     if (first > last) continue;
     long long& knownFirst = known->first[at];
     long long& knownLast = known->last[at];
@@ -197,6 +225,21 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
       knownFirst = first;
       knownLast = last;
     }
+  }
+  // A path's outline is Qt's own cosmetic pen along the same curves, of the
+  // same colour as the fill: drawn alone, it sets what it would have set
+  // over the fill. Only pixels of the colour are added, so what is known
+  // stays true.
+  if (path && outline.OutlineShows(static_cast<int>(columns), spanFirst_, spanLast_)) {
+    QPainter painter(&bitmap);
+    QPen pen(ToQColor(colour));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
+                               static_cast<double>(height - 1)));
   }
   known->key = bitmap.cacheKey();
   return true;

@@ -26,8 +26,9 @@ class ImageControl;
 // inside the image is stamped, and only with the pen widths whose drawing
 // this has been checked for. With a one-pixel pen, one that reaches past the image (a range disc
 // larger than the view) is laid down row by row from the same midpoint
-// steps as Qt's, clipped to the image's rows and columns; any other is left
-// to Qt.
+// steps as Qt's, clipped to the image's rows and columns, or, for a box so
+// large that Qt draws it as a path, from that path's chords near the image
+// (PathEllipse); any other is left to Qt.
 class EllipseStamps {
  public:
   EllipseStamps();
@@ -69,6 +70,10 @@ class EllipseStamps {
   // last column from the box's left.
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
+  // Per row of the bitmap, the first and last column a clipped ellipse
+  // covers there; first > last for none.
+  std::vector<int> spanFirst_;
+  std::vector<int> spanLast_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
   // clipped ellipses left it; valid while its cache key is `key`.
   struct Coverage {
