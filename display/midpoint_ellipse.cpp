@@ -134,8 +134,8 @@ long long MidpointEllipse::SteepAt(long long y) const {
   return std::min(xk + (n - walked), std::max(xk, SteepColumn(y + 1)));
 }
 
-void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom, int* firsts,
-                             int* lasts) const {
+inline void MidpointEllipse::Points(int x, int y, int length, int windowTop, int windowBottom, int* firsts,
+                                    int* lasts) const {
   if (length == 0) return;
   const int right = x + midx_;
   const int bottom = y + midy_ - (rh_ & 1);

@@ -39,8 +39,10 @@ class MidpointEllipse {
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
   // its mirror images on the rows above and below the middle, those from
-  // `top` to `bottom`.
-  void Points(int x, int y, int length, int top, int bottom, int* first, int* last) const;
+  // `top` to `bottom`. Inlined: it is called once or twice for every row
+  // worked out, and as a call it was half the cost of a far disc.
+  [[gnu::always_inline]] inline void Points(int x, int y, int length, int top, int bottom, int* first,
+                                            int* last) const;
   // With 16 times the midpoint sums in exact integers: the first column at
   // or past the outline on row y of the flat part, and of the steep part.
   long long FlatEnd(long long y) const;
