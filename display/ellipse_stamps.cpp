@@ -136,8 +136,62 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
       y0 + extent.bottom() >= bitmap.height()) {
     return penWidth == 1 && ClippedEllipse(bitmap, x0, y0, width, height, colour);
   }
-  stamp.pixels.Paint(bitmap, QPoint(static_cast<int>(x0), static_cast<int>(y0)));
+  // Most of a range disc lies on the one before it: only what that left
+  // unfilled is filled.
+  Coverage& known = KnownOf(bitmap, colour);
+  const QRgb pixel = stamp.pixels.Pixel();
+  QRgb* bits = reinterpret_cast<QRgb*>(bitmap.bits());
+  const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  for (const PixelRuns::Run& run : stamp.pixels.Runs()) {
+    const long long first = x0 + run.column;
+    FillRow(bits, stride, known, y0 + run.row, first, first + run.length - 1, pixel);
+  }
+  known.key = bitmap.cacheKey();
   return true;
+}
+
+EllipseStamps::Coverage& EllipseStamps::KnownOf(const QImage& bitmap, Colour colour) {
+  const auto rows = static_cast<std::size_t>(bitmap.height());
+  for (Coverage& coverage : coverage_) {
+    if (coverage.key == bitmap.cacheKey() && coverage.colour == colour && coverage.first.size() == rows) {
+      return coverage;
+    }
+  }
+  Coverage& fresh = coverage_[nextCoverage_];
+  nextCoverage_ = (nextCoverage_ + 1) % coverage_.size();
+  fresh.colour = colour;
+  fresh.first.assign(rows, 0);
+  fresh.last.assign(rows, -1);
+  return fresh;
+}
+
+void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first,
+                            long long last, QRgb pixel) {
+  if (first > last) return;
+  const auto fill = [&](long long from, long long to) {
+    if (from > to) return;
+    QRgb* row = bits + y * stride;
+    std::fill(row + from, row + to + 1, pixel);
+  };
+  const auto at = static_cast<std::size_t>(y);
+  long long& knownFirst = known.first[at];
+  long long& knownLast = known.last[at];
+  if (knownFirst > knownLast) {
+    fill(first, last);
+    knownFirst = first;
+    knownLast = last;
+    return;
+  }
+  // The parts of the span on either side of what is known.
+  fill(first, std::min(last, knownFirst - 1));
+  fill(std::max(first, knownLast + 1), last);
+  if (first <= knownLast + 1 && last + 1 >= knownFirst) {
+    knownFirst = std::min(knownFirst, first);
+    knownLast = std::max(knownLast, last);
+  } else if (last - first > knownLast - knownFirst) {
+    knownFirst = first;
+    knownLast = last;
+  }
 }
 
 bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height,
@@ -182,49 +236,13 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   // What earlier discs of this colour left on this very bitmap, untouched
   // since (any write through QImage changes its cache key), need not be
   // filled again: discs larger than the picture cover most of it each step.
-  Coverage* known = nullptr;
-  for (Coverage& coverage : coverage_) {
-    if (coverage.key == bitmap.cacheKey() && coverage.colour == colour &&
-        coverage.first.size() == static_cast<std::size_t>(rows)) {
-      known = &coverage;
-    }
-  }
-  if (known == nullptr) {
-    known = &coverage_[nextCoverage_];
-    nextCoverage_ = (nextCoverage_ + 1) % coverage_.size();
-    known->colour = colour;
-    known->first.assign(static_cast<std::size_t>(rows), 0);
-    known->last.assign(static_cast<std::size_t>(rows), -1);
-  }
+  Coverage& known = KnownOf(bitmap, colour);
   const QRgb pixel = ToQColor(colour).rgba();
-  const auto fill = [&](long long y, long long first, long long last) {
-    if (first > last) return;
-    auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(static_cast<int>(y)));
-    std::fill(row + first, row + last + 1, pixel);
-  };
+  QRgb* bits = reinterpret_cast<QRgb*>(bitmap.bits());
+  const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   for (long long y = 0; y < rows; ++y) {
     const auto at = static_cast<std::size_t>(y);
-    const long long first = spanFirst_[at];
-    const long long last = spanLast_[at];
-    if (first > last) continue;
-    long long& knownFirst = known->first[at];
-    long long& knownLast = known->last[at];
-    if (knownFirst > knownLast) {
-      fill(y, first, last);
-      knownFirst = first;
-      knownLast = last;
-      continue;
-    }
-    // The parts of the span on either side of what is known.
-    fill(y, first, std::min(last, knownFirst - 1));
-    fill(y, std::max(first, knownLast + 1), last);
-    if (first <= knownLast + 1 && last + 1 >= knownFirst) {
-      knownFirst = std::min(knownFirst, first);
-      knownLast = std::max(knownLast, last);
-    } else if (last - first > knownLast - knownFirst) {
-      knownFirst = first;
-      knownLast = last;
-    }
+    FillRow(bits, stride, known, y, spanFirst_[at], spanLast_[at], pixel);
   }
   // A path's outline is Qt's own cosmetic pen along the same curves, of the
   // same colour as the fill: drawn alone, it sets what it would have set
@@ -241,7 +259,7 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     painter.drawEllipse(QRectF(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
                                static_cast<double>(height - 1)));
   }
-  known->key = bitmap.cacheKey();
+  known.key = bitmap.cacheKey();
   return true;
 }
 

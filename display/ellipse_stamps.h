@@ -75,12 +75,20 @@ class EllipseStamps {
   std::vector<int> spanFirst_;
   std::vector<int> spanLast_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
-  // clipped ellipses left it; valid while its cache key is `key`.
+  // the ellipses laid down here left it; valid while its cache key is `key`.
   struct Coverage {
     qint64 key = 0;
     Colour colour = 0;
     std::vector<long long> first, last;
   };
+  // What is known of `bitmap` in `colour`; a fresh record, knowing nothing,
+  // when what was known is out of date. Set its key once done writing.
+  Coverage& KnownOf(const QImage& bitmap, Colour colour);
+  // Lays down columns first to last (inclusive, within the picture) of row
+  // y in `pixel`, the colour of `known`, leaving out what it holds already;
+  // the picture's pixels from `bits`, `stride` pixels a row.
+  static void FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first, long long last,
+                      QRgb pixel);
   std::array<Coverage, 4> coverage_;
   std::size_t nextCoverage_ = 0;
 };

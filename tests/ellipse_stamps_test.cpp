@@ -183,46 +183,57 @@ TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
 // Discs drawn one over the other on the same picture, as view 1 gathers
 // them, with other drawing between some of them (a wall, a circle of two
 // colours, a disc of another colour, a clearing): what a disc leaves and
-// the next need not fill again must follow every change to the picture.
-TEST(EllipseStamps, StackedClippedDiscsFollowOtherDrawingBetweenThem) {
-  EllipseStamps stamps;
-  ImageControl withStamps(kSize, kSize);
-  ImageControl byQt(kSize, kSize);
-  withStamps.canvas().stamps = &stamps;
-  std::mt19937 random(4);
-  std::uniform_int_distribution<int> side(300, 1400);
-  std::uniform_int_distribution<int> centre(-100, kSize + 100);
-  std::uniform_int_distribution<int> action(0, 9);
-  for (int step = 0; step < 400; ++step) {
-    const int what = action(random);
-    const int w = side(random);
-    const int cx = centre(random);
-    const int cy = centre(random);
-    for (ImageControl* control : {&withStamps, &byQt}) {
-      Canvas& canvas = control->canvas();
-      if (what == 0) {
-        canvas.pen.colour = kBlack;
-        canvas.pen.width = 3;
-        canvas.MoveTo(cx - 50, cy);
-        canvas.LineTo(cx + 50, cy + 20);
-      } else if (what == 1) {
-        canvas.pen.colour = kBlue;
-        canvas.brush.colour = kWhite;
-        canvas.pen.width = 2;
-        canvas.Ellipse(cx - 30, cy - 30, cx + 30, cy + 30);
-      } else if (what == 2) {
-        canvas.pen.colour = kWhite;
-        canvas.brush.colour = kWhite;
-        canvas.Rectangle(0, 0, kSize, kSize);
+// the next need not fill again must follow every change to the picture,
+// whether the discs reach past the picture or are stamped inside it.
+TEST(EllipseStamps, StackedDiscsFollowOtherDrawingBetweenThem) {
+  const struct {
+    const char* name;
+    int minSide, maxSide, minCentre, maxCentre;
+  } cases[] = {
+      {"reaching past the picture", 300, 1400, -100, kSize + 100},
+      {"stamped inside it", 20, 150, 80, kSize - 80},
+  };
+  for (const auto& discs : cases) {
+    SCOPED_TRACE(discs.name);
+    EllipseStamps stamps;
+    ImageControl withStamps(kSize, kSize);
+    ImageControl byQt(kSize, kSize);
+    withStamps.canvas().stamps = &stamps;
+    std::mt19937 random(4);
+    std::uniform_int_distribution<int> side(discs.minSide, discs.maxSide);
+    std::uniform_int_distribution<int> centre(discs.minCentre, discs.maxCentre);
+    std::uniform_int_distribution<int> action(0, 9);
+    for (int step = 0; step < 400; ++step) {
+      const int what = action(random);
+      const int w = side(random);
+      const int cx = centre(random);
+      const int cy = centre(random);
+      for (ImageControl* control : {&withStamps, &byQt}) {
+        Canvas& canvas = control->canvas();
+        if (what == 0) {
+          canvas.pen.colour = kBlack;
+          canvas.pen.width = 3;
+          canvas.MoveTo(cx - 50, cy);
+          canvas.LineTo(cx + 50, cy + 20);
+        } else if (what == 1) {
+          canvas.pen.colour = kBlue;
+          canvas.brush.colour = kWhite;
+          canvas.pen.width = 2;
+          canvas.Ellipse(cx - 30, cy - 30, cx + 30, cy + 30);
+        } else if (what == 2) {
+          canvas.pen.colour = kWhite;
+          canvas.brush.colour = kWhite;
+          canvas.Rectangle(0, 0, kSize, kSize);
+        }
+        // A disc of the other colour now and then, of grey otherwise.
+        const Colour colour = what == 3 ? kGreen : kGrey;
+        canvas.pen.colour = colour;
+        canvas.brush.colour = colour;
+        canvas.pen.width = 1;
+        canvas.Ellipse(cx - w / 2, cy - w / 2, cx - w / 2 + w, cy - w / 2 + w + step % 2);
       }
-      // A disc of the other colour now and then, of grey otherwise.
-      const Colour colour = what == 3 ? kGreen : kGrey;
-      canvas.pen.colour = colour;
-      canvas.brush.colour = colour;
-      canvas.pen.width = 1;
-      canvas.Ellipse(cx - w / 2, cy - w / 2, cx - w / 2 + w, cy - w / 2 + w + step % 2);
+      ASSERT_TRUE(withStamps.Picture() == byQt.Picture()) << "step " << step;
     }
-    ASSERT_TRUE(withStamps.Picture() == byQt.Picture()) << "step " << step;
   }
 }
 
