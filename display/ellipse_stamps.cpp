@@ -17,9 +17,9 @@ namespace {
 // Room around the recorded box for a pen that reaches outside it.
 constexpr int kMargin = 4;
 
-// The largest box side, in pixels, that ClippedEllipse lays down; beyond
-// it the shape is left to Qt. Its spans have been compared with Qt's up to
-// this size.
+// The largest box side, in pixels, whose rows ClippedEllipse works out
+// row by row; from there to the sizes Qt draws as a path they are walked
+// step by step. Its spans have been compared with Qt's up to this size.
 constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 // The largest box side drawn as Qt draws it as a path, for the same reason.
 constexpr long long kMaxPathSide = 1000000000;
@@ -31,6 +31,13 @@ constexpr long long kMaxPathSide = 1000000000;
 bool TracedLikeQt(long long width, long long height) {
   return width >= 2 && height >= 2 && width <= kMaxClippedSide && height <= kMaxClippedSide && width <= 2 * height &&
          height <= 2 * width;
+}
+
+// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels
+// beyond the sizes MidpointEllipse works out, but that Qt still draws by
+// its midpoint steps, is one whose walk gives Qt's rows: not a flat one.
+bool WalkedLikeQt(long long width, long long height) {
+  return std::max(width, height) <= MidpointEllipse::kMaxWalkedSide && width <= 2 * height && height <= 2 * width;
 }
 
 // Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels,
@@ -196,10 +203,16 @@ void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long 
 
 bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height,
                                    Colour colour) {
-  // Boxes between those traced from Qt's midpoint steps and those Qt draws
-  // as a path are left to Qt, and so are paths beyond the sizes compared.
-  const bool path = std::max(width, height) >= PathEllipse::kMinSide;
-  if (path ? !DrawnAsPathLikeQt(width, height) : !TracedLikeQt(width, height)) return false;
+  // Boxes Qt draws as a path, those whose midpoint rows are worked out row
+  // by row, and between them those walked step by step as Qt walks them;
+  // paths beyond the sizes compared are left to Qt.
+  const long long side = std::max(width, height);
+  const bool path = side >= PathEllipse::kMinSide;
+  const bool walked = !path && side > kMaxClippedSide;
+  if (path ? !DrawnAsPathLikeQt(width, height)
+           : walked ? !WalkedLikeQt(width, height) : !TracedLikeQt(width, height)) {
+    return false;
+  }
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
   // Nothing of a box wholly above, below or beside the picture can show.
@@ -221,7 +234,10 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
     rowFirst_.assign(window, std::numeric_limits<int>::max());
     rowLast_.assign(window, std::numeric_limits<int>::min());
-    if (window > 0) {
+    if (window > 0 && walked) {
+      MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
+                                static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+    } else if (window > 0) {
       MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
           .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
     }

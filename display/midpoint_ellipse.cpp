@@ -161,9 +161,21 @@ inline void MidpointEllipse::Points(int x, int y, int length, int windowTop, int
   if (top < bottom) widen(bottom);
 }
 
-void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const {
-  const int top = 0;
-  const int bottom = rh_;
+MidpointEllipse::MidpointEllipse(int width, int height, WalkOnly)
+    : rw_(width - 1),
+      rh_(height - 1),
+      midx_((rw_ + 1) / 2),
+      midy_((rh_ + 1) / 2),
+      a_(static_cast<double>(rw_) / 2),
+      b_(static_cast<double>(rh_) / 2) {}
+
+void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const { Walk(0, rh_, firsts, lasts); }
+
+void MidpointEllipse::WalkRows(int width, int height, int top, int bottom, int* firsts, int* lasts) {
+  MidpointEllipse(width, height, WalkOnly{}).Walk(top, bottom, firsts, lasts);
+}
+
+void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
   const int rh = rh_;
   const double a = a_;
   const double b = b_;
@@ -184,8 +196,11 @@ void MidpointEllipse::WalkAllRows(int* firsts, int* lasts) const {
     }
   }
   Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
-  // Where it is steeper: a pixel per row.
-  d = b * b * (x + 0.5) * (x + 0.5) + a * a * ((y - 1) * (y - 1) - b * b);
+  // Where it is steeper: a pixel per row. Qt squares y - 1 as an int,
+  // which wraps around from y = 46,342 on.
+  const auto ym1 = static_cast<unsigned>(y - 1);
+  const auto square = static_cast<int>(ym1 * ym1);
+  d = b * b * (x + 0.5) * (x + 0.5) + a * a * (square - b * b);
   const int miny = rh & 1;
   while (y > miny) {
     SteepStep(a, b, d, x, y);

@@ -24,12 +24,22 @@ class MidpointEllipse {
   // it an int square in Qt's steep part overflows.
   static constexpr int kMaxSide = 92680;
 
+  // The largest side, in pixels, that Qt draws by its midpoint steps at
+  // all: from 2^23 on it draws the ellipse as a path.
+  static constexpr int kMaxWalkedSide = (1 << 23) - 1;
+
   // Both sides from 2 to kMaxSide pixels.
   MidpointEllipse(int width, int height);
 
   // Every row, 0 to height - 1, walking the whole outline step by step as
   // Qt does: its cost grows with the box.
   void WalkAllRows(int* first, int* last) const;
+  // The rows from `top` to `bottom` as Rows gives them, but walked step by
+  // step as Qt walks them, for sides from 2 to kMaxWalkedSide: beyond
+  // kMaxSide the square that starts Qt's steep part wraps around in its
+  // 32-bit int, and its doubles round, so that only the walk itself gives
+  // Qt's pixels. Its cost grows with the box, at a few nanoseconds a step.
+  static void WalkRows(int width, int height, int top, int bottom, int* first, int* last);
   // The rows from `top` to `bottom` (inclusive, from the box's top), row r
   // at index r - top, each worked out from where its quarter's steps stand
   // there instead of walked to: the cost is that of the rows asked for,
@@ -43,6 +53,11 @@ class MidpointEllipse {
   // worked out, and as a call it was half the cost of a far disc.
   [[gnu::always_inline]] inline void Points(int x, int y, int length, int top, int bottom, int* first,
                                             int* last) const;
+  // With the drawn rectangle and its middle alone, for the walk.
+  struct WalkOnly {};
+  MidpointEllipse(int width, int height, WalkOnly);
+  void Walk(int top, int bottom, int* first, int* last) const;
+
   // With 16 times the midpoint sums in exact integers: the first column at
   // or past the outline on row y of the flat part, and of the steep part.
   long long FlatEnd(long long y) const;
@@ -55,11 +70,11 @@ class MidpointEllipse {
   int rw_, rh_;  // the drawn rectangle: one narrower and lower than the box
   int midx_, midy_;
   double a_, b_;
-  long long y0_;      // the first row of the flat part
-  long long minY_;    // the steep part stops above this row
-  long long switchY_, switchX_;  // where the flat part hands over
-  long long flatC16_;            // the flat sum's constant, times 16
-  long long steepE16_;           // what the steep part's start lost to rounding, times 16
+  long long y0_ = 0;      // the first row of the flat part
+  long long minY_ = 0;    // the steep part stops above this row
+  long long switchY_ = 0, switchX_ = 0;  // where the flat part hands over
+  long long flatC16_ = 0;                // the flat sum's constant, times 16
+  long long steepE16_ = 0;               // what the steep part's start lost to rounding, times 16
   // The steep part's columns for its first steps, walked as Qt walks
   // them until the slope is below one for good; the rest is worked out.
   std::vector<long long> steepX_;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <climits>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,48 +113,50 @@ TEST(EllipseStamps, TraceEveryOnePixelDiscAViewHoldsAsQtDrawsIt) {
   }
 }
 
-// Range discs that reach past the picture, up to many times its size, on
-// every edge and corner and around the whole picture: laid down clipped,
-// with no fallback, to the pixels Qt gives.
-TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
-  struct Box {
-    long long left, top, width, height;
-  };
-  std::vector<Box> boxes;
-  const auto around = [&](long long w, long long h) {
-    const long long s = kSize;
-    // Across each edge, across each corner, around the whole picture, with
-    // the picture in a quarter of the disc, and just touching from outside.
-    const long long places[][2] = {
-        {-w / 2, s / 2 - h / 2},      {s - w / 2, s / 2 - h / 2}, {s / 2 - w / 2, -h / 2},
-        {s / 2 - w / 2, s - h / 2},   {-w / 2, -h / 2},           {s - w / 2, -h / 2},
-        {-w / 2, s - h / 2},          {s - w / 2, s - h / 2},     {s / 2 - w / 2, s / 2 - h / 2},
-        {-w + 40, -h + 60},           {s - 30, s - 25},           {-w + 1, 100},
-        {s - 1, 100},                 {100, -h + 1},              {100, s - 1},
-        {-w / 3, -h / 5},
-    };
-    for (const auto& place : places) boxes.push_back(Box{place[0], place[1], w, h});
-  };
-  for (const long long side : {2, 3, 4, 5, 8, 17, 40, 100, 352, 353, 354, 355, 500, 706, 1001, 2048, 5003, 16384, 20001, 32766, 32767, 41553, 65536, 92679, 92680}) {
-    for (const long long other : {side - 1, side, side + 1}) {
-      if (other >= 2) around(side, other);
-    }
-  }
-  std::mt19937 random(3);
-  for (int i = 0; i < 300; ++i) {
-    const long long w = std::uniform_int_distribution<long long>(2, i < 200 ? 3000 : 92680)(random);
-    const long long h = w + std::uniform_int_distribution<long long>(-2, 2)(random);
-    const long long left = std::uniform_int_distribution<long long>(-w, kSize)(random);
-    const long long top = std::uniform_int_distribution<long long>(-h, kSize)(random);
-    if (h >= 2) boxes.push_back(Box{left, top, w, h});
-  }
+struct Box {
+  long long left, top, width, height;
+};
 
+// Across each edge, across each corner, around the whole picture, with the
+// picture in a quarter of the disc, and just touching from outside; and
+// with the outline's sides through the picture, on its middle rows and
+// where its slope is one: the boxes of that size placed so, added to
+// `boxes`.
+void AddPlacesAround(long long w, long long h, std::vector<Box>& boxes) {
+  const long long s = kSize;
+  // From the box's corner to where the slope is one, for a round box.
+  const auto dx = static_cast<long long>(static_cast<double>(w) / 2 * (1 - 1 / std::sqrt(2.0)));
+  const auto dy = static_cast<long long>(static_cast<double>(h) / 2 * (1 - 1 / std::sqrt(2.0)));
+  const long long places[][2] = {
+      {-w + 200, s / 2 - h / 2},    {150, s / 2 - h / 2},       {-w + 250, -h / 2 + 40},
+      {s / 2 - dx, s / 2 - dy},     {s / 2 - w + dx, s / 2 - dy},
+      {s / 2 - dx, s / 2 - h + dy}, {s / 2 - w + dx, s / 2 - h + dy},
+      {-w / 2, s / 2 - h / 2},      {s - w / 2, s / 2 - h / 2}, {s / 2 - w / 2, -h / 2},
+      {s / 2 - w / 2, s - h / 2},   {-w / 2, -h / 2},           {s - w / 2, -h / 2},
+      {-w / 2, s - h / 2},          {s - w / 2, s - h / 2},     {s / 2 - w / 2, s / 2 - h / 2},
+      {-w + 40, -h + 60},           {s - 30, s - 25},           {-w + 1, 100},
+      {s - 1, 100},                 {100, -h + 1},              {100, s - 1},
+      {-w / 3, -h / 5},
+  };
+  for (const auto& place : places) boxes.push_back(Box{place[0], place[1], w, h});
+}
+
+// Of the boxes that reach past the picture, how many there are and how
+// many the stamps laid down rather than leaving to Qt.
+struct ReachingPast {
+  int boxes = 0;
+  int laidDown = 0;
+};
+
+// Each box's one-pixel disc laid down with stamps and by Qt alone, on a
+// fresh picture: the same pixels.
+ReachingPast ExpectLaidDownAsQtDrawsThem(const std::vector<Box>& boxes) {
   EllipseStamps stamps;
   ImageControl withStamps(kSize, kSize);
   ImageControl byQt(kSize, kSize);
   QImage probe(kSize, kSize, QImage::Format_RGB32);
   EllipseStamps counter;
-  int clipped = 0;
+  ReachingPast reaching;
   for (const Box& box : boxes) {
     for (ImageControl* control : {&withStamps, &byQt}) {
       control->Reset();
@@ -172,12 +175,64 @@ TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
     byQt.canvas().Ellipse(flipped ? r : l, t, flipped ? l : r, b);
     // Something to draw over, so that a box drawing nothing counts too.
     const bool inside = l >= 0 && t >= 0 && r <= kSize && b <= kSize;
-    if (!inside && counter.Ellipse(probe, l, t, r, b, kGrey, 1)) ++clipped;
-    ASSERT_EQ(withStamps.HasGraphic(), byQt.HasGraphic());
-    ASSERT_TRUE(withStamps.Picture() == byQt.Picture())
+    if (!inside) {
+      ++reaching.boxes;
+      if (counter.Ellipse(probe, l, t, r, b, kGrey, 1)) ++reaching.laidDown;
+    }
+    EXPECT_EQ(withStamps.HasGraphic(), byQt.HasGraphic());
+    EXPECT_TRUE(withStamps.Picture() == byQt.Picture())
         << "box " << box.width << " x " << box.height << " at (" << box.left << ", " << box.top << ")";
+    if (::testing::Test::HasFailure()) break;
   }
-  EXPECT_GT(clipped, static_cast<int>(boxes.size()) * 9 / 10) << "the clipped discs went to Qt";
+  return reaching;
+}
+
+// Range discs that reach past the picture, up to many times its size, on
+// every edge and corner and around the whole picture: laid down clipped,
+// with no fallback, to the pixels Qt gives.
+TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
+  std::vector<Box> boxes;
+  for (const long long side : {2, 3, 4, 5, 8, 17, 40, 100, 352, 353, 354, 355, 500, 706, 1001, 2048, 5003, 16384, 20001, 32766, 32767, 41553, 65536, 92679, 92680}) {
+    for (const long long other : {side - 1, side, side + 1}) {
+      if (other >= 2) AddPlacesAround(side, other, boxes);
+    }
+  }
+  std::mt19937 random(3);
+  for (int i = 0; i < 300; ++i) {
+    const long long w = std::uniform_int_distribution<long long>(2, i < 200 ? 3000 : 92680)(random);
+    const long long h = w + std::uniform_int_distribution<long long>(-2, 2)(random);
+    const long long left = std::uniform_int_distribution<long long>(-w, kSize)(random);
+    const long long top = std::uniform_int_distribution<long long>(-h, kSize)(random);
+    if (h >= 2) boxes.push_back(Box{left, top, w, h});
+  }
+  const ReachingPast reaching = ExpectLaidDownAsQtDrawsThem(boxes);
+  EXPECT_GT(reaching.laidDown, reaching.boxes * 9 / 10) << "the clipped discs went to Qt";
+}
+
+// Past the sizes whose rows are worked out, up to those Qt draws as a path,
+// Qt's steps start its steep part from a wrapped square and round as they
+// go: such discs are walked step by step, and still Qt's pixels, round,
+// off round and at half the height.
+TEST(EllipseStamps, WalkDiscsPastTheWorkedOutSizesToQtsPixels) {
+  std::vector<Box> boxes;
+  for (const long long side : {92681, 92682, 131073, 353001, 1000000}) {
+    for (const long long other : {side, side + 1, side / 2 + 1}) AddPlacesAround(side, other, boxes);
+  }
+  // The largest Qt still steps through, in a few places: its walk is long.
+  for (const long long side : {4194304, 8388607}) {
+    boxes.push_back(Box{-side / 2, kSize / 2 - side / 2, side, side});
+    boxes.push_back(Box{kSize / 2 - side / 2, -side + 60, side, side - 1});
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 30; ++i) {
+    const long long w = std::uniform_int_distribution<long long>(92681, 1500000)(random);
+    const long long h = std::uniform_int_distribution<long long>(w / 2 + 1, std::min(2 * w, 1500000LL))(random);
+    const long long left = std::uniform_int_distribution<long long>(-w, kSize)(random);
+    const long long top = std::uniform_int_distribution<long long>(-h, kSize)(random);
+    boxes.push_back(Box{left, top, w, h});
+  }
+  const ReachingPast reaching = ExpectLaidDownAsQtDrawsThem(boxes);
+  EXPECT_GT(reaching.laidDown, reaching.boxes * 9 / 10) << "the walked discs went to Qt";
 }
 
 // Discs drawn one over the other on the same picture, as view 1 gathers
@@ -247,7 +302,8 @@ TEST(EllipseStamps, LeaveOtherPensAndTwoColouredEllipsesToQt) {
   EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 30, kGrey, 2)) << "not wholly inside";
   EXPECT_TRUE(stamps.Ellipse(bitmap, -30, 10, 30, 70, kGrey, 1)) << "clipped";
   EXPECT_FALSE(stamps.Ellipse(bitmap, -30, 10, 30, 12, kGrey, 1)) << "flat";
-  EXPECT_FALSE(stamps.Ellipse(bitmap, -46341, -46341, 46341, 46341, kGrey, 1)) << "beyond the compared sizes";
+  EXPECT_TRUE(stamps.Ellipse(bitmap, -46341, -46341, 46341, 46341, kGrey, 1)) << "walked";
+  EXPECT_FALSE(stamps.Ellipse(bitmap, -46341, -20000, 46341, 20000, kGrey, 1)) << "walked, but flat";
 
   // A canvas whose pen and brush differ draws through Qt, stamps or not.
   ImageControl withStamps(kSize, kSize);

@@ -213,9 +213,9 @@ TEST(PathEllipse, StackedDiscsFollowThePenAndOtherDrawing) {
   }
 }
 
-// Boxes between the largest side whose midpoint steps are reproduced and
-// the size where Qt draws a path, and beyond the sizes compared, are left
-// to Qt; so is a flat one.
+// Boxes up to the size where Qt draws a path are laid down (the largest
+// walked step by step), and so are paths up to the sizes compared; beyond
+// those, and a flat box, are left to Qt.
 TEST(PathEllipse, LeaveToQtTheSizesNotReproduced) {
   QImage bitmap(kSize, kSize, QImage::Format_RGB32);
   bitmap.fill(Qt::white);
@@ -224,8 +224,9 @@ TEST(PathEllipse, LeaveToQtTheSizesNotReproduced) {
     long long width, height;
     bool laid;
   } cases[] = {
-      {92681, 92681, false},
-      {PathEllipse::kMinSide - 1, PathEllipse::kMinSide - 1, false},
+      {92681, 92681, true},
+      {PathEllipse::kMinSide - 1, PathEllipse::kMinSide - 1, true},
+      {PathEllipse::kMinSide - 1, PathEllipse::kMinSide / 2 - 1, false},
       {PathEllipse::kMinSide, PathEllipse::kMinSide, true},
       {PathEllipse::kMinSide, PathEllipse::kMinSide / 2, true},
       {PathEllipse::kMinSide, PathEllipse::kMinSide / 2 - 1, false},
