@@ -126,6 +126,11 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
   // Only what can lie wholly inside, so that nothing depends on how Qt
   // clips; the exact test follows once the stamp's extent is known.
   if (bitmap.depth() != 32) return false;
+  // The same ellipse again, on a picture untouched since it was laid down,
+  // changes nothing: a range disc keeps its box for a step or two as the
+  // robot moves by a fraction of a pixel.
+  const LaidBox box{x0, y0, width, height, penWidth};
+  if (const Coverage* known = FindKnown(bitmap, colour); known != nullptr && known->lastBox == box) return true;
   if (x0 < -kMargin || y0 < -kMargin || x0 + width > bitmap.width() + kMargin ||
       y0 + height > bitmap.height() + kMargin) {
     return penWidth == 1 && ClippedEllipse(bitmap, x0, y0, width, height, colour);
@@ -154,21 +159,29 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
     FillRow(bits, stride, known, y0 + run.row, first, first + run.length - 1, pixel);
   }
   known.key = bitmap.cacheKey();
+  known.lastBox = box;
   return true;
 }
 
-EllipseStamps::Coverage& EllipseStamps::KnownOf(const QImage& bitmap, Colour colour) {
+EllipseStamps::Coverage* EllipseStamps::FindKnown(const QImage& bitmap, Colour colour) {
   const auto rows = static_cast<std::size_t>(bitmap.height());
   for (Coverage& coverage : coverage_) {
     if (coverage.key == bitmap.cacheKey() && coverage.colour == colour && coverage.first.size() == rows) {
-      return coverage;
+      return &coverage;
     }
   }
+  return nullptr;
+}
+
+EllipseStamps::Coverage& EllipseStamps::KnownOf(const QImage& bitmap, Colour colour) {
+  if (Coverage* known = FindKnown(bitmap, colour)) return *known;
+  const auto rows = static_cast<std::size_t>(bitmap.height());
   Coverage& fresh = coverage_[nextCoverage_];
   nextCoverage_ = (nextCoverage_ + 1) % coverage_.size();
   fresh.colour = colour;
   fresh.first.assign(rows, 0);
   fresh.last.assign(rows, -1);
+  fresh.lastBox = LaidBox{};
   return fresh;
 }
 
@@ -276,6 +289,7 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
                                static_cast<double>(height - 1)));
   }
   known.key = bitmap.cacheKey();
+  known.lastBox = LaidBox{x0, y0, width, height, 1};
   return true;
 }
 

@@ -76,13 +76,23 @@ class EllipseStamps {
   std::vector<int> spanLast_;
   // Per row of a bitmap, columns first to last known to hold `colour`, as
   // the ellipses laid down here left it; valid while its cache key is `key`.
+  // A box laid down: its top-left corner, size and pen, in pixels.
+  struct LaidBox {
+    long long x0 = 0, y0 = 0, width = -1, height = -1;
+    int penWidth = 0;
+    bool operator==(const LaidBox&) const = default;
+  };
   struct Coverage {
     qint64 key = 0;
     Colour colour = 0;
     std::vector<long long> first, last;
+    // The last ellipse laid down in `colour`, the write that `key` follows.
+    LaidBox lastBox;
   };
-  // What is known of `bitmap` in `colour`; a fresh record, knowing nothing,
-  // when what was known is out of date. Set its key once done writing.
+  // What is known of `bitmap` in `colour`, or null when it is out of date.
+  Coverage* FindKnown(const QImage& bitmap, Colour colour);
+  // The same, or a fresh record knowing nothing. Set its key and its last
+  // box once done writing.
   Coverage& KnownOf(const QImage& bitmap, Colour colour);
   // Lays down columns first to last (inclusive, within the picture) of row
   // y in `pixel`, the colour of `known`, leaving out what it holds already;

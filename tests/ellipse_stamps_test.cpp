@@ -238,8 +238,9 @@ TEST(EllipseStamps, WalkDiscsPastTheWorkedOutSizesToQtsPixels) {
 // Discs drawn one over the other on the same picture, as view 1 gathers
 // them, with other drawing between some of them (a wall, a circle of two
 // colours, a disc of another colour, a clearing): what a disc leaves and
-// the next need not fill again must follow every change to the picture,
-// whether the discs reach past the picture or are stamped inside it.
+// the next need not fill again, or a disc drawn again need not draw at
+// all, must follow every change to the picture, whether the discs reach
+// past the picture or are stamped inside it.
 TEST(EllipseStamps, StackedDiscsFollowOtherDrawingBetweenThem) {
   const struct {
     const char* name;
@@ -258,11 +259,16 @@ TEST(EllipseStamps, StackedDiscsFollowOtherDrawingBetweenThem) {
     std::uniform_int_distribution<int> side(discs.minSide, discs.maxSide);
     std::uniform_int_distribution<int> centre(discs.minCentre, discs.maxCentre);
     std::uniform_int_distribution<int> action(0, 9);
+    int w = 0, cx = 0, cy = 0;
     for (int step = 0; step < 400; ++step) {
       const int what = action(random);
-      const int w = side(random);
-      const int cx = centre(random);
-      const int cy = centre(random);
+      // Every third disc has the box of the one before, drawn again
+      // whether or not something came between.
+      if (step % 3 != 1) {
+        w = side(random);
+        cx = centre(random);
+        cy = centre(random);
+      }
       for (ImageControl* control : {&withStamps, &byQt}) {
         Canvas& canvas = control->canvas();
         if (what == 0) {
@@ -285,7 +291,7 @@ TEST(EllipseStamps, StackedDiscsFollowOtherDrawingBetweenThem) {
         canvas.pen.colour = colour;
         canvas.brush.colour = colour;
         canvas.pen.width = 1;
-        canvas.Ellipse(cx - w / 2, cy - w / 2, cx - w / 2 + w, cy - w / 2 + w + step % 2);
+        canvas.Ellipse(cx - w / 2, cy - w / 2, cx - w / 2 + w, cy - w / 2 + w + step / 3 % 2);
       }
       ASSERT_TRUE(withStamps.Picture() == byQt.Picture()) << "step " << step;
     }
