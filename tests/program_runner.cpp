@@ -56,10 +56,15 @@ pid_t Spawn(std::vector<std::string> words, const std::filesystem::path& out, co
   if (newProcessGroup) setpgid(0, 0);
   if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(127);
   if (addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &bound) != 0) _exit(127);
-  // The tests' own handlers and mask are not the program's.
+  // The tests' own handlers and mask are not the program's, nor are the
+  // signals ignored by whatever started the tests (nohup ignores SIGHUP).
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaction(signal, &byDefault, nullptr);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
