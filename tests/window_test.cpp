@@ -1698,6 +1698,10 @@ int main(int argc, char** argv) {
   // Settings in a folder of the tests' own, never the user's.
   const QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+  // The stop signals at their defaults, whatever started the tests left
+  // them at (a shell's background job ignores SIGINT, nohup SIGHUP): the
+  // window keeps a signal ignored at start ignored, and tests raise them.
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) std::signal(signal, SIG_DFL);
   QApplication application(argc, argv);
   norvo::SetUpApplication();
   ::testing::InitGoogleTest(&argc, argv);
