@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "display/canvas.h"
 #include "display/image_control.h"
@@ -24,27 +25,20 @@ constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
 // The largest box side drawn as Qt draws it as a path, for the same reason.
 constexpr long long kMaxPathSide = 1000000000;
 
-// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels
-// is one that MidpointEllipse gives Qt's rows for. An empty box is drawn
-// by Qt in another way; so is a flat one, whose pixels can reach past its
-// box; beyond kMaxClippedSide Qt's own sums differ.
-bool TracedLikeQt(long long width, long long height) {
-  return width >= 2 && height >= 2 && width <= kMaxClippedSide && height <= kMaxClippedSide && width <= 2 * height &&
-         height <= 2 * width;
-}
-
-// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels
-// beyond the sizes MidpointEllipse works out, but that Qt still draws by
-// its midpoint steps, is one whose walk gives Qt's rows: not a flat one.
-bool WalkedLikeQt(long long width, long long height) {
-  return std::max(width, height) <= MidpointEllipse::kMaxWalkedSide && width <= 2 * height && height <= 2 * width;
-}
-
-// Whether a one-pixel pen's ellipse in a box of `width` by `height` pixels,
-// one Qt draws as a path, is one that PathEllipse gives Qt's fill for: not
-// a flat one, and within the sizes compared with Qt.
-bool DrawnAsPathLikeQt(long long width, long long height) {
-  return std::max(width, height) <= kMaxPathSide && width <= 2 * height && height <= 2 * width;
+// How a one-pixel pen's ellipse in a box of `width` by `height` pixels is
+// laid down with Qt's pixels: its rows worked out one by one (MidpointEllipse),
+// walked step by step as Qt walks them, or filled as Qt fills a path
+// (PathEllipse); or not at all, left to Qt. An empty box is drawn by Qt in
+// another way, and so is a flat one, whose pixels can reach past its box;
+// paths beyond the sizes compared with Qt are left to it too.
+enum class Route { kQt, kWorkedOut, kWalked, kPath };
+static_assert(MidpointEllipse::kMaxWalkedSide + 1 == PathEllipse::kMinSide, "Qt walks every box it does not fill as a path");
+Route RouteOf(long long width, long long height) {
+  if (width < 2 || height < 2 || width > 2 * height || height > 2 * width) return Route::kQt;
+  const long long side = std::max(width, height);
+  if (side <= kMaxClippedSide) return Route::kWorkedOut;
+  if (side <= MidpointEllipse::kMaxWalkedSide) return Route::kWalked;
+  return side <= kMaxPathSide ? Route::kPath : Route::kQt;
 }
 
 std::uint64_t Key(int width, int height, Colour colour, int penWidth) {
@@ -58,7 +52,7 @@ EllipseStamps::EllipseStamps() = default;
 EllipseStamps::~EllipseStamps() = default;
 
 EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour, int penWidth) {
-  if (penWidth == 1 && TracedLikeQt(width, height)) return Traced(width, height, colour);
+  if (penWidth == 1 && RouteOf(width, height) == Route::kWorkedOut) return Traced(width, height, colour);
   // The box is drawn kMargin pixels in from the top-left corner of a
   // transparent scratch image, kept from one recording to the next and
   // made transparent again where they drew.
@@ -216,16 +210,9 @@ void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long 
 
 bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height,
                                    Colour colour) {
-  // Boxes Qt draws as a path, those whose midpoint rows are worked out row
-  // by row, and between them those walked step by step as Qt walks them;
-  // paths beyond the sizes compared are left to Qt.
-  const long long side = std::max(width, height);
-  const bool path = side >= PathEllipse::kMinSide;
-  const bool walked = !path && side > kMaxClippedSide;
-  if (path ? !DrawnAsPathLikeQt(width, height)
-           : walked ? !WalkedLikeQt(width, height) : !TracedLikeQt(width, height)) {
-    return false;
-  }
+  const Route route = RouteOf(width, height);
+  if (route == Route::kQt) return false;
+  const bool path = route == Route::kPath;
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
   // Nothing of a box wholly above, below or beside the picture can show.
@@ -237,17 +224,18 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   spanFirst_.assign(static_cast<std::size_t>(rows), 0);
   spanLast_.assign(static_cast<std::size_t>(rows), -1);
   // The rectangle Qt draws is a pixel narrower and lower than the box.
-  const PathEllipse outline(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
-                            static_cast<double>(height - 1));
+  std::optional<PathEllipse> outline;
   if (path) {
-    if (!outline.FillRows(static_cast<int>(columns), static_cast<int>(rows), spanFirst_, spanLast_)) return false;
+    outline.emplace(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
+                    static_cast<double>(height - 1));
+    if (!outline->FillRows(static_cast<int>(columns), static_cast<int>(rows), spanFirst_, spanLast_)) return false;
   } else {
     const long long firstRow = std::clamp(-y0, 0LL, height);
     const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
     const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
     rowFirst_.assign(window, std::numeric_limits<int>::max());
     rowLast_.assign(window, std::numeric_limits<int>::min());
-    if (window > 0 && walked) {
+    if (window > 0 && route == Route::kWalked) {
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
     } else if (window > 0) {
@@ -277,7 +265,7 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   // same colour as the fill: drawn alone, it sets what it would have set
   // over the fill. Only pixels of the colour are added, so what is known
   // stays true.
-  if (path && outline.OutlineShows(static_cast<int>(columns), spanFirst_, spanLast_)) {
+  if (path && outline->OutlineShows(static_cast<int>(columns), spanFirst_, spanLast_)) {
     QPainter painter(&bitmap);
     QPen pen(ToQColor(colour));
     pen.setWidth(1);
