@@ -14,7 +14,7 @@
 #include "app/common/heap_reuse.h"
 #include "app/common/report_error.h"
 #include "app/common/scenario_folder.h"
-#include "app/window/window_app.h"
+#include "app/window_loader.h"
 
 int main(int argc, char** argv) {
   using norvo::CommandLine;
@@ -54,12 +54,21 @@ int main(int argc, char** argv) {
   if (const std::optional<norvo::Error> problem = dir.empty() ? std::nullopt : norvo::CannotEnter(dir)) {
     norvo::ReportError(problem->message);
     // Started from a desktop, nothing else would say why no window came.
-    if (commandLine.mode == CommandLine::Mode::kWindow) norvo::ShowStartUpError(argc, argv, problem->message);
+    if (commandLine.mode == CommandLine::Mode::kWindow) {
+      if (const norvo::WindowModule* window = norvo::LoadWindowModule().module) {
+        window->showStartUpError(argc, argv, problem->message);
+      }
+    }
     return norvo::kExitUsage;
   }
   if (commandLine.mode == CommandLine::Mode::kBatch) return norvo::RunBatch(commandLine);
   if (commandLine.mode == CommandLine::Mode::kCheck) return norvo::RunCheck(dir);
-  return norvo::RunWindow(argc, argv,
-                          norvo::WindowOptions{commandLine.speed, dir, commandLine.seed, commandLine.rangeNoise,
-                                               commandLine.out.value_or(std::string())});
+  const norvo::LoadedWindowModule loaded = norvo::LoadWindowModule();
+  if (loaded.module == nullptr) {
+    norvo::ReportError(loaded.error);
+    return norvo::kExitUsage;
+  }
+  return loaded.module->runWindow(argc, argv,
+                                  norvo::WindowOptions{commandLine.speed, dir, commandLine.seed, commandLine.rangeNoise,
+                                                       commandLine.out.value_or(std::string())});
 }

@@ -222,5 +222,34 @@ TEST(BatchCli, HelpAndVersion) {
   EXPECT_TRUE(std::regex_match(version.out, std::regex("norvo-simu \\d+\\.\\d+\\.\\d+\n")));
 }
 
+// The window is a module of its own, which only the window needs: a copy
+// of the program without it still runs in batch mode and checks, and for
+// the window names what could not be loaded instead of crashing.
+TEST(BatchCli, OnlyTheWindowNeedsTheWindowModule) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "bin");
+  std::filesystem::copy_file(testing::SimulatorBinary(), dir / "bin/norvo-simu");
+  dir.CopyScenario(FixturesDir() / "golden/basic");
+  testing::Launch launch{{"--batch", "--max-steps", "50", dir.path().string()}};
+  launch.program = dir / "bin/norvo-simu";
+  const auto batch = testing::RunSimulator(launch);
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "Im4.bmp"));
+
+  launch.arguments = {"--check", dir.path().string()};
+  EXPECT_EQ(testing::RunSimulator(launch).status, 0);
+
+  launch.arguments = {dir.path().string()};
+  launch.environment = {"QT_QPA_PLATFORM=offscreen"};
+  launch.deadline = std::chrono::seconds(20);
+  const auto window = testing::RunSimulator(launch);
+  EXPECT_EQ(window.status, 2);
+  EXPECT_TRUE(std::regex_match(window.err, std::regex("norvo-simu: the window could not be loaded: .*"
+                                                      "norvo-simu-window\\.so: cannot open shared object file: "
+                                                      "No such file or directory \\(--batch and --check need no "
+                                                      "window\\)\n")))
+      << window.err;
+}
+
 }  // namespace
 }  // namespace norvo

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a Debian package of the installed tree under /usr,
-# whose desktop entry names the launcher there and whose dependencies name
-# the Qt libraries the program links. With the Python package (given the
-# python it was built for), the package holds it where Debian's python3
-# looks, and depends on python3 and python3-numpy. Where the bag export is
+# whose desktop entry names the launcher there, which holds the window's
+# module, and whose dependencies name the Qt libraries the program and the
+# module link. With the Python package (given the python it was built
+# for), the package holds it where Debian's python3 looks, and depends on
+# python3 and python3-numpy. Where the bag export is
 # built (NORVO_BAG_MODULE_DIR, the bag module's folder relative to the
 # prefix), the package holds the module and depends on the bag library it
 # links, and the program it holds writes a bag with it.
@@ -34,6 +35,9 @@ for path in ./usr/bin/norvo-simu ./usr/libexec/norvo-simu/open-scenario \
   ./usr/share/norvo-simu/examples/default/auv.txt ./usr/share/norvo-simu/examples/default/controller.txt; do
   grep -q " $path\$" "$work/contents" || fail "the package lacks $path"
 done
+# The window's module, in the program's private library folder.
+grep -qE ' \./usr/lib/([^/]+/)?norvo-simu/norvo-simu-window\.so$' "$work/contents" ||
+  fail "the package lacks the window module norvo-simu-window.so"
 if grep -vE ' \./usr(/|$)' "$work/contents"; then
   fail "the package holds files outside /usr"
 fi

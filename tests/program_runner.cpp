@@ -128,7 +128,11 @@ RunningProgram::RunningProgram(const Launch& launch) : deadline_(std::chrono::st
   std::vector<std::string> words;
   const bool dropPrivileges = launch.unprivileged && geteuid() == 0;
   if (dropPrivileges) words = kAsNobody;
-  words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
+  if (!launch.program.empty()) {
+    words.push_back(launch.program.string());
+  } else {
+    words.push_back((dropPrivileges ? UnprivilegedBinary() : SimulatorBinary()).string());
+  }
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   pid_ = Spawn(words, out_, err_, launch.workingDir, launch.newProcessGroup, launch.addressSpaceLimit,
                launch.environment);

@@ -40,6 +40,8 @@ struct Launch {
   // Changes to the tests' environment: "NAME=value" sets NAME, "NAME"
   // alone removes it.
   std::vector<std::string> environment = {};
+  // The program to run; empty for the built norvo-simu.
+  std::filesystem::path program = {};
 };
 
 // The built norvo-simu.

@@ -1,13 +1,10 @@
 #include "app/batch/bag_loader.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <system_error>
+#include "app/common/program_module.h"
 
 namespace norvo {
 
-#ifdef NORVO_BAG_MODULE_FROM_BIN
+#ifdef NORVO_BAG_MODULE_NAME
 
 namespace {
 
@@ -16,35 +13,9 @@ constexpr char kSupport[] = "--export bag needs the ROS bag support, which could
 }  // namespace
 
 LoadedBagModule LoadBagModule() {
-  LoadedBagModule loaded;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    loaded.error = kSupport + std::string("cannot find the program's own path: ") + error.message();
-    return loaded;
-  }
-  const std::filesystem::path installed =
-      (program.parent_path() / NORVO_BAG_MODULE_FROM_BIN / NORVO_BAG_MODULE_NAME).lexically_normal();
-  const std::filesystem::path beside = program.parent_path() / NORVO_BAG_MODULE_NAME;
-  // Where neither is there, the error names the installed place.
-  const std::filesystem::path& module =
-      !std::filesystem::exists(installed, error) && std::filesystem::exists(beside, error) ? beside : installed;
-  // Every symbol bound now, so that a library missing its part fails here
-  // and not in a run; never closed.
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    loaded.error = kSupport + std::string(dlerror());
-    return loaded;
-  }
-  dlerror();
-  void* factory = dlsym(handle, kBagWriterFactory);
-  if (factory == nullptr) {
-    const char* reason = dlerror();
-    loaded.error = kSupport + std::string(reason != nullptr ? reason : "its entry is null");
-    return loaded;
-  }
-  loaded.factory = reinterpret_cast<BagWriterFactory>(factory);
-  return loaded;
+  const ModuleEntry opened = OpenProgramModule(NORVO_BAG_MODULE_NAME, kBagWriterFactory);
+  if (opened.entry == nullptr) return LoadedBagModule{nullptr, kSupport + opened.error};
+  return LoadedBagModule{reinterpret_cast<BagWriterFactory>(opened.entry), {}};
 }
 
 #else
