@@ -98,7 +98,7 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
 EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour) {
   rowFirst_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::max());
   rowLast_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::min());
-  MidpointEllipse(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
+  EllipseOf(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
   std::vector<PixelRuns::Run> runs;
   runs.reserve(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -155,6 +155,15 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
   known.key = bitmap.cacheKey();
   known.lastBox = box;
   return true;
+}
+
+const MidpointEllipse& EllipseStamps::EllipseOf(int width, int height) {
+  if (!ellipse_ || ellipseWidth_ != width || ellipseHeight_ != height) {
+    ellipse_.emplace(width, height);
+    ellipseWidth_ = width;
+    ellipseHeight_ = height;
+  }
+  return *ellipse_;
 }
 
 EllipseStamps::Coverage* EllipseStamps::FindKnown(const QImage& bitmap, Colour colour) {
@@ -219,17 +228,32 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
-  // Each picture row's reach, in the picture's columns: only the picture's
-  // rows are worked out, whatever the size of the box.
-  spanFirst_.assign(static_cast<std::size_t>(rows), 0);
-  spanLast_.assign(static_cast<std::size_t>(rows), -1);
   // The rectangle Qt draws is a pixel narrower and lower than the box.
   std::optional<PathEllipse> outline;
   if (path) {
+    // Each picture row's reach, in the picture's columns.
+    spanFirst_.assign(static_cast<std::size_t>(rows), 0);
+    spanLast_.assign(static_cast<std::size_t>(rows), -1);
     outline.emplace(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
                     static_cast<double>(height - 1));
     if (!outline->FillRows(static_cast<int>(columns), static_cast<int>(rows), spanFirst_, spanLast_)) return false;
+  }
+  // What earlier discs of this colour left on this very bitmap, untouched
+  // since (any write through QImage changes its cache key), need not be
+  // filled again: discs larger than the picture cover most of it each step.
+  Coverage& known = KnownOf(bitmap, colour);
+  const QRgb pixel = ToQColor(colour).rgba();
+  QRgb* bits = reinterpret_cast<QRgb*>(bitmap.bits());
+  const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  if (path) {
+    for (long long y = 0; y < rows; ++y) {
+      const auto at = static_cast<std::size_t>(y);
+      FillRow(bits, stride, known, y, spanFirst_[at], spanLast_[at], pixel);
+    }
   } else {
+    // Only the box's rows within the picture are worked out, whatever the
+    // size of the box: per row from firstRow, its reach in the picture's
+    // columns.
     const long long firstRow = std::clamp(-y0, 0LL, height);
     const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
     const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
@@ -238,28 +262,19 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     if (window > 0 && route == Route::kWalked) {
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+      for (std::size_t i = 0; i < window; ++i) {
+        if (rowFirst_[i] > rowLast_[i]) continue;
+        rowFirst_[i] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
+        rowLast_[i] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
+      }
     } else if (window > 0) {
-      MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-          .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+      EllipseOf(static_cast<int>(width), static_cast<int>(height))
+          .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
+                 static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
     }
     for (std::size_t i = 0; i < window; ++i) {
-      if (rowFirst_[i] > rowLast_[i]) continue;
-      const auto at = static_cast<std::size_t>(y0 + firstRow + static_cast<long long>(i));
-      spanFirst_[at] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
-      spanLast_[at] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
+      FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), rowFirst_[i], rowLast_[i], pixel);
     }
-  }
-
-  // What earlier discs of this colour left on this very bitmap, untouched
-  // since (any write through QImage changes its cache key), need not be
-  // filled again: discs larger than the picture cover most of it each step.
-  Coverage& known = KnownOf(bitmap, colour);
-  const QRgb pixel = ToQColor(colour).rgba();
-  QRgb* bits = reinterpret_cast<QRgb*>(bitmap.bits());
-  const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-  for (long long y = 0; y < rows; ++y) {
-    const auto at = static_cast<std::size_t>(y);
-    FillRow(bits, stride, known, y, spanFirst_[at], spanLast_[at], pixel);
   }
   // A path's outline is Qt's own cosmetic pen along the same curves, of the
   // same colour as the fill: drawn alone, it sets what it would have set

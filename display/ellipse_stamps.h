@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "display/colour.h"
+#include "display/midpoint_ellipse.h"
 #include "display/pixel_runs.h"
 
 namespace norvo {
@@ -61,16 +63,23 @@ class EllipseStamps {
   // does not handle.
   bool ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height, Colour colour);
 
+  // The midpoint rows of a one-pixel pen's box of `width` by `height`,
+  // kept for the next box of that size: a range disc keeps its size for a
+  // few steps as the robot moves.
+  const MidpointEllipse& EllipseOf(int width, int height);
+
   // Enough for every box of a 353-pixel view; beyond it the stamps are
   // dropped and recorded again as they are needed.
   static constexpr std::size_t kMaxStamps = 4096;
   std::unordered_map<std::uint64_t, Stamp> stamps_;
   std::unique_ptr<ImageControl> scratch_;
+  std::optional<MidpointEllipse> ellipse_;
+  int ellipseWidth_ = 0, ellipseHeight_ = 0;
   // Per row of a clipped ellipse's box within the bitmap, its first and
-  // last column from the box's left.
+  // last column in the bitmap's columns (walked: first from the box's left).
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
-  // Per row of the bitmap, the first and last column a clipped ellipse
+  // Per row of the bitmap, the first and last column a path's ellipse
   // covers there; first > last for none.
   std::vector<int> spanFirst_;
   std::vector<int> spanLast_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace norvo {
@@ -209,67 +211,101 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
 }
 
 void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
+  Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts, lasts);
+}
+
+void MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high, int* firsts,
+                            int* lasts) const {
   // The window's rows within the drawn rectangle.
   const int top = std::max(windowTop, 0);
   const int bottom = std::min(windowBottom, rh_);
   if (top > bottom) return;
+  const Window window{firsts, lasts, shift, low, high};
   // Box row r is drawn from quarter row midy - r above the middle and
-  // r - midy + (rh & 1) below it.
+  // r - midy + (rh & 1) below it; the middle quarter row of an odd height
+  // draws nothing below it. Each side is worked out on its own, so that
+  // every row worked out lands in the window: a quarter row whose two
+  // images both do is worked out twice, as the union is the same.
+  const long long odd = rh_ & 1;
+  const long long midy = midy_;
+  QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
+  QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+}
+
+template <int kSide>
+void MidpointEllipse::QuarterRows(long long from, long long to, long long base, const Window& window) const {
+  from = std::max(from, std::min(minY_, switchY_));
+  to = std::min(to, y0_);
+  if (from > to) return;
+  const long long shift = window.shift;
+  const long long low = window.low;
+  const long long high = window.high;
+  int* const firsts = window.first;
+  int* const lasts = window.last;
+  // The run from box column `first` to `last` on quarter row y, joined to
+  // what its row holds.
+  const auto put = [&](long long first, long long last, long long y) {
+    const auto at = static_cast<std::size_t>(base + kSide * y);
+    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(first + shift, low)));
+    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(last + shift, high)));
+  };
+  const long long oddw = rw_ & 1;
   const long long rw2 = static_cast<long long>(rw_) * rw_;
   const long long rh2 = static_cast<long long>(rh_) * rh_;
-  const auto quarterRows = [&](long long from, long long to) {
-    from = std::max(from, std::min(minY_, switchY_));
-    to = std::min(to, y0_);
-    long long y = to;
-    // The flat part, from the top: each row's run starts past the end of
-    // the one above.
-    if (y >= switchY_) {
-      long long first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-      for (; y >= std::max(from, switchY_); --y) {
-        const long long last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
-        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), windowTop,
-               windowBottom, firsts, lasts);
-        first = last + 1;
+  long long y = to;
+  // The flat part, from the top: each row's run starts past the end of
+  // the one above. A run of `length` pixels from column x of the quarter
+  // and its mirror image on the row, joined by the fill, as Points has it.
+  if (y >= switchY_) {
+    long long x = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+    for (; y >= std::max(from, switchY_); --y) {
+      const long long end = y == switchY_ ? switchX_ : std::max(x, FlatEnd(y));
+      const long long length = end - x + 1;
+      const long long right = x + midx_;
+      const long long left = midx_ - x - (length - 1) - oddw;
+      const long long leftLength = std::min(length, right - left);
+      long long first = right;
+      long long last = right + length - 1;
+      if (leftLength > 0) {
+        first = std::min(first, left);
+        last = std::max(last, left + leftLength - 1);
       }
+      if (left + leftLength < right) first = std::min(first, left + leftLength - 1);
+      put(first, last, y);
+      x = end + 1;
     }
-    if (y < from) return;
-    // The steep part: the first row's column worked out, then Qt's steps,
-    // their sums in exact integers as Qt's are exact but for the start.
-    const auto steepPoints = [&](long long px, long long py) {
-      Points(static_cast<int>(px), static_cast<int>(py), 1, windowTop, windowBottom, firsts, lasts);
-    };
-    long long x = SteepAt(y);
-    steepPoints(x, y);
-    long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
-                                         static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
-                                         static_cast<Wide>(rw2) * rh2 + steepE16_);
-    for (; y > from;) {
-      // The step from row y to row y - 1.
-      if (d < 0) {
-        d += 4 * rh2 * (2 * x + 2) + 4 * rw2 * (-2 * y + 3);
-        ++x;
-      } else {
-        d += 4 * rw2 * (-2 * y + 3);
-      }
-      --y;
-      steepPoints(x, y);
-    }
-  };
-  // Each quarter row gives a row above the middle and one below: the two
-  // ranges of quarter rows, joined when they meet.
-  long long aboveFrom = static_cast<long long>(midy_) - bottom;
-  long long aboveTo = static_cast<long long>(midy_) - top;
-  long long belowFrom = static_cast<long long>(top) - midy_ + (rh_ & 1);
-  long long belowTo = static_cast<long long>(bottom) - midy_ + (rh_ & 1);
-  if (aboveFrom > belowFrom) {
-    std::swap(aboveFrom, belowFrom);
-    std::swap(aboveTo, belowTo);
   }
-  if (belowFrom <= aboveTo + 1) {
-    quarterRows(aboveFrom, std::max(aboveTo, belowTo));
-  } else {
-    quarterRows(aboveFrom, aboveTo);
-    quarterRows(belowFrom, belowTo);
+  if (y < from) return;
+  // The steep part: the first row's column worked out, then Qt's steps,
+  // their sums in exact integers as Qt's are exact but for the start. A
+  // row's pixel and its mirror image, from midx - x - (rw & 1) to midx + x,
+  // are one run.
+  long long x = SteepAt(y);
+  put(midx_ - x - oddw, midx_ + x, y);
+  long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
+                                       static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) - static_cast<Wide>(rw2) * rh2 +
+                                       steepE16_);
+  // The step from row y to row y - 1 adds 4 rw^2 (3 - 2y), and when the
+  // column moves on 4 rh^2 (2x + 2) too.
+  long long rowTerm = 4 * rw2 * (3 - 2 * y);
+  long long columnTerm = 4 * rh2 * (2 * x + 2);
+  // The run's ends in the window's columns, unclamped.
+  long long first = midx_ - x - oddw + shift;
+  long long last = midx_ + x + shift;
+  const auto at0 = base + kSide * y;
+  for (long long n = 1; n <= y - from; ++n) {
+    if (d < 0) {
+      d += columnTerm + rowTerm;
+      columnTerm += 8 * rh2;
+      --first;
+      ++last;
+    } else {
+      d += rowTerm;
+    }
+    rowTerm += 8 * rw2;
+    const auto at = static_cast<std::size_t>(at0 - kSide * n);
+    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(first, low)));
+    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(last, high)));
   }
 }
 
