@@ -1,6 +1,7 @@
 #include "display/midpoint_ellipse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -61,9 +62,25 @@ MidpointEllipse::MidpointEllipse(int width, int height)
 
   // Where the flat part's loop stops: the first row, from the top, whose
   // run reaches the slope's limit before the outline.
+  // Row y's run ends no earlier as y falls, and its limit falls with y:
+  // not emitted up to switchY_, emitted above it. The search starts where
+  // the outline's slope is one, b^2 / sqrt(a^2 + b^2) rows from the
+  // middle, and goes out from there by doubling steps; the runs' ends it
+  // asks for twice are kept.
+  std::array<std::pair<long long, long long>, 2> ends{{{-1, 0}, {-1, 0}}};
+  std::size_t oldest = 0;
+  const auto end = [&](long long y) {
+    for (const auto& [row, column] : ends) {
+      if (row == y) return column;
+    }
+    const long long column = FlatEnd(y);
+    ends[oldest] = {y, column};
+    oldest ^= 1;
+    return column;
+  };
   const auto emitted = [&](long long y) {
-    const long long start = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-    return std::max(start, FlatEnd(y)) < FlatLimit(y);
+    const long long start = y == y0_ ? 0 : end(y + 1) + 1;
+    return std::max(start, end(y)) < FlatLimit(y);
   };
   long long low = 0;  // not emitted: its limit is negative
   long long high = y0_;
@@ -71,13 +88,36 @@ MidpointEllipse::MidpointEllipse(int width, int height)
     switchY_ = high;
   } else {
     // emitted(high), !emitted(low)
+    if (high - low > 1) {
+      const double slopeOne = b_ * b_ / std::sqrt(a_ * a_ + b_ * b_);
+      const long long guess = std::clamp(static_cast<long long>(slopeOne), low + 1, high - 1);
+      if (emitted(guess)) {
+        high = guess;
+        for (long long step = 1; guess - step > low; step *= 2) {
+          if (!emitted(guess - step)) {
+            low = guess - step;
+            break;
+          }
+          high = guess - step;
+        }
+      } else {
+        low = guess;
+        for (long long step = 1; guess + step < high; step *= 2) {
+          if (emitted(guess + step)) {
+            high = guess + step;
+            break;
+          }
+          low = guess + step;
+        }
+      }
+    }
     while (high - low > 1) {
       const long long mid = low + (high - low) / 2;
       (emitted(mid) ? high : low) = mid;
     }
     switchY_ = low;
   }
-  const long long start = switchY_ == y0_ ? 0 : FlatEnd(switchY_ + 1) + 1;
+  const long long start = switchY_ == y0_ ? 0 : end(switchY_ + 1) + 1;
   switchX_ = std::max(start, FlatLimit(switchY_));
 
   // The steep part's first steps as Qt takes them, until the slope is
