@@ -188,17 +188,19 @@ EllipseStamps::Coverage& EllipseStamps::KnownOf(const QImage& bitmap, Colour col
   return fresh;
 }
 
-void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first,
-                            long long last, QRgb pixel) {
+inline void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first,
+                                   long long last, QRgb pixel) {
   if (first > last) return;
+  const auto at = static_cast<std::size_t>(y);
+  long long& knownFirst = known.first[at];
+  long long& knownLast = known.last[at];
+  // Most rows of a far disc lie on what the one before left.
+  if (first >= knownFirst && last <= knownLast) return;
   const auto fill = [&](long long from, long long to) {
     if (from > to) return;
     QRgb* row = bits + y * stride;
     std::fill(row + from, row + to + 1, pixel);
   };
-  const auto at = static_cast<std::size_t>(y);
-  long long& knownFirst = known.first[at];
-  long long& knownLast = known.last[at];
   if (knownFirst > knownLast) {
     fill(first, last);
     knownFirst = first;
@@ -272,8 +274,12 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
           .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
                  static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
     }
+    // Most rows of a far disc are left empty, beside the picture.
+    const int* const firsts = rowFirst_.data();
+    const int* const lasts = rowLast_.data();
     for (std::size_t i = 0; i < window; ++i) {
-      FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), rowFirst_[i], rowLast_[i], pixel);
+      if (firsts[i] > lasts[i]) continue;
+      FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), firsts[i], lasts[i], pixel);
     }
   }
   // A path's outline is Qt's own cosmetic pen along the same curves, of the

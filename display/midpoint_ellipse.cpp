@@ -316,11 +316,56 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
     }
   }
   if (y < from) return;
-  // The steep part: the first row's column worked out, then Qt's steps,
-  // their sums in exact integers as Qt's are exact but for the start. A
-  // row's pixel and its mirror image, from midx - x - (rw & 1) to midx + x,
-  // are one run.
+  // The steep part. A row's pixel and its mirror image, from
+  // midx - x - (rw & 1) to midx + x, are one run; as y falls, x grows, so
+  // that the rows whose run lies wholly outside the window's columns come
+  // first, and those whose run covers them all come last. Every run
+  // contains column midx, as every other run on its row does, so a run
+  // outside the window changes nothing on its row but to leave it empty:
+  // it is left out, and a run over all the columns makes its row whole.
+  // Neither needs Qt's steps; the rows between are stepped.
+  const long long left = midx_ - oddw + shift;  // the run's first column, plus x
+  const long long right = midx_ + shift;        // its last, less x
+  const auto outside = [&](long long cx) { return left - cx > high || right + cx < low; };
+  const auto over = [&](long long cx) { return left - cx <= low && right + cx >= high; };
   long long x = SteepAt(y);
+  if (outside(x)) {
+    if (outside(SteepAt(from))) return;
+    // The highest row whose run is not outside, between `in` and `out`.
+    long long in = from;
+    long long out = y;
+    while (out - in > 1) {
+      const long long mid = in + (out - in) / 2;
+      (outside(SteepAt(mid)) ? out : in) = mid;
+    }
+    y = in;
+    x = SteepAt(y);
+  }
+  // Rows from..overTop are whole; the rest, down to overTop + 1, stepped.
+  long long overTop = from - 1;
+  if (over(SteepAt(from))) {
+    if (over(x)) {
+      overTop = y;
+    } else {
+      long long whole = from;
+      long long part = y;
+      while (part - whole > 1) {
+        const long long mid = whole + (part - whole) / 2;
+        (over(SteepAt(mid)) ? whole : part) = mid;
+      }
+      overTop = whole;
+    }
+    // The window's columns are the widest a row can be given, whatever
+    // else it holds.
+    for (long long row = from; row <= overTop; ++row) {
+      const auto at = static_cast<std::size_t>(base + kSide * row);
+      firsts[at] = static_cast<int>(low);
+      lasts[at] = static_cast<int>(high);
+    }
+    if (overTop == y) return;
+  }
+  // The first row's column worked out, then Qt's steps, their sums in
+  // exact integers as Qt's are exact but for the start.
   put(midx_ - x - oddw, midx_ + x, y);
   long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
                                        static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) - static_cast<Wide>(rw2) * rh2 +
@@ -330,10 +375,10 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
   long long rowTerm = 4 * rw2 * (3 - 2 * y);
   long long columnTerm = 4 * rh2 * (2 * x + 2);
   // The run's ends in the window's columns, unclamped.
-  long long first = midx_ - x - oddw + shift;
-  long long last = midx_ + x + shift;
+  long long first = left - x;
+  long long last = right + x;
   const auto at0 = base + kSide * y;
-  for (long long n = 1; n <= y - from; ++n) {
+  for (long long n = 1; n <= y - overTop - 1; ++n) {
     if (d < 0) {
       d += columnTerm + rowTerm;
       columnTerm += 8 * rh2;

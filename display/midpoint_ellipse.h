@@ -47,9 +47,10 @@ class MidpointEllipse {
   void Rows(int top, int bottom, int* first, int* last) const;
   // The same rows moved `shift` columns right, each end clamped to the
   // columns from `low` to `high`, as a picture clips them: a row whose run
-  // lies wholly left of `low` or right of `high` comes out with its first
+  // lies wholly left of `low` or right of `high` comes out with some first
   // column past its last. A row's union is taken after the move, so that
-  // the arrays may hold a picture's rows whatever the box.
+  // the arrays may hold a picture's rows whatever the box; the rows that
+  // lie beside the columns or over all of them cost next to nothing.
   void Spans(int top, int bottom, int shift, int low, int high, int* first, int* last) const;
 
  private:

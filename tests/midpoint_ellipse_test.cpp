@@ -104,11 +104,16 @@ TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
         for (int i = 0; i < kRows; ++i) {
           const int y = top + i;
           const auto at = static_cast<std::size_t>(i);
-          int first = std::numeric_limits<int>::max();
-          int last = std::numeric_limits<int>::min();
+          int first = 1;
+          int last = 0;
           if (y >= 0 && y < h && walked.first[static_cast<std::size_t>(y)] <= walked.last[static_cast<std::size_t>(y)]) {
             first = std::max(walked.first[static_cast<std::size_t>(y)] - left, 0);
             last = std::min(walked.last[static_cast<std::size_t>(y)] - left, kHigh);
+          }
+          // A row left empty may hold any first column past its last.
+          if (first > last) {
+            ASSERT_GT(spans.first[at], spans.last[at]) << w << " x " << h << " top " << top << " left " << left << " row " << y;
+            continue;
           }
           ASSERT_EQ(spans.first[at], first) << w << " x " << h << " top " << top << " left " << left << " row " << y;
           ASSERT_EQ(spans.last[at], last) << w << " x " << h << " top " << top << " left " << left << " row " << y;
