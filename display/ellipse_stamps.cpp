@@ -96,14 +96,19 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
 }
 
 EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour) {
-  rowFirst_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::max());
-  rowLast_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::min());
+  const auto rows = static_cast<std::size_t>(height);
+  if (rowFirst_.size() < rows) {
+    rowFirst_.resize(rows, std::numeric_limits<int>::max());
+    rowLast_.resize(rows, std::numeric_limits<int>::min());
+  }
   EllipseOf(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
   std::vector<PixelRuns::Run> runs;
-  runs.reserve(static_cast<std::size_t>(height));
+  runs.reserve(rows);
   for (int y = 0; y < height; ++y) {
     const auto at = static_cast<std::size_t>(y);
     if (rowFirst_[at] <= rowLast_[at]) runs.push_back(PixelRuns::Run{y, rowFirst_[at], rowLast_[at] - rowFirst_[at] + 1});
+    rowFirst_[at] = std::numeric_limits<int>::max();
+    rowLast_[at] = std::numeric_limits<int>::min();
   }
   if (runs.empty()) return Stamp{};
   return Stamp{true, PixelRuns(std::move(runs), ToQColor(colour).rgba())};
@@ -259,9 +264,14 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     const long long firstRow = std::clamp(-y0, 0LL, height);
     const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
     const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
-    rowFirst_.assign(window, std::numeric_limits<int>::max());
-    rowLast_.assign(window, std::numeric_limits<int>::min());
+    // Rows from..to of the window to be filled, then left empty again.
+    std::size_t from = 0;
+    std::size_t to = 0;
     if (window > 0 && route == Route::kWalked) {
+      if (rowFirst_.size() < window) {
+        rowFirst_.resize(window, std::numeric_limits<int>::max());
+        rowLast_.resize(window, std::numeric_limits<int>::min());
+      }
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
       for (std::size_t i = 0; i < window; ++i) {
@@ -269,17 +279,30 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
         rowFirst_[i] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
         rowLast_[i] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
       }
+      to = window;
     } else if (window > 0) {
-      EllipseOf(static_cast<int>(width), static_cast<int>(height))
-          .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
-                 static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
+      if (rowFirst_.size() < window) {
+        rowFirst_.resize(window, std::numeric_limits<int>::max());
+        rowLast_.resize(window, std::numeric_limits<int>::min());
+      }
+      const auto [first, last] =
+          EllipseOf(static_cast<int>(width), static_cast<int>(height))
+              .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
+                     static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
+      if (first <= last) {
+        from = static_cast<std::size_t>(first);
+        to = static_cast<std::size_t>(last) + 1;
+      }
     }
     // Most rows of a far disc are left empty, beside the picture.
-    const int* const firsts = rowFirst_.data();
-    const int* const lasts = rowLast_.data();
-    for (std::size_t i = 0; i < window; ++i) {
-      if (firsts[i] > lasts[i]) continue;
-      FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), firsts[i], lasts[i], pixel);
+    int* const firsts = rowFirst_.data();
+    int* const lasts = rowLast_.data();
+    for (std::size_t i = from; i < to; ++i) {
+      if (firsts[i] <= lasts[i]) {
+        FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), firsts[i], lasts[i], pixel);
+      }
+      firsts[i] = std::numeric_limits<int>::max();
+      lasts[i] = std::numeric_limits<int>::min();
     }
   }
   // A path's outline is Qt's own cosmetic pen along the same curves, of the

@@ -75,8 +75,9 @@ class EllipseStamps {
   std::unique_ptr<ImageControl> scratch_;
   std::optional<MidpointEllipse> ellipse_;
   int ellipseWidth_ = 0, ellipseHeight_ = 0;
-  // Per row of a clipped ellipse's box within the bitmap, its first and
-  // last column in the bitmap's columns (walked: first from the box's left).
+  // Per row of a traced stamp, or of a clipped ellipse's box within the
+  // bitmap, its first and last column (clipped: in the bitmap's columns);
+  // every row is left empty, first INT_MAX and last INT_MIN, between uses.
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
   // Per row of the bitmap, the first and last column a path's ellipse

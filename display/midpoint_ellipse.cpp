@@ -251,15 +251,15 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
 }
 
 void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
-  Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts, lasts);
+  (void)Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts, lasts);
 }
 
-void MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high, int* firsts,
-                            int* lasts) const {
+std::pair<int, int> MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high,
+                                           int* firsts, int* lasts) const {
   // The window's rows within the drawn rectangle.
   const int top = std::max(windowTop, 0);
   const int bottom = std::min(windowBottom, rh_);
-  if (top > bottom) return;
+  if (top > bottom) return {1, 0};
   const Window window{firsts, lasts, shift, low, high};
   // Box row r is drawn from quarter row midy - r above the middle and
   // r - midy + (rh & 1) below it; the middle quarter row of an odd height
@@ -268,15 +268,28 @@ void MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low,
   // images both do is worked out twice, as the union is the same.
   const long long odd = rh_ & 1;
   const long long midy = midy_;
-  QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
-  QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+  const auto above = QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
+  const auto below = QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+  if (above.first > above.second) return {static_cast<int>(below.first), static_cast<int>(below.second)};
+  if (below.first > below.second) return {static_cast<int>(above.first), static_cast<int>(above.second)};
+  return {static_cast<int>(std::min(above.first, below.first)), static_cast<int>(std::max(above.second, below.second))};
 }
 
 template <int kSide>
-void MidpointEllipse::QuarterRows(long long from, long long to, long long base, const Window& window) const {
+std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, long long to, long long base,
+                                                            const Window& window) const {
   from = std::max(from, std::min(minY_, switchY_));
   to = std::min(to, y0_);
-  if (from > to) return;
+  std::pair<long long, long long> written{1, 0};
+  if (from > to) return written;
+  // Quarter rows lowRow to highRow written to, as the window's indices.
+  const auto wrote = [&](long long lowRow, long long highRow) {
+    const long long one = base + kSide * lowRow;
+    const long long other = base + kSide * highRow;
+    if (written.first > written.second) written = {one, one};
+    written.first = std::min({written.first, one, other});
+    written.second = std::max({written.second, one, other});
+  };
   const long long shift = window.shift;
   const long long low = window.low;
   const long long high = window.high;
@@ -314,8 +327,9 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
       put(first, last, y);
       x = end + 1;
     }
+    if (y < to) wrote(y + 1, to);
   }
-  if (y < from) return;
+  if (y < from) return written;
   // The steep part. A row's pixel and its mirror image, from
   // midx - x - (rw & 1) to midx + x, are one run; as y falls, x grows, so
   // that the rows whose run lies wholly outside the window's columns come
@@ -330,7 +344,7 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
   const auto over = [&](long long cx) { return left - cx <= low && right + cx >= high; };
   long long x = SteepAt(y);
   if (outside(x)) {
-    if (outside(SteepAt(from))) return;
+    if (outside(SteepAt(from))) return written;
     // The highest row whose run is not outside, between `in` and `out`.
     long long in = from;
     long long out = y;
@@ -341,6 +355,7 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
     y = in;
     x = SteepAt(y);
   }
+  wrote(from, y);
   // Rows from..overTop are whole; the rest, down to overTop + 1, stepped.
   long long overTop = from - 1;
   if (over(SteepAt(from))) {
@@ -362,7 +377,7 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
       firsts[at] = static_cast<int>(low);
       lasts[at] = static_cast<int>(high);
     }
-    if (overTop == y) return;
+    if (overTop == y) return written;
   }
   // The first row's column worked out, then Qt's steps, their sums in
   // exact integers as Qt's are exact but for the start.
@@ -392,6 +407,7 @@ void MidpointEllipse::QuarterRows(long long from, long long to, long long base, 
     firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(first, low)));
     lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(last, high)));
   }
+  return written;
 }
 
 }  // namespace norvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace norvo {
@@ -51,7 +52,10 @@ class MidpointEllipse {
   // column past its last. A row's union is taken after the move, so that
   // the arrays may hold a picture's rows whatever the box; the rows that
   // lie beside the columns or over all of them cost next to nothing.
-  void Spans(int top, int bottom, int shift, int low, int high, int* first, int* last) const;
+  // Returns the indices of the first and last rows it may have written to
+  // (the first past the last for none): the others are left as they were.
+  [[nodiscard]] std::pair<int, int> Spans(int top, int bottom, int shift, int low, int high, int* first,
+                                          int* last) const;
 
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
@@ -69,9 +73,11 @@ class MidpointEllipse {
   };
   // The quarter rows from `from` to `to` (from the middle) worked out, and
   // each one's mirror image on one side of the middle alone, at index
-  // `base` + kSide * y of the window: -1 above the middle, 1 below.
+  // `base` + kSide * y of the window: -1 above the middle, 1 below. Returns
+  // the first and last index it may have written to, the first past the
+  // last for none.
   template <int kSide>
-  void QuarterRows(long long from, long long to, long long base, const Window& window) const;
+  std::pair<long long, long long> QuarterRows(long long from, long long to, long long base, const Window& window) const;
 
   // With the drawn rectangle and its middle alone, for the walk.
   struct WalkOnly {};

@@ -72,7 +72,8 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
 // clamped one by one, for windows wholly above or below the middle, across
 // it, around the switch from the flat part to the steep one, and across
 // the box's top and bottom, with the outline's sides through the picture
-// and the picture wholly inside or outside the disc.
+// and the picture wholly inside or outside the disc; and the rows it says
+// it wrote to hold every row it wrote to.
 TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
   constexpr int kRows = 353;
   constexpr int kHigh = kRows - 1;
@@ -100,10 +101,16 @@ TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
     for (const int top : tops) {
       for (const int left : lefts) {
         Reach spans(kRows);
-        ellipse.Spans(top, top + kRows - 1, -left, 0, kHigh, spans.first.data(), spans.last.data());
+        const auto [written, lastWritten] =
+            ellipse.Spans(top, top + kRows - 1, -left, 0, kHigh, spans.first.data(), spans.last.data());
         for (int i = 0; i < kRows; ++i) {
           const int y = top + i;
           const auto at = static_cast<std::size_t>(i);
+          // The rows it says it did not write to are as they were.
+          if (i < written || i > lastWritten) {
+            ASSERT_EQ(spans.first[at], std::numeric_limits<int>::max()) << w << " x " << h << " top " << top << " row " << y;
+            ASSERT_EQ(spans.last[at], std::numeric_limits<int>::min()) << w << " x " << h << " top " << top << " row " << y;
+          }
           int first = 1;
           int last = 0;
           if (y >= 0 && y < h && walked.first[static_cast<std::size_t>(y)] <= walked.last[static_cast<std::size_t>(y)]) {
