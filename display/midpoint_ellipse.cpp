@@ -280,93 +280,62 @@ std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, lon
                                                             const Window& window) const {
   from = std::max(from, std::min(minY_, switchY_));
   to = std::min(to, y0_);
-  std::pair<long long, long long> written{1, 0};
-  if (from > to) return written;
-  // Quarter rows lowRow to highRow written to, as the window's indices.
-  const auto wrote = [&](long long lowRow, long long highRow) {
-    const long long one = base + kSide * lowRow;
-    const long long other = base + kSide * highRow;
-    if (written.first > written.second) written = {one, one};
-    written.first = std::min({written.first, one, other});
-    written.second = std::max({written.second, one, other});
-  };
+  if (from > to) return {1, 0};
   const long long shift = window.shift;
   const long long low = window.low;
   const long long high = window.high;
   int* const firsts = window.first;
   int* const lasts = window.last;
-  // The run from box column `first` to `last` on quarter row y, joined to
-  // what its row holds.
-  const auto put = [&](long long first, long long last, long long y) {
-    const auto at = static_cast<std::size_t>(base + kSide * y);
-    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(first + shift, low)));
-    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(last + shift, high)));
-  };
   const long long oddw = rw_ & 1;
   const long long rw2 = static_cast<long long>(rw_) * rw_;
   const long long rh2 = static_cast<long long>(rh_) * rh_;
-  long long y = to;
-  // The flat part, from the top: each row's run starts past the end of
-  // the one above. A run of `length` pixels from column x of the quarter
-  // and its mirror image on the row, joined by the fill, as Points has it.
-  if (y >= switchY_) {
-    long long x = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-    for (; y >= std::max(from, switchY_); --y) {
-      const long long end = y == switchY_ ? switchX_ : std::max(x, FlatEnd(y));
-      const long long length = end - x + 1;
-      const long long right = x + midx_;
-      const long long left = midx_ - x - (length - 1) - oddw;
-      const long long leftLength = std::min(length, right - left);
-      long long first = right;
-      long long last = right + length - 1;
-      if (leftLength > 0) {
-        first = std::min(first, left);
-        last = std::max(last, left + leftLength - 1);
-      }
-      if (left + leftLength < right) first = std::min(first, left + leftLength - 1);
-      put(first, last, y);
-      x = end + 1;
-    }
-    if (y < to) wrote(y + 1, to);
-  }
-  if (y < from) return written;
-  // The steep part. A row's pixel and its mirror image, from
-  // midx - x - (rw & 1) to midx + x, are one run; as y falls, x grows, so
-  // that the rows whose run lies wholly outside the window's columns come
-  // first, and those whose run covers them all come last. Every run
-  // contains column midx, as every other run on its row does, so a run
-  // outside the window changes nothing on its row but to leave it empty:
-  // it is left out, and a run over all the columns makes its row whole.
-  // Neither needs Qt's steps; the rows between are stepped.
+  // A quarter row whose run ends at column x from the middle draws, with
+  // its mirror image and the fill between them, columns midx - x - (rw & 1)
+  // to midx + x of its row, here moved into the window's columns. As y
+  // falls, x grows: from the top, the rows whose run lies wholly beside the
+  // window's columns come first, and those whose run covers them all come
+  // last. Every run on a row contains column midx, so a run beside the
+  // window changes nothing on its row but to leave it empty: it is left
+  // out; and a run over all the columns makes its row whole. Only the rows
+  // between are worked out.
   const long long left = midx_ - oddw + shift;  // the run's first column, plus x
   const long long right = midx_ + shift;        // its last, less x
-  const auto outside = [&](long long cx) { return left - cx > high || right + cx < low; };
-  const auto over = [&](long long cx) { return left - cx <= low && right + cx >= high; };
-  long long x = SteepAt(y);
-  if (outside(x)) {
-    if (outside(SteepAt(from))) return written;
+  const auto outside = [&](long long x) { return left - x > high || right + x < low; };
+  const auto over = [&](long long x) { return left - x <= low && right + x >= high; };
+  // Where row y's run ends: in the flat part, past the end of the one
+  // above and at or past the outline, or where the flat part's loop stops.
+  const auto endAt = [&](long long y) {
+    if (y < switchY_) return SteepAt(y);
+    if (y == switchY_) return switchX_;
+    return std::max(y == y0_ ? 0 : FlatEnd(y + 1) + 1, FlatEnd(y));
+  };
+  long long y = to;
+  if (outside(endAt(y))) {
+    if (outside(endAt(from))) return {1, 0};
     // The highest row whose run is not outside, between `in` and `out`.
     long long in = from;
     long long out = y;
     while (out - in > 1) {
       const long long mid = in + (out - in) / 2;
-      (outside(SteepAt(mid)) ? out : in) = mid;
+      (outside(endAt(mid)) ? out : in) = mid;
     }
     y = in;
-    x = SteepAt(y);
   }
-  wrote(from, y);
-  // Rows from..overTop are whole; the rest, down to overTop + 1, stepped.
+  // Rows from to y are written to.
+  const long long one = base + kSide * from;
+  const long long other = base + kSide * y;
+  const std::pair<long long, long long> written{std::min(one, other), std::max(one, other)};
+  // Rows from..overTop are whole; the rest, down to overTop + 1, worked out.
   long long overTop = from - 1;
-  if (over(SteepAt(from))) {
-    if (over(x)) {
+  if (over(endAt(from))) {
+    if (over(endAt(y))) {
       overTop = y;
     } else {
       long long whole = from;
       long long part = y;
       while (part - whole > 1) {
         const long long mid = whole + (part - whole) / 2;
-        (over(SteepAt(mid)) ? whole : part) = mid;
+        (over(endAt(mid)) ? whole : part) = mid;
       }
       overTop = whole;
     }
@@ -379,9 +348,28 @@ std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, lon
     }
     if (overTop == y) return written;
   }
-  // The first row's column worked out, then Qt's steps, their sums in
-  // exact integers as Qt's are exact but for the start.
-  put(midx_ - x - oddw, midx_ + x, y);
+  // The run ending at column x from the middle on quarter row y, joined to
+  // what its row holds.
+  const auto put = [&](long long x, long long row) {
+    const auto at = static_cast<std::size_t>(base + kSide * row);
+    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(left - x, low)));
+    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(right + x, high)));
+  };
+  // The flat part, from the top: each row's run starts past the end of
+  // the one above.
+  if (y >= switchY_) {
+    long long x = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+    for (; y >= std::max(overTop + 1, switchY_); --y) {
+      const long long end = y == switchY_ ? switchX_ : std::max(x, FlatEnd(y));
+      put(end, y);
+      x = end + 1;
+    }
+    if (y <= overTop) return written;
+  }
+  // The steep part: the first row's column worked out, then Qt's steps,
+  // their sums in exact integers as Qt's are exact but for the start.
+  long long x = SteepAt(y);
+  put(x, y);
   long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
                                        static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) - static_cast<Wide>(rw2) * rh2 +
                                        steepE16_);

@@ -97,8 +97,23 @@ TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
                         middle - slopeOne - 2, middle + slopeOne - kRows + 3, h / 5, h - kRows / 2};
     // The picture's left column in the box's: across its left side, across
     // its right side, through its middle, and wholly beside it.
-    const int lefts[] = {-kRows / 2, w / 8, w - kRows / 2, w / 2 - kRows / 2, w + 10, -kRows - 10};
     for (const int top : tops) {
+      std::vector<int> lefts = {-kRows / 2, w / 8, w - kRows / 2, w / 2 - kRows / 2, w + 10, -kRows - 10};
+      // And with an end of the rows in the window's middle on the picture's
+      // first or last column, just inside or just beside it: where the
+      // rows beside the picture or over it stop.
+      for (int y = top + kRows / 2 - 1; y <= top + kRows / 2 + 1; ++y) {
+        if (y < 0 || y >= h) continue;
+        const int first = walked.first[static_cast<std::size_t>(y)];
+        const int last = walked.last[static_cast<std::size_t>(y)];
+        if (first > last) continue;
+        for (const int edge : {first, last}) {
+          for (const int beside : {-1, 0, 1}) {
+            lefts.push_back(edge + beside);
+            lefts.push_back(edge + beside - kHigh);
+          }
+        }
+      }
       for (const int left : lefts) {
         Reach spans(kRows);
         const auto [written, lastWritten] =
