@@ -101,7 +101,7 @@ EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour)
     rowFirst_.resize(rows, std::numeric_limits<int>::max());
     rowLast_.resize(rows, std::numeric_limits<int>::min());
   }
-  EllipseOf(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
+  MidpointEllipse(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
   std::vector<PixelRuns::Run> runs;
   runs.reserve(rows);
   for (int y = 0; y < height; ++y) {
@@ -160,15 +160,6 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
   known.key = bitmap.cacheKey();
   known.lastBox = box;
   return true;
-}
-
-const MidpointEllipse& EllipseStamps::EllipseOf(int width, int height) {
-  if (!ellipse_ || ellipseWidth_ != width || ellipseHeight_ != height) {
-    ellipse_.emplace(width, height);
-    ellipseWidth_ = width;
-    ellipseHeight_ = height;
-  }
-  return *ellipse_;
 }
 
 EllipseStamps::Coverage* EllipseStamps::FindKnown(const QImage& bitmap, Colour colour) {
@@ -286,7 +277,7 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
         rowLast_.resize(window, std::numeric_limits<int>::min());
       }
       const auto [first, last] =
-          EllipseOf(static_cast<int>(width), static_cast<int>(height))
+          MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
               .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
                      static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
       if (first <= last) {

@@ -5,12 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "display/colour.h"
-#include "display/midpoint_ellipse.h"
 #include "display/pixel_runs.h"
 
 namespace norvo {
@@ -63,18 +61,11 @@ class EllipseStamps {
   // does not handle.
   bool ClippedEllipse(QImage& bitmap, long long x0, long long y0, long long width, long long height, Colour colour);
 
-  // The midpoint rows of a one-pixel pen's box of `width` by `height`,
-  // kept for the next box of that size: a range disc keeps its size for a
-  // few steps as the robot moves.
-  const MidpointEllipse& EllipseOf(int width, int height);
-
   // Enough for every box of a 353-pixel view; beyond it the stamps are
   // dropped and recorded again as they are needed.
   static constexpr std::size_t kMaxStamps = 4096;
   std::unordered_map<std::uint64_t, Stamp> stamps_;
   std::unique_ptr<ImageControl> scratch_;
-  std::optional<MidpointEllipse> ellipse_;
-  int ellipseWidth_ = 0, ellipseHeight_ = 0;
   // Per row of a traced stamp, or of a clipped ellipse's box within the
   // bitmap, its first and last column (clipped: in the bitmap's columns);
   // every row is left empty, first INT_MAX and last INT_MIN, between uses.
