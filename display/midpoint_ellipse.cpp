@@ -22,6 +22,18 @@ long long SmallestRoot(Wide scale, Wide target) {
   return t;
 }
 
+// The last of the rows from `yes` to `no` (yes < no) for which `holds`,
+// given that it holds for `yes`, not for `no`, and for no row above one it
+// does not hold for.
+template <typename Holds>
+long long LastWhere(long long yes, long long no, Holds holds) {
+  while (no - yes > 1) {
+    const long long mid = yes + (no - yes) / 2;
+    (holds(mid) ? yes : no) = mid;
+  }
+  return yes;
+}
+
 long long CeilDiv(long long n, long long d) {  // d > 0
   return n >= 0 ? (n + d - 1) / d : -((-n) / d);
 }
@@ -111,11 +123,7 @@ MidpointEllipse::MidpointEllipse(int width, int height)
         }
       }
     }
-    while (high - low > 1) {
-      const long long mid = low + (high - low) / 2;
-      (emitted(mid) ? high : low) = mid;
-    }
-    switchY_ = low;
+    switchY_ = LastWhere(low, high, [&](long long y) { return !emitted(y); });
   }
   const long long start = switchY_ == y0_ ? 0 : end(switchY_ + 1) + 1;
   switchX_ = std::max(start, FlatLimit(switchY_));
@@ -312,14 +320,7 @@ std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, lon
   long long y = to;
   if (outside(endAt(y))) {
     if (outside(endAt(from))) return {1, 0};
-    // The highest row whose run is not outside, between `in` and `out`.
-    long long in = from;
-    long long out = y;
-    while (out - in > 1) {
-      const long long mid = in + (out - in) / 2;
-      (outside(endAt(mid)) ? out : in) = mid;
-    }
-    y = in;
+    y = LastWhere(from, y, [&](long long row) { return !outside(endAt(row)); });
   }
   // Rows from to y are written to.
   const long long one = base + kSide * from;
@@ -331,13 +332,7 @@ std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, lon
     if (over(endAt(y))) {
       overTop = y;
     } else {
-      long long whole = from;
-      long long part = y;
-      while (part - whole > 1) {
-        const long long mid = whole + (part - whole) / 2;
-        (over(endAt(mid)) ? whole : part) = mid;
-      }
-      overTop = whole;
+      overTop = LastWhere(from, y, [&](long long row) { return over(endAt(row)); });
     }
     // The window's columns are the widest a row can be given, whatever
     // else it holds.
