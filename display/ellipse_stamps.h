@@ -99,8 +99,8 @@ class EllipseStamps {
   // y in `pixel`, the colour of `known`, leaving out what it holds already;
   // the picture's pixels from `bits`, `stride` pixels a row.
   // Inlined: it is called for every row of every disc.
-  [[gnu::always_inline]] static inline void FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first, long long last,
-                      QRgb pixel);
+  [[gnu::always_inline]] static inline void FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y,
+                                                    long long first, long long last, QRgb pixel);
   std::array<Coverage, 4> coverage_;
   std::size_t nextCoverage_ = 0;
 };

@@ -259,7 +259,8 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
 }
 
 void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
-  (void)Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts, lasts);
+  (void)Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts,
+              lasts);
 }
 
 std::pair<int, int> MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high,
@@ -277,7 +278,8 @@ std::pair<int, int> MidpointEllipse::Spans(int windowTop, int windowBottom, int 
   const long long odd = rh_ & 1;
   const long long midy = midy_;
   const auto above = QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
-  const auto below = QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+  const auto below =
+      QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
   if (above.first > above.second) return {static_cast<int>(below.first), static_cast<int>(below.second)};
   if (below.first > below.second) return {static_cast<int>(above.first), static_cast<int>(above.second)};
   return {static_cast<int>(std::min(above.first, below.first)), static_cast<int>(std::max(above.second, below.second))};

@@ -60,8 +60,7 @@ class MidpointEllipse {
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
   // its mirror images on the rows above and below the middle, those from
-  // `top` to `bottom`. Inlined: it is called once or twice for every row
-  // worked out, and as a call it was half the cost of a far disc.
+  // `top` to `bottom`. Inlined: the walk calls it at every step.
   [[gnu::always_inline]] inline void Points(int x, int y, int length, int top, int bottom, int* first,
                                             int* last) const;
   // Where Spans writes: the rows of a window, from index 0, and how a run

@@ -95,9 +95,9 @@ TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
     const int tops[] = {-kRows / 2,           middle - kRows - 3,       middle - kRows + 1, middle - kRows / 2,
                         middle - 1,           middle + 2,               middle - slopeOne - kRows / 2,
                         middle - slopeOne - 2, middle + slopeOne - kRows + 3, h / 5, h - kRows / 2};
-    // The picture's left column in the box's: across its left side, across
-    // its right side, through its middle, and wholly beside it.
     for (const int top : tops) {
+      // The picture's left column in the box's: across its left side,
+      // across its right side, through its middle, and wholly beside it.
       std::vector<int> lefts = {-kRows / 2, w / 8, w - kRows / 2, w / 2 - kRows / 2, w + 10, -kRows - 10};
       // And with an end of the rows in the window's middle on the picture's
       // first or last column, just inside or just beside it: where the
@@ -121,24 +121,28 @@ TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
         for (int i = 0; i < kRows; ++i) {
           const int y = top + i;
           const auto at = static_cast<std::size_t>(i);
+          const auto where = [&] {
+            return ::testing::Message() << w << " x " << h << " top " << top << " left " << left << " row " << y;
+          };
           // The rows it says it did not write to are as they were.
           if (i < written || i > lastWritten) {
-            ASSERT_EQ(spans.first[at], std::numeric_limits<int>::max()) << w << " x " << h << " top " << top << " row " << y;
-            ASSERT_EQ(spans.last[at], std::numeric_limits<int>::min()) << w << " x " << h << " top " << top << " row " << y;
+            ASSERT_EQ(spans.first[at], std::numeric_limits<int>::max()) << where();
+            ASSERT_EQ(spans.last[at], std::numeric_limits<int>::min()) << where();
           }
           int first = 1;
           int last = 0;
-          if (y >= 0 && y < h && walked.first[static_cast<std::size_t>(y)] <= walked.last[static_cast<std::size_t>(y)]) {
+          const bool inBox = y >= 0 && y < h;
+          if (inBox && walked.first[static_cast<std::size_t>(y)] <= walked.last[static_cast<std::size_t>(y)]) {
             first = std::max(walked.first[static_cast<std::size_t>(y)] - left, 0);
             last = std::min(walked.last[static_cast<std::size_t>(y)] - left, kHigh);
           }
           // A row left empty may hold any first column past its last.
           if (first > last) {
-            ASSERT_GT(spans.first[at], spans.last[at]) << w << " x " << h << " top " << top << " left " << left << " row " << y;
+            ASSERT_GT(spans.first[at], spans.last[at]) << where();
             continue;
           }
-          ASSERT_EQ(spans.first[at], first) << w << " x " << h << " top " << top << " left " << left << " row " << y;
-          ASSERT_EQ(spans.last[at], last) << w << " x " << h << " top " << top << " left " << left << " row " << y;
+          ASSERT_EQ(spans.first[at], first) << where();
+          ASSERT_EQ(spans.last[at], last) << where();
         }
       }
     }
