@@ -167,6 +167,13 @@ void BM_FarRobotRunWithViews(benchmark::State& benchState) {
 }
 BENCHMARK(BM_FarRobotRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same 20,000 steps heading up the picture: the top of its disc, where
+// the outline's slope is below one, crosses the views.
+void BM_FarRobotUpRunWithViews(benchmark::State& benchState) {
+  RunDefault(benchState, Drawing::kDeferred, kDriveOff, "-8 -7 1.4 0");
+}
+BENCHMARK(BM_FarRobotUpRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // 60,000 steps of the same robot started a million units away: its range
 // disc is 35 million pixels across, beyond where Qt steps down an outline,
 // and crosses the views.

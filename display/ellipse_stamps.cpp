@@ -96,14 +96,19 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
 }
 
 EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour) {
-  rowFirst_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::max());
-  rowLast_.assign(static_cast<std::size_t>(height), std::numeric_limits<int>::min());
+  const auto rows = static_cast<std::size_t>(height);
+  if (rowFirst_.size() < rows) {
+    rowFirst_.resize(rows, std::numeric_limits<int>::max());
+    rowLast_.resize(rows, std::numeric_limits<int>::min());
+  }
   MidpointEllipse(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
   std::vector<PixelRuns::Run> runs;
-  runs.reserve(static_cast<std::size_t>(height));
+  runs.reserve(rows);
   for (int y = 0; y < height; ++y) {
     const auto at = static_cast<std::size_t>(y);
     if (rowFirst_[at] <= rowLast_[at]) runs.push_back(PixelRuns::Run{y, rowFirst_[at], rowLast_[at] - rowFirst_[at] + 1});
+    rowFirst_[at] = std::numeric_limits<int>::max();
+    rowLast_[at] = std::numeric_limits<int>::min();
   }
   if (runs.empty()) return Stamp{};
   return Stamp{true, PixelRuns(std::move(runs), ToQColor(colour).rgba())};
@@ -179,17 +184,19 @@ EllipseStamps::Coverage& EllipseStamps::KnownOf(const QImage& bitmap, Colour col
   return fresh;
 }
 
-void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first,
-                            long long last, QRgb pixel) {
+inline void EllipseStamps::FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first,
+                                   long long last, QRgb pixel) {
   if (first > last) return;
+  const auto at = static_cast<std::size_t>(y);
+  long long& knownFirst = known.first[at];
+  long long& knownLast = known.last[at];
+  // Most rows of a far disc lie on what the one before left.
+  if (first >= knownFirst && last <= knownLast) return;
   const auto fill = [&](long long from, long long to) {
     if (from > to) return;
     QRgb* row = bits + y * stride;
     std::fill(row + from, row + to + 1, pixel);
   };
-  const auto at = static_cast<std::size_t>(y);
-  long long& knownFirst = known.first[at];
-  long long& knownLast = known.last[at];
   if (knownFirst > knownLast) {
     fill(first, last);
     knownFirst = first;
@@ -219,37 +226,16 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
-  // Each picture row's reach, in the picture's columns: only the picture's
-  // rows are worked out, whatever the size of the box.
-  spanFirst_.assign(static_cast<std::size_t>(rows), 0);
-  spanLast_.assign(static_cast<std::size_t>(rows), -1);
   // The rectangle Qt draws is a pixel narrower and lower than the box.
   std::optional<PathEllipse> outline;
   if (path) {
+    // Each picture row's reach, in the picture's columns.
+    spanFirst_.assign(static_cast<std::size_t>(rows), 0);
+    spanLast_.assign(static_cast<std::size_t>(rows), -1);
     outline.emplace(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
                     static_cast<double>(height - 1));
     if (!outline->FillRows(static_cast<int>(columns), static_cast<int>(rows), spanFirst_, spanLast_)) return false;
-  } else {
-    const long long firstRow = std::clamp(-y0, 0LL, height);
-    const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
-    const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
-    rowFirst_.assign(window, std::numeric_limits<int>::max());
-    rowLast_.assign(window, std::numeric_limits<int>::min());
-    if (window > 0 && route == Route::kWalked) {
-      MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
-                                static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
-    } else if (window > 0) {
-      MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-          .Rows(static_cast<int>(firstRow), static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
-    }
-    for (std::size_t i = 0; i < window; ++i) {
-      if (rowFirst_[i] > rowLast_[i]) continue;
-      const auto at = static_cast<std::size_t>(y0 + firstRow + static_cast<long long>(i));
-      spanFirst_[at] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
-      spanLast_[at] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
-    }
   }
-
   // What earlier discs of this colour left on this very bitmap, untouched
   // since (any write through QImage changes its cache key), need not be
   // filled again: discs larger than the picture cover most of it each step.
@@ -257,9 +243,58 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   const QRgb pixel = ToQColor(colour).rgba();
   QRgb* bits = reinterpret_cast<QRgb*>(bitmap.bits());
   const qsizetype stride = bitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-  for (long long y = 0; y < rows; ++y) {
-    const auto at = static_cast<std::size_t>(y);
-    FillRow(bits, stride, known, y, spanFirst_[at], spanLast_[at], pixel);
+  if (path) {
+    for (long long y = 0; y < rows; ++y) {
+      const auto at = static_cast<std::size_t>(y);
+      FillRow(bits, stride, known, y, spanFirst_[at], spanLast_[at], pixel);
+    }
+  } else {
+    // Only the box's rows within the picture are worked out, whatever the
+    // size of the box: per row from firstRow, its reach in the picture's
+    // columns.
+    const long long firstRow = std::clamp(-y0, 0LL, height);
+    const long long lastRow = std::clamp(rows - 1 - y0, -1LL, height - 1);
+    const auto window = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0LL));
+    // Rows from..to of the window to be filled, then left empty again.
+    std::size_t from = 0;
+    std::size_t to = 0;
+    if (window > 0 && route == Route::kWalked) {
+      if (rowFirst_.size() < window) {
+        rowFirst_.resize(window, std::numeric_limits<int>::max());
+        rowLast_.resize(window, std::numeric_limits<int>::min());
+      }
+      MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
+                                static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
+      for (std::size_t i = 0; i < window; ++i) {
+        if (rowFirst_[i] > rowLast_[i]) continue;
+        rowFirst_[i] = static_cast<int>(std::max(x0 + rowFirst_[i], 0LL));
+        rowLast_[i] = static_cast<int>(std::min(x0 + rowLast_[i], columns - 1));
+      }
+      to = window;
+    } else if (window > 0) {
+      if (rowFirst_.size() < window) {
+        rowFirst_.resize(window, std::numeric_limits<int>::max());
+        rowLast_.resize(window, std::numeric_limits<int>::min());
+      }
+      const auto [first, last] =
+          MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
+              .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
+                     static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
+      if (first <= last) {
+        from = static_cast<std::size_t>(first);
+        to = static_cast<std::size_t>(last) + 1;
+      }
+    }
+    // Most rows of a far disc are left empty, beside the picture.
+    int* const firsts = rowFirst_.data();
+    int* const lasts = rowLast_.data();
+    for (std::size_t i = from; i < to; ++i) {
+      if (firsts[i] <= lasts[i]) {
+        FillRow(bits, stride, known, y0 + firstRow + static_cast<long long>(i), firsts[i], lasts[i], pixel);
+      }
+      firsts[i] = std::numeric_limits<int>::max();
+      lasts[i] = std::numeric_limits<int>::min();
+    }
   }
   // A path's outline is Qt's own cosmetic pen along the same curves, of the
   // same colour as the fill: drawn alone, it sets what it would have set

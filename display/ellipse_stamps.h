@@ -66,11 +66,12 @@ class EllipseStamps {
   static constexpr std::size_t kMaxStamps = 4096;
   std::unordered_map<std::uint64_t, Stamp> stamps_;
   std::unique_ptr<ImageControl> scratch_;
-  // Per row of a clipped ellipse's box within the bitmap, its first and
-  // last column from the box's left.
+  // Per row of a traced stamp, or of a clipped ellipse's box within the
+  // bitmap, its first and last column (clipped: in the bitmap's columns);
+  // every row is left empty, first INT_MAX and last INT_MIN, between uses.
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
-  // Per row of the bitmap, the first and last column a clipped ellipse
+  // Per row of the bitmap, the first and last column a path's ellipse
   // covers there; first > last for none.
   std::vector<int> spanFirst_;
   std::vector<int> spanLast_;
@@ -97,8 +98,9 @@ class EllipseStamps {
   // Lays down columns first to last (inclusive, within the picture) of row
   // y in `pixel`, the colour of `known`, leaving out what it holds already;
   // the picture's pixels from `bits`, `stride` pixels a row.
-  static void FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y, long long first, long long last,
-                      QRgb pixel);
+  // Inlined: it is called for every row of every disc.
+  [[gnu::always_inline]] static inline void FillRow(QRgb* bits, qsizetype stride, Coverage& known, long long y,
+                                                    long long first, long long last, QRgb pixel);
   std::array<Coverage, 4> coverage_;
   std::size_t nextCoverage_ = 0;
 };

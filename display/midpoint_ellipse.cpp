@@ -1,7 +1,10 @@
 #include "display/midpoint_ellipse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <utility>
 
 namespace norvo {
@@ -17,6 +20,18 @@ long long SmallestRoot(Wide scale, Wide target) {
   while (scale * t * t < target) ++t;
   while (t > 1 && scale * (t - 1) * (t - 1) >= target) --t;
   return t;
+}
+
+// The last of the rows from `yes` to `no` (yes < no) for which `holds`,
+// given that it holds for `yes`, not for `no`, and for no row above one it
+// does not hold for.
+template <typename Holds>
+long long LastWhere(long long yes, long long no, Holds holds) {
+  while (no - yes > 1) {
+    const long long mid = yes + (no - yes) / 2;
+    (holds(mid) ? yes : no) = mid;
+  }
+  return yes;
 }
 
 long long CeilDiv(long long n, long long d) {  // d > 0
@@ -59,9 +74,25 @@ MidpointEllipse::MidpointEllipse(int width, int height)
 
   // Where the flat part's loop stops: the first row, from the top, whose
   // run reaches the slope's limit before the outline.
+  // Row y's run ends no earlier as y falls, and its limit falls with y:
+  // not emitted up to switchY_, emitted above it. The search starts where
+  // the outline's slope is one, b^2 / sqrt(a^2 + b^2) rows from the
+  // middle, and goes out from there by doubling steps; the runs' ends it
+  // asks for twice are kept.
+  std::array<std::pair<long long, long long>, 2> ends{{{-1, 0}, {-1, 0}}};
+  std::size_t oldest = 0;
+  const auto end = [&](long long y) {
+    for (const auto& [row, column] : ends) {
+      if (row == y) return column;
+    }
+    const long long column = FlatEnd(y);
+    ends[oldest] = {y, column};
+    oldest ^= 1;
+    return column;
+  };
   const auto emitted = [&](long long y) {
-    const long long start = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-    return std::max(start, FlatEnd(y)) < FlatLimit(y);
+    const long long start = y == y0_ ? 0 : end(y + 1) + 1;
+    return std::max(start, end(y)) < FlatLimit(y);
   };
   long long low = 0;  // not emitted: its limit is negative
   long long high = y0_;
@@ -69,13 +100,32 @@ MidpointEllipse::MidpointEllipse(int width, int height)
     switchY_ = high;
   } else {
     // emitted(high), !emitted(low)
-    while (high - low > 1) {
-      const long long mid = low + (high - low) / 2;
-      (emitted(mid) ? high : low) = mid;
+    if (high - low > 1) {
+      const double slopeOne = b_ * b_ / std::sqrt(a_ * a_ + b_ * b_);
+      const long long guess = std::clamp(static_cast<long long>(slopeOne), low + 1, high - 1);
+      if (emitted(guess)) {
+        high = guess;
+        for (long long step = 1; guess - step > low; step *= 2) {
+          if (!emitted(guess - step)) {
+            low = guess - step;
+            break;
+          }
+          high = guess - step;
+        }
+      } else {
+        low = guess;
+        for (long long step = 1; guess + step < high; step *= 2) {
+          if (emitted(guess + step)) {
+            high = guess + step;
+            break;
+          }
+          low = guess + step;
+        }
+      }
     }
-    switchY_ = low;
+    switchY_ = LastWhere(low, high, [&](long long y) { return !emitted(y); });
   }
-  const long long start = switchY_ == y0_ ? 0 : FlatEnd(switchY_ + 1) + 1;
+  const long long start = switchY_ == y0_ ? 0 : end(switchY_ + 1) + 1;
   switchX_ = std::max(start, FlatLimit(switchY_));
 
   // The steep part's first steps as Qt takes them, until the slope is
@@ -209,68 +259,140 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
 }
 
 void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* lasts) const {
+  (void)Spans(windowTop, windowBottom, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), firsts,
+              lasts);
+}
+
+std::pair<int, int> MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high,
+                                           int* firsts, int* lasts) const {
   // The window's rows within the drawn rectangle.
   const int top = std::max(windowTop, 0);
   const int bottom = std::min(windowBottom, rh_);
-  if (top > bottom) return;
+  if (top > bottom) return {1, 0};
+  const Window window{firsts, lasts, shift, low, high};
   // Box row r is drawn from quarter row midy - r above the middle and
-  // r - midy + (rh & 1) below it.
+  // r - midy + (rh & 1) below it; the middle quarter row of an odd height
+  // draws nothing below it. Each side is worked out on its own, so that
+  // every row worked out lands in the window: a quarter row whose two
+  // images both do is worked out twice, as the union is the same.
+  const long long odd = rh_ & 1;
+  const long long midy = midy_;
+  const auto above = QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
+  const auto below =
+      QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+  if (above.first > above.second) return {static_cast<int>(below.first), static_cast<int>(below.second)};
+  if (below.first > below.second) return {static_cast<int>(above.first), static_cast<int>(above.second)};
+  return {static_cast<int>(std::min(above.first, below.first)), static_cast<int>(std::max(above.second, below.second))};
+}
+
+template <int kSide>
+std::pair<long long, long long> MidpointEllipse::QuarterRows(long long from, long long to, long long base,
+                                                            const Window& window) const {
+  from = std::max(from, std::min(minY_, switchY_));
+  to = std::min(to, y0_);
+  if (from > to) return {1, 0};
+  const long long shift = window.shift;
+  const long long low = window.low;
+  const long long high = window.high;
+  int* const firsts = window.first;
+  int* const lasts = window.last;
+  const long long oddw = rw_ & 1;
   const long long rw2 = static_cast<long long>(rw_) * rw_;
   const long long rh2 = static_cast<long long>(rh_) * rh_;
-  const auto quarterRows = [&](long long from, long long to) {
-    from = std::max(from, std::min(minY_, switchY_));
-    to = std::min(to, y0_);
-    long long y = to;
-    // The flat part, from the top: each row's run starts past the end of
-    // the one above.
-    if (y >= switchY_) {
-      long long first = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
-      for (; y >= std::max(from, switchY_); --y) {
-        const long long last = y == switchY_ ? switchX_ : std::max(first, FlatEnd(y));
-        Points(static_cast<int>(first), static_cast<int>(y), static_cast<int>(last - first + 1), windowTop,
-               windowBottom, firsts, lasts);
-        first = last + 1;
-      }
-    }
-    if (y < from) return;
-    // The steep part: the first row's column worked out, then Qt's steps,
-    // their sums in exact integers as Qt's are exact but for the start.
-    const auto steepPoints = [&](long long px, long long py) {
-      Points(static_cast<int>(px), static_cast<int>(py), 1, windowTop, windowBottom, firsts, lasts);
-    };
-    long long x = SteepAt(y);
-    steepPoints(x, y);
-    long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
-                                         static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) -
-                                         static_cast<Wide>(rw2) * rh2 + steepE16_);
-    for (; y > from;) {
-      // The step from row y to row y - 1.
-      if (d < 0) {
-        d += 4 * rh2 * (2 * x + 2) + 4 * rw2 * (-2 * y + 3);
-        ++x;
-      } else {
-        d += 4 * rw2 * (-2 * y + 3);
-      }
-      --y;
-      steepPoints(x, y);
-    }
+  // A quarter row whose run ends at column x from the middle draws, with
+  // its mirror image and the fill between them, columns midx - x - (rw & 1)
+  // to midx + x of its row, here moved into the window's columns. As y
+  // falls, x grows: from the top, the rows whose run lies wholly beside the
+  // window's columns come first, and those whose run covers them all come
+  // last. Every run on a row contains column midx, so a run beside the
+  // window changes nothing on its row but to leave it empty: it is left
+  // out; and a run over all the columns makes its row whole. Only the rows
+  // between are worked out.
+  const long long left = midx_ - oddw + shift;  // the run's first column, plus x
+  const long long right = midx_ + shift;        // its last, less x
+  const auto outside = [&](long long x) { return left - x > high || right + x < low; };
+  const auto over = [&](long long x) { return left - x <= low && right + x >= high; };
+  // Where row y's run ends: in the flat part, past the end of the one
+  // above and at or past the outline, or where the flat part's loop stops.
+  const auto endAt = [&](long long y) {
+    if (y < switchY_) return SteepAt(y);
+    if (y == switchY_) return switchX_;
+    return std::max(y == y0_ ? 0 : FlatEnd(y + 1) + 1, FlatEnd(y));
   };
-  // Each quarter row gives a row above the middle and one below: the two
-  // ranges of quarter rows, joined when they meet.
-  long long aboveFrom = static_cast<long long>(midy_) - bottom;
-  long long aboveTo = static_cast<long long>(midy_) - top;
-  long long belowFrom = static_cast<long long>(top) - midy_ + (rh_ & 1);
-  long long belowTo = static_cast<long long>(bottom) - midy_ + (rh_ & 1);
-  if (aboveFrom > belowFrom) {
-    std::swap(aboveFrom, belowFrom);
-    std::swap(aboveTo, belowTo);
+  long long y = to;
+  if (outside(endAt(y))) {
+    if (outside(endAt(from))) return {1, 0};
+    y = LastWhere(from, y, [&](long long row) { return !outside(endAt(row)); });
   }
-  if (belowFrom <= aboveTo + 1) {
-    quarterRows(aboveFrom, std::max(aboveTo, belowTo));
-  } else {
-    quarterRows(aboveFrom, aboveTo);
-    quarterRows(belowFrom, belowTo);
+  // Rows from to y are written to.
+  const long long one = base + kSide * from;
+  const long long other = base + kSide * y;
+  const std::pair<long long, long long> written{std::min(one, other), std::max(one, other)};
+  // Rows from..overTop are whole; the rest, down to overTop + 1, worked out.
+  long long overTop = from - 1;
+  if (over(endAt(from))) {
+    if (over(endAt(y))) {
+      overTop = y;
+    } else {
+      overTop = LastWhere(from, y, [&](long long row) { return over(endAt(row)); });
+    }
+    // The window's columns are the widest a row can be given, whatever
+    // else it holds.
+    for (long long row = from; row <= overTop; ++row) {
+      const auto at = static_cast<std::size_t>(base + kSide * row);
+      firsts[at] = static_cast<int>(low);
+      lasts[at] = static_cast<int>(high);
+    }
+    if (overTop == y) return written;
   }
+  // The run ending at column x from the middle on quarter row y, joined to
+  // what its row holds.
+  const auto put = [&](long long x, long long row) {
+    const auto at = static_cast<std::size_t>(base + kSide * row);
+    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(left - x, low)));
+    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(right + x, high)));
+  };
+  // The flat part, from the top: each row's run starts past the end of
+  // the one above.
+  if (y >= switchY_) {
+    long long x = y == y0_ ? 0 : FlatEnd(y + 1) + 1;
+    for (; y >= std::max(overTop + 1, switchY_); --y) {
+      const long long end = y == switchY_ ? switchX_ : std::max(x, FlatEnd(y));
+      put(end, y);
+      x = end + 1;
+    }
+    if (y <= overTop) return written;
+  }
+  // The steep part: the first row's column worked out, then Qt's steps,
+  // their sums in exact integers as Qt's are exact but for the start.
+  long long x = SteepAt(y);
+  put(x, y);
+  long long d = static_cast<long long>(static_cast<Wide>(rh2) * (2 * x + 1) * (2 * x + 1) +
+                                       static_cast<Wide>(4 * rw2) * (y - 1) * (y - 1) - static_cast<Wide>(rw2) * rh2 +
+                                       steepE16_);
+  // The step from row y to row y - 1 adds 4 rw^2 (3 - 2y), and when the
+  // column moves on 4 rh^2 (2x + 2) too.
+  long long rowTerm = 4 * rw2 * (3 - 2 * y);
+  long long columnTerm = 4 * rh2 * (2 * x + 2);
+  // The run's ends in the window's columns, unclamped.
+  long long first = left - x;
+  long long last = right + x;
+  const auto at0 = base + kSide * y;
+  for (long long n = 1; n <= y - overTop - 1; ++n) {
+    if (d < 0) {
+      d += columnTerm + rowTerm;
+      columnTerm += 8 * rh2;
+      --first;
+      ++last;
+    } else {
+      d += rowTerm;
+    }
+    rowTerm += 8 * rw2;
+    const auto at = static_cast<std::size_t>(at0 - kSide * n);
+    firsts[at] = static_cast<int>(std::min<long long>(firsts[at], std::max(first, low)));
+    lasts[at] = static_cast<int>(std::max<long long>(lasts[at], std::min(last, high)));
+  }
+  return written;
 }
 
 }  // namespace norvo

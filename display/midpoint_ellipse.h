@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace norvo {
@@ -45,14 +46,38 @@ class MidpointEllipse {
   // there instead of walked to: the cost is that of the rows asked for,
   // whatever the box. The same pixels as WalkAllRows.
   void Rows(int top, int bottom, int* first, int* last) const;
+  // The same rows moved `shift` columns right, each end clamped to the
+  // columns from `low` to `high`, as a picture clips them: a row whose run
+  // lies wholly left of `low` or right of `high` comes out with some first
+  // column past its last. A row's union is taken after the move, so that
+  // the arrays may hold a picture's rows whatever the box; the rows that
+  // lie beside the columns or over all of them cost next to nothing.
+  // Returns the indices of the first and last rows it may have written to
+  // (the first past the last for none): the others are left as they were.
+  [[nodiscard]] std::pair<int, int> Spans(int top, int bottom, int shift, int low, int high, int* first,
+                                          int* last) const;
 
  private:
   // One quarter's run of `length` pixels from (x, y), from the middle, and
   // its mirror images on the rows above and below the middle, those from
-  // `top` to `bottom`. Inlined: it is called once or twice for every row
-  // worked out, and as a call it was half the cost of a far disc.
+  // `top` to `bottom`. Inlined: the walk calls it at every step.
   [[gnu::always_inline]] inline void Points(int x, int y, int length, int top, int bottom, int* first,
                                             int* last) const;
+  // Where Spans writes: the rows of a window, from index 0, and how a run
+  // is moved and clamped into them.
+  struct Window {
+    int* first;
+    int* last;
+    int shift, low, high;
+  };
+  // The quarter rows from `from` to `to` (from the middle) worked out, and
+  // each one's mirror image on one side of the middle alone, at index
+  // `base` + kSide * y of the window: -1 above the middle, 1 below. Returns
+  // the first and last index it may have written to, the first past the
+  // last for none.
+  template <int kSide>
+  std::pair<long long, long long> QuarterRows(long long from, long long to, long long base, const Window& window) const;
+
   // With the drawn rectangle and its middle alone, for the walk.
   struct WalkOnly {};
   MidpointEllipse(int width, int height, WalkOnly);

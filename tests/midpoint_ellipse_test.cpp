@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <utility>
@@ -61,6 +62,88 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
             << w << " x " << h << " row " << y;
         ASSERT_EQ(window.last[at], inBox ? walked.last[static_cast<std::size_t>(y)] : std::numeric_limits<int>::min())
             << w << " x " << h << " row " << y;
+      }
+    }
+  }
+}
+
+// The rows moved into a picture's columns and clamped to them, as a disc
+// larger than the picture is laid down: against the walked rows moved and
+// clamped one by one, for windows wholly above or below the middle, across
+// it, around the switch from the flat part to the steep one, and across
+// the box's top and bottom, with the outline's sides through the picture
+// and the picture wholly inside or outside the disc; and the rows it says
+// it wrote to hold every row it wrote to.
+TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
+  constexpr int kRows = 353;
+  constexpr int kHigh = kRows - 1;
+  std::vector<std::pair<int, int>> boxes = {{2, 2}, {3, 2}, {7, 12}, {40, 41}, {353, 352}, {1001, 1000}};
+  for (const int side : {4097, 20000, 47001, 92680}) {
+    boxes.emplace_back(side, side);
+    boxes.emplace_back(side - 1, side);
+    boxes.emplace_back(side, side / 2 + 1);
+    boxes.emplace_back(side / 2 + 1, side);
+  }
+  for (const auto& [w, h] : boxes) {
+    const MidpointEllipse ellipse(w, h);
+    Reach walked(h);
+    ellipse.WalkAllRows(walked.first.data(), walked.last.data());
+    const double a = (w - 1) / 2.0;
+    const double b = (h - 1) / 2.0;
+    const int slopeOne = static_cast<int>(b * b / std::sqrt(a * a + b * b));
+    const int middle = h / 2;
+    const int tops[] = {-kRows / 2,           middle - kRows - 3,       middle - kRows + 1, middle - kRows / 2,
+                        middle - 1,           middle + 2,               middle - slopeOne - kRows / 2,
+                        middle - slopeOne - 2, middle + slopeOne - kRows + 3, h / 5, h - kRows / 2};
+    for (const int top : tops) {
+      // The picture's left column in the box's: across its left side,
+      // across its right side, through its middle, and wholly beside it.
+      std::vector<int> lefts = {-kRows / 2, w / 8, w - kRows / 2, w / 2 - kRows / 2, w + 10, -kRows - 10};
+      // And with an end of the rows in the window's middle on the picture's
+      // first or last column, just inside or just beside it: where the
+      // rows beside the picture or over it stop.
+      for (int y = top + kRows / 2 - 1; y <= top + kRows / 2 + 1; ++y) {
+        if (y < 0 || y >= h) continue;
+        const int first = walked.first[static_cast<std::size_t>(y)];
+        const int last = walked.last[static_cast<std::size_t>(y)];
+        if (first > last) continue;
+        for (const int edge : {first, last}) {
+          for (const int beside : {-1, 0, 1}) {
+            lefts.push_back(edge + beside);
+            lefts.push_back(edge + beside - kHigh);
+          }
+        }
+      }
+      for (const int left : lefts) {
+        Reach spans(kRows);
+        const auto [written, lastWritten] =
+            ellipse.Spans(top, top + kRows - 1, -left, 0, kHigh, spans.first.data(), spans.last.data());
+        for (int i = 0; i < kRows; ++i) {
+          const int y = top + i;
+          const auto at = static_cast<std::size_t>(i);
+          const auto where = [&] {
+            return ::testing::Message() << w << " x " << h << " top " << top << " left " << left << " row " << y;
+          };
+          // The rows it says it did not write to are as they were.
+          if (i < written || i > lastWritten) {
+            ASSERT_EQ(spans.first[at], std::numeric_limits<int>::max()) << where();
+            ASSERT_EQ(spans.last[at], std::numeric_limits<int>::min()) << where();
+          }
+          int first = 1;
+          int last = 0;
+          const bool inBox = y >= 0 && y < h;
+          if (inBox && walked.first[static_cast<std::size_t>(y)] <= walked.last[static_cast<std::size_t>(y)]) {
+            first = std::max(walked.first[static_cast<std::size_t>(y)] - left, 0);
+            last = std::min(walked.last[static_cast<std::size_t>(y)] - left, kHigh);
+          }
+          // A row left empty may hold any first column past its last.
+          if (first > last) {
+            ASSERT_GT(spans.first[at], spans.last[at]) << where();
+            continue;
+          }
+          ASSERT_EQ(spans.first[at], first) << where();
+          ASSERT_EQ(spans.last[at], last) << where();
+        }
       }
     }
   }
