@@ -1,5 +1,6 @@
 #include "sim/runner.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "sim/simulation_run.h"
@@ -32,10 +33,28 @@ bool Runner::StepOnce() {
 
 long long Runner::RunFor(const RunBudget& budget) {
   long long made = 0;
-  while (made < budget.steps) {
-    if (budget.deadline && std::chrono::steady_clock::now() >= *budget.deadline) break;
-    if (!StepOnce()) break;
-    ++made;
+  if (!budget.deadline) {
+    while (made < budget.steps && StepOnce()) ++made;
+    return made;
+  }
+  // Reading the clock costs about what a step in the world does, so after
+  // the first reading it is read only after every `stride` steps: the
+  // stride doubles while one takes less than kStrideTime and halves when
+  // one takes more, so that a budget overshoots its deadline by about
+  // kStrideTime, or one step where a single step takes longer.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kStrideTime = std::chrono::microseconds(250);
+  constexpr long long kMaxStride = 1024;
+  Clock::time_point read = Clock::now();
+  long long stride = 1;
+  while (made < budget.steps && read < *budget.deadline) {
+    const long long end = made + std::min(stride, budget.steps - made);
+    for (; made < end; ++made) {
+      if (!StepOnce()) return made;
+    }
+    const Clock::time_point now = Clock::now();
+    stride = now - read < kStrideTime ? std::min(2 * stride, kMaxStride) : std::max(stride / 2, 1LL);
+    read = now;
   }
   return made;
 }

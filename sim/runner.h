@@ -14,7 +14,11 @@ namespace norvo {
 class SimulationRun;
 
 // How much of a run one call of Runner::RunFor may make: at most `steps`
-// steps, and none begun at or after `deadline`.
+// steps, and, with a deadline, none begun after the clock was seen past
+// it. The clock is read before the first step and then every few steps, as
+// many as take about a quarter of a millisecond: a budget ends that much
+// past its deadline at most, or one step past it where one step takes
+// longer.
 struct RunBudget {
   long long steps = std::numeric_limits<long long>::max();
   std::optional<std::chrono::steady_clock::time_point> deadline;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,10 +101,25 @@ TEST(Runner, ADeadlineThatHasPassedMakesNoStepAndStopEndsTheRun) {
   Runner runner(run);
   EXPECT_EQ(runner.RunFor(RunBudget{100, std::chrono::steady_clock::now()}), 0);
   EXPECT_EQ(runner.RunFor(RunBudget{100, std::chrono::steady_clock::now() + std::chrono::hours(1)}), 100);
+  // The clock is read only every few steps: neither a budget's steps nor
+  // the run's end is overshot for it, and a deadline still ends an endless
+  // budget.
+  const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  EXPECT_EQ(runner.RunFor(RunBudget{1000, later}), 1000);
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  EXPECT_GT(runner.RunFor(RunBudget{std::numeric_limits<long long>::max(), soon}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now(), soon + std::chrono::seconds(5));
+  const long long made = run.steps();
   runner.Stop();
   EXPECT_EQ(runner.End(), RunEnd::kStopped);
   EXPECT_FALSE(runner.StepOnce());
-  EXPECT_EQ(run.steps(), 100);
+  EXPECT_EQ(run.steps(), made);
+
+  const Scenario three = ThreeSteps();
+  SimulationRun shortRun(three.world, three.commands, NoiseGenerator{});
+  Runner shortRunner(shortRun);
+  EXPECT_EQ(shortRunner.RunFor(RunBudget{10, later}), 3);
+  EXPECT_EQ(shortRunner.End(), RunEnd::kCommandsDone);
 }
 
 // Observers see a step in the order they were added; one that throws
