@@ -6,14 +6,11 @@ namespace norvo {
 
 LoadedWindowModule LoadWindowModule() {
   const ModuleEntry opened = OpenProgramModule(NORVO_WINDOW_MODULE_NAME, kWindowModuleEntry);
-  const auto entry = reinterpret_cast<WindowModuleEntry>(opened.entry);
-  const WindowModule* module = entry != nullptr ? entry() : nullptr;
-  if (module == nullptr) {
+  if (opened.entry == nullptr) {
     return LoadedWindowModule{
-        nullptr, "the window could not be loaded: " + (opened.error.empty() ? "its entry gave no table" : opened.error) +
-                     " (--batch and --check need no window)"};
+        nullptr, "the window could not be loaded: " + opened.error + " (--batch and --check need no window)"};
   }
-  return LoadedWindowModule{module, {}};
+  return LoadedWindowModule{reinterpret_cast<WindowModuleEntry>(opened.entry)(), {}};
 }
 
 }  // namespace norvo

@@ -95,12 +95,15 @@ EllipseStamps::Stamp EllipseStamps::Record(int width, int height, Colour colour,
   return stamp;
 }
 
+void EllipseStamps::HoldRows(std::size_t rows) {
+  if (rowFirst_.size() >= rows) return;
+  rowFirst_.resize(rows, std::numeric_limits<int>::max());
+  rowLast_.resize(rows, std::numeric_limits<int>::min());
+}
+
 EllipseStamps::Stamp EllipseStamps::Traced(int width, int height, Colour colour) {
   const auto rows = static_cast<std::size_t>(height);
-  if (rowFirst_.size() < rows) {
-    rowFirst_.resize(rows, std::numeric_limits<int>::max());
-    rowLast_.resize(rows, std::numeric_limits<int>::min());
-  }
+  HoldRows(rows);
   MidpointEllipse(width, height).Rows(0, height - 1, rowFirst_.data(), rowLast_.data());
   std::vector<PixelRuns::Run> runs;
   runs.reserve(rows);
@@ -258,11 +261,8 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     // Rows from..to of the window to be filled, then left empty again.
     std::size_t from = 0;
     std::size_t to = 0;
+    HoldRows(window);
     if (window > 0 && route == Route::kWalked) {
-      if (rowFirst_.size() < window) {
-        rowFirst_.resize(window, std::numeric_limits<int>::max());
-        rowLast_.resize(window, std::numeric_limits<int>::min());
-      }
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
       for (std::size_t i = 0; i < window; ++i) {
@@ -272,10 +272,6 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
       }
       to = window;
     } else if (window > 0) {
-      if (rowFirst_.size() < window) {
-        rowFirst_.resize(window, std::numeric_limits<int>::max());
-        rowLast_.resize(window, std::numeric_limits<int>::min());
-      }
       const auto [first, last] =
           MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
               .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,

@@ -71,6 +71,8 @@ class EllipseStamps {
   // every row is left empty, first INT_MAX and last INT_MIN, between uses.
   std::vector<int> rowFirst_;
   std::vector<int> rowLast_;
+  // Grows rowFirst_ and rowLast_ to at least `rows` rows, the new ones empty.
+  void HoldRows(std::size_t rows);
   // Per row of the bitmap, the first and last column a path's ellipse
   // covers there; first > last for none.
   std::vector<int> spanFirst_;
