@@ -18,16 +18,17 @@ namespace {
 // Room around the recorded box for a pen that reaches outside it.
 constexpr int kMargin = 4;
 
-// The largest box side, in pixels, whose rows ClippedEllipse works out
-// row by row; from there to the sizes Qt draws as a path they are walked
-// step by step. Its spans have been compared with Qt's up to this size.
-constexpr long long kMaxClippedSide = MidpointEllipse::kMaxSide;
+// The largest box side, in pixels, whose rows ClippedEllipse may work out
+// row by row (those of a box that WorksOut); from there to the sizes Qt
+// draws as a path they are walked step by step.
+constexpr long long kMaxClippedSide = MidpointEllipse::kMaxWorkedOutSide;
 // The largest box side drawn as Qt draws it as a path, for the same reason.
 constexpr long long kMaxPathSide = 1000000000;
 
 // How a one-pixel pen's ellipse in a box of `width` by `height` pixels is
-// laid down with Qt's pixels: its rows worked out one by one (MidpointEllipse),
-// walked step by step as Qt walks them, or filled as Qt fills a path
+// laid down with Qt's pixels: its rows worked out one by one (MidpointEllipse;
+// walked instead where the box does not WorksOut), walked step by step as
+// Qt walks them, or filled as Qt fills a path
 // (PathEllipse); or not at all, left to Qt. An empty box is drawn by Qt in
 // another way, and so is a flat one, whose pixels can reach past its box;
 // paths beyond the sizes compared with Qt are left to it too.
@@ -165,6 +166,13 @@ bool EllipseStamps::Ellipse(QImage& bitmap, int left, int top, int right, int bo
   return true;
 }
 
+bool EllipseStamps::Coverage::Whole(long long columns) const {
+  for (std::size_t row = 0; row < first.size(); ++row) {
+    if (first[row] > 0 || last[row] < columns - 1) return false;
+  }
+  return true;
+}
+
 EllipseStamps::Coverage* EllipseStamps::FindKnown(const QImage& bitmap, Colour colour) {
   const auto rows = static_cast<std::size_t>(bitmap.height());
   for (Coverage& coverage : coverage_) {
@@ -225,10 +233,13 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   const bool path = route == Route::kPath;
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
-  // Nothing of a box wholly above, below or beside the picture can show.
+  // Nothing of a box wholly above, below or beside the picture can show;
+  // nor can anything of the colour on a picture that is wholly of it
+  // already (a far robot's discs soon cover the whole of view 1).
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
     return true;
   }
+  if (const Coverage* known = FindKnown(bitmap, colour); known != nullptr && known->Whole(columns)) return true;
   // The rectangle Qt draws is a pixel narrower and lower than the box.
   std::optional<PathEllipse> outline;
   if (path) {
@@ -262,7 +273,12 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     std::size_t from = 0;
     std::size_t to = 0;
     HoldRows(window);
-    if (window > 0 && route == Route::kWalked) {
+    std::optional<MidpointEllipse> worked;
+    if (window > 0 && route == Route::kWorkedOut) {
+      worked.emplace(static_cast<int>(width), static_cast<int>(height));
+      if (!worked->WorksOut()) worked.reset();
+    }
+    if (window > 0 && !worked) {
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());
       for (std::size_t i = 0; i < window; ++i) {
@@ -273,9 +289,8 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
       to = window;
     } else if (window > 0) {
       const auto [first, last] =
-          MidpointEllipse(static_cast<int>(width), static_cast<int>(height))
-              .Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
-                     static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
+          worked->Spans(static_cast<int>(firstRow), static_cast<int>(lastRow), static_cast<int>(x0), 0,
+                        static_cast<int>(columns - 1), rowFirst_.data(), rowLast_.data());
       if (first <= last) {
         from = static_cast<std::size_t>(first);
         to = static_cast<std::size_t>(last) + 1;

@@ -91,6 +91,8 @@ class EllipseStamps {
     std::vector<long long> first, last;
     // The last ellipse laid down in `colour`, the write that `key` follows.
     LaidBox lastBox;
+    // Whether every row is known to hold `colour` in all `columns` columns.
+    [[nodiscard]] bool Whole(long long columns) const;
   };
   // What is known of `bitmap` in `colour`, or null when it is out of date.
   Coverage* FindKnown(const QImage& bitmap, Colour colour);

@@ -127,6 +127,13 @@ MidpointEllipse::MidpointEllipse(int width, int height)
   }
   const long long start = switchY_ == y0_ ? 0 : end(switchY_ + 1) + 1;
   switchX_ = std::max(start, FlatLimit(switchY_));
+  // Qt squares switchY_ - 1 in an int: past 46,340 the square wraps, and
+  // the steep part's sums grow far beyond what its doubles hold exactly.
+  constexpr long long kLargestSquared = 46340;
+  if (switchY_ - 1 > kLargestSquared) {
+    worksOut_ = false;
+    return;
+  }
 
   // The steep part's first steps as Qt takes them, until the slope is
   // below one for good: from there each row's column is the first at or
@@ -226,6 +233,14 @@ void MidpointEllipse::WalkRows(int width, int height, int top, int bottom, int* 
 }
 
 void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
+  // Quarter row y draws box rows midy - y and midy + y - (rh & 1), and the
+  // walk goes from the top quarter row down to the middle: it stops below
+  // the lowest quarter row that draws a row from top to bottom. The steps
+  // before the window's rows are all taken, as every sum depends on them.
+  const int odd = rh_ & 1;
+  int lowest = std::numeric_limits<int>::max();
+  if (midy_ - top >= 0) lowest = std::max(midy_ - bottom, 0);
+  if (bottom - midy_ + odd >= 0) lowest = std::min(lowest, std::max(top - midy_ + odd, 0));
   const int rh = rh_;
   const double a = a_;
   const double b = b_;
@@ -243,6 +258,7 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
       Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
       startx = ++x;
       --y;
+      if (y < lowest) return;
     }
   }
   Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
@@ -251,7 +267,7 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
   const auto ym1 = static_cast<unsigned>(y - 1);
   const auto square = static_cast<int>(ym1 * ym1);
   d = b * b * (x + 0.5) * (x + 0.5) + a * a * (square - b * b);
-  const int miny = rh & 1;
+  const int miny = std::max(rh & 1, lowest);
   while (y > miny) {
     SteepStep(a, b, d, x, y);
     Points(x, y, 1, top, bottom, firsts, lasts);

@@ -21,30 +21,46 @@ namespace norvo {
 class MidpointEllipse {
  public:
 
-  // The largest side, in pixels, for which Qt's sums are as here: beyond
-  // it an int square in Qt's steep part overflows.
+  // The largest side, in pixels, for which every box's rows can be worked
+  // out: beyond it the int square that starts Qt's steep part can wrap
+  // around, for the boxes whose steep part starts 46,342 rows or more from
+  // the middle.
   static constexpr int kMaxSide = 92680;
+
+  // The largest side, in pixels, for which Qt's doubles are exact but for
+  // the steep part's start, as the working out assumes (up to 2^17): from
+  // kMaxSide + 1 to here, a box's rows can be worked out when its square
+  // does not wrap (WorksOut), as for every round one, whose sides are
+  // within a pixel of each other; from 131,071 on, round ones wrap too.
+  static constexpr int kMaxWorkedOutSide = 131070;
 
   // The largest side, in pixels, that Qt draws by its midpoint steps at
   // all: from 2^23 on it draws the ellipse as a path.
   static constexpr int kMaxWalkedSide = (1 << 23) - 1;
 
-  // Both sides from 2 to kMaxSide pixels.
+  // Both sides from 2 to kMaxWorkedOutSide pixels.
   MidpointEllipse(int width, int height);
+
+  // Whether Rows and Spans give Qt's pixels for this box: always up to
+  // kMaxSide, and beyond it unless Qt's square wraps. When false, only the
+  // walk does.
+  [[nodiscard]] bool WorksOut() const { return worksOut_; }
 
   // Every row, 0 to height - 1, walking the whole outline step by step as
   // Qt does: its cost grows with the box.
   void WalkAllRows(int* first, int* last) const;
   // The rows from `top` to `bottom` as Rows gives them, but walked step by
-  // step as Qt walks them, for sides from 2 to kMaxWalkedSide: beyond
-  // kMaxSide the square that starts Qt's steep part wraps around in its
-  // 32-bit int, and its doubles round, so that only the walk itself gives
-  // Qt's pixels. Its cost grows with the box, at a few nanoseconds a step.
+  // step as Qt walks them, for sides from 2 to kMaxWalkedSide: where a box
+  // does not WorksOut, the square that starts Qt's steep part has wrapped
+  // around in its 32-bit int, or its doubles round, so that only the walk
+  // itself gives Qt's pixels. Its cost grows with the box, at a few
+  // nanoseconds a step.
   static void WalkRows(int width, int height, int top, int bottom, int* first, int* last);
   // The rows from `top` to `bottom` (inclusive, from the box's top), row r
   // at index r - top, each worked out from where its quarter's steps stand
   // there instead of walked to: the cost is that of the rows asked for,
-  // whatever the box. The same pixels as WalkAllRows.
+  // whatever the box. The same pixels as WalkAllRows, for a box that
+  // WorksOut; so is Spans.
   void Rows(int top, int bottom, int* first, int* last) const;
   // The same rows moved `shift` columns right, each end clamped to the
   // columns from `low` to `high`, as a picture clips them: a row whose run
@@ -100,6 +116,7 @@ class MidpointEllipse {
   long long switchY_ = 0, switchX_ = 0;  // where the flat part hands over
   long long flatC16_ = 0;                // the flat sum's constant, times 16
   long long steepE16_ = 0;               // what the steep part's start lost to rounding, times 16
+  bool worksOut_ = true;
   // The steep part's columns for its first steps, walked as Qt walks
   // them until the slope is below one for good; the rest is worked out.
   std::vector<long long> steepX_;

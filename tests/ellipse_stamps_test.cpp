@@ -209,15 +209,18 @@ TEST(EllipseStamps, ClipDiscsThatReachPastThePictureToQtsPixels) {
   EXPECT_GT(reaching.laidDown, reaching.boxes * 9 / 10) << "the clipped discs went to Qt";
 }
 
-// Past the sizes whose rows are worked out, up to those Qt draws as a path,
-// Qt's steps start its steep part from a wrapped square and round as they
-// go: such discs are walked step by step, and still Qt's pixels, round,
-// off round and at half the height.
+// Past the sizes whose every box's rows are worked out, up to those Qt
+// draws as a path: up to 131,070 pixels, the boxes whose square does not
+// wrap are still worked out (every round one), and the others, like every
+// larger box, whose steps start from a wrapped square and round as they
+// go, are walked step by step; all of them Qt's pixels, round, off round,
+// at half the height and at twice it.
 TEST(EllipseStamps, WalkDiscsPastTheWorkedOutSizesToQtsPixels) {
   std::vector<Box> boxes;
-  for (const long long side : {92681, 92682, 131073, 353001, 1000000}) {
+  for (const long long side : {92681, 92682, 120001, 131070, 131071, 353001, 1000000}) {
     for (const long long other : {side, side + 1, side / 2 + 1}) AddPlacesAround(side, other, boxes);
   }
+  for (const long long side : {110000, 131070}) AddPlacesAround(side / 2 + 1, side, boxes);
   // The largest Qt still steps through, in a few places: its walk is long.
   for (const long long side : {4194304, 8388607}) {
     boxes.push_back(Box{-side / 2, kSize / 2 - side / 2, side, side});

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,40 @@ struct Reach {
       : first(static_cast<std::size_t>(rows), std::numeric_limits<int>::max()),
         last(static_cast<std::size_t>(rows), std::numeric_limits<int>::min()) {}
 };
+
+constexpr int kRows = 353;  // a window of a picture's height
+
+// Rows `top` to `top` + kRows - 1 of a box `h` rows high, as `window` holds
+// them, against the same rows of the whole walk; rows beyond the box are
+// left as they were.
+void ExpectWindowOfTheWalk(const Reach& window, const Reach& walked, int top, int h, const std::string& box) {
+  for (int i = 0; i < kRows; ++i) {
+    const int y = top + i;
+    const bool inBox = y >= 0 && y < h;
+    const auto at = static_cast<std::size_t>(i);
+    ASSERT_EQ(window.first[at], inBox ? walked.first[static_cast<std::size_t>(y)] : std::numeric_limits<int>::max())
+        << box << " top " << top << " row " << y;
+    ASSERT_EQ(window.last[at], inBox ? walked.last[static_cast<std::size_t>(y)] : std::numeric_limits<int>::min())
+        << box << " top " << top << " row " << y;
+  }
+}
+
+// The rows of `ellipse`, a box of `w` by `h`, worked out whole and through
+// windows from each of `tops`, against the outline walked step by step.
+void ExpectRowsWorkedOutAreTheWalk(const MidpointEllipse& ellipse, int w, int h, std::initializer_list<int> tops) {
+  const std::string box = std::to_string(w) + " x " + std::to_string(h);
+  Reach walked(h);
+  ellipse.WalkAllRows(walked.first.data(), walked.last.data());
+  Reach whole(h);
+  ellipse.Rows(0, h - 1, whole.first.data(), whole.last.data());
+  ASSERT_EQ(whole.first, walked.first) << box;
+  ASSERT_EQ(whole.last, walked.last) << box;
+  for (const int top : tops) {
+    Reach window(kRows);
+    ellipse.Rows(top, top + kRows - 1, window.first.data(), window.last.data());
+    ExpectWindowOfTheWalk(window, walked, top, h, box);
+  }
+}
 
 // The rows worked out where they lie against the outline walked step by
 // step as Qt walks it: every box up to 120 pixels a side within the
@@ -42,27 +78,88 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
     boxes.emplace_back(w, h);
   }
   for (const auto& [w, h] : boxes) {
+    // Windows of a picture's rows, across the box's edges or inside it.
+    ExpectRowsWorkedOutAreTheWalk(MidpointEllipse(w, h), w, h, {-5, h / 7, h / 2 - 176, h - 300});
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Past the sides whose every box works out, up to kMaxWorkedOutSide: a box
+// that says it works out gives the rows walked as Qt walks them, whole and
+// through windows of a picture's height; every round box does, and a tall
+// one whose steep part starts too far from the middle for Qt's int square
+// does not.
+TEST(MidpointEllipse, BoxesPastTheSidesThatAlwaysWorkOutWorkOutWhereTheyGiveTheWalk) {
+  constexpr int kMax = MidpointEllipse::kMaxWorkedOutSide;
+  struct Case {
+    int w, h;
+    bool round;  // must work out
+  };
+  std::vector<Case> boxes;
+  for (const int side : {92681, 92682, 100001, 120000, kMax - 1, kMax}) {
+    boxes.push_back({side, side, true});
+    boxes.push_back({side - 1, side, true});
+    boxes.push_back({side, side - 1, true});
+    boxes.push_back({side, side / 2 + 1, false});
+    boxes.push_back({side / 2 + 1, side, false});
+  }
+  // Either side of where the square starts to wrap, as the height grows.
+  for (const int w : {60001, 80001, 100001}) {
+    int fits = (w + 1) / 2;
+    int wraps = std::min(kMax, 2 * w);
+    ASSERT_TRUE(MidpointEllipse(w, fits).WorksOut());
+    ASSERT_FALSE(MidpointEllipse(w, wraps).WorksOut());
+    while (wraps - fits > 1) {
+      const int mid = fits + (wraps - fits) / 2;
+      (MidpointEllipse(w, mid).WorksOut() ? fits : wraps) = mid;
+    }
+    boxes.push_back({w, fits, true});
+    boxes.push_back({w, wraps, false});
+  }
+  std::mt19937 random(17);
+  for (int i = 0; i < 60; ++i) {
+    const int w = std::uniform_int_distribution<int>(MidpointEllipse::kMaxSide + 1, kMax)(random);
+    const int h = std::uniform_int_distribution<int>((w + 1) / 2, std::min(kMax, 2 * w))(random);
+    boxes.push_back({w, h, false});
+  }
+  int worked = 0;
+  for (const auto& [w, h, round] : boxes) {
     const MidpointEllipse ellipse(w, h);
+    if (round) {
+      EXPECT_TRUE(ellipse.WorksOut()) << w << " x " << h;
+    }
+    if (!ellipse.WorksOut()) continue;
+    ++worked;
+    ExpectRowsWorkedOutAreTheWalk(ellipse, w, h, {h / 2 - 176, h / 3, 40});
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_FALSE(MidpointEllipse(kMax / 2 + 1, kMax).WorksOut()) << "a tall box whose square wraps";
+  EXPECT_FALSE(MidpointEllipse(60001, 120000).WorksOut()) << "a tall box whose square wraps";
+  // Not a count of cases: that the walk was compared with at all beyond
+  // the round boxes.
+  EXPECT_GT(worked, 30);
+}
+
+// A walk through a window of rows stops below the window's lowest quarter
+// row, and still gives the rows of the whole walk: windows at the top and
+// bottom, on either side of the middle, across it, at the switch from the
+// flat part to the steep one, and across the box's edges, on boxes walked
+// because their square wraps.
+TEST(MidpointEllipse, WalksThroughAWindowGiveTheRowsOfTheWholeWalk) {
+  for (const auto& [w, h] : {std::pair{200001, 200001}, std::pair{150001, 300001}, std::pair{1000001, 999999}}) {
     Reach walked(h);
-    ellipse.WalkAllRows(walked.first.data(), walked.last.data());
-    Reach whole(h);
-    ellipse.Rows(0, h - 1, whole.first.data(), whole.last.data());
-    ASSERT_EQ(whole.first, walked.first) << w << " x " << h;
-    ASSERT_EQ(whole.last, walked.last) << w << " x " << h;
-    // A window of a picture's rows, across the box's edges or inside it.
-    for (const int top : {-5, h / 7, h / 2 - 176, h - 300}) {
-      constexpr int kRows = 353;
+    MidpointEllipse::WalkRows(w, h, 0, h - 1, walked.first.data(), walked.last.data());
+    const double a = (w - 1) / 2.0;
+    const double b = (h - 1) / 2.0;
+    const int slopeOne = static_cast<int>(b * b / std::sqrt(a * a + b * b));
+    const int middle = h / 2;
+    for (const int top : {-100, 0, 7, middle - kRows - 1, middle - kRows / 2, middle - 1, middle, middle + 1,
+                          middle + 40, middle - slopeOne - kRows / 2, middle + slopeOne - kRows / 2, h - kRows,
+                          h - 100}) {
       Reach window(kRows);
-      ellipse.Rows(top, top + kRows - 1, window.first.data(), window.last.data());
-      for (int i = 0; i < kRows; ++i) {
-        const int y = top + i;
-        const bool inBox = y >= 0 && y < h;
-        const auto at = static_cast<std::size_t>(i);
-        ASSERT_EQ(window.first[at], inBox ? walked.first[static_cast<std::size_t>(y)] : std::numeric_limits<int>::max())
-            << w << " x " << h << " row " << y;
-        ASSERT_EQ(window.last[at], inBox ? walked.last[static_cast<std::size_t>(y)] : std::numeric_limits<int>::min())
-            << w << " x " << h << " row " << y;
-      }
+      MidpointEllipse::WalkRows(w, h, top, top + kRows - 1, window.first.data(), window.last.data());
+      ExpectWindowOfTheWalk(window, walked, top, h, std::to_string(w) + " x " + std::to_string(h));
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
@@ -75,7 +172,6 @@ TEST(MidpointEllipse, RowsWorkedOutAreTheRowsWalked) {
 // and the picture wholly inside or outside the disc; and the rows it says
 // it wrote to hold every row it wrote to.
 TEST(MidpointEllipse, SpansAreTheWalkedRowsMovedAndClamped) {
-  constexpr int kRows = 353;
   constexpr int kHigh = kRows - 1;
   std::vector<std::pair<int, int>> boxes = {{2, 2}, {3, 2}, {7, 12}, {40, 41}, {353, 352}, {1001, 1000}};
   for (const int side : {4097, 20000, 47001, 92680}) {
