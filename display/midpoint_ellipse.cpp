@@ -235,12 +235,20 @@ void MidpointEllipse::WalkRows(int width, int height, int top, int bottom, int* 
 void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
   // Quarter row y draws box rows midy - y and midy + y - (rh & 1), and the
   // walk goes from the top quarter row down to the middle: it stops below
-  // the lowest quarter row that draws a row from top to bottom. The steps
-  // before the window's rows are all taken, as every sum depends on them.
+  // the lowest quarter row that draws a row from top to bottom, and lays
+  // down no point above the highest. The steps before the window's rows
+  // are all taken, as every sum depends on them.
   const int odd = rh_ & 1;
   int lowest = std::numeric_limits<int>::max();
-  if (midy_ - top >= 0) lowest = std::max(midy_ - bottom, 0);
-  if (bottom - midy_ + odd >= 0) lowest = std::min(lowest, std::max(top - midy_ + odd, 0));
+  int highest = -1;
+  if (midy_ - top >= 0) {
+    lowest = std::max(midy_ - bottom, 0);
+    highest = midy_ - top;
+  }
+  if (bottom - midy_ + odd >= 0) {
+    lowest = std::min(lowest, std::max(top - midy_ + odd, 0));
+    highest = std::max(highest, bottom - midy_ + odd);
+  }
   const int rh = rh_;
   const double a = a_;
   const double b = b_;
@@ -255,13 +263,13 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
       ++x;
     } else {
       d += b * b * (2 * x + 3) + a * a * (-2 * y + 2);
-      Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
+      if (y <= highest) Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
       startx = ++x;
       --y;
       if (y < lowest) return;
     }
   }
-  Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
+  if (y <= highest) Points(startx, y, x - startx + 1, top, bottom, firsts, lasts);
   // Where it is steeper: a pixel per row. Qt squares y - 1 as an int,
   // which wraps around from y = 46,342 on.
   const auto ym1 = static_cast<unsigned>(y - 1);
@@ -270,7 +278,7 @@ void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
   const int miny = std::max(rh & 1, lowest);
   while (y > miny) {
     SteepStep(a, b, d, x, y);
-    Points(x, y, 1, top, bottom, firsts, lasts);
+    if (y <= highest) Points(x, y, 1, top, bottom, firsts, lasts);
   }
 }
 

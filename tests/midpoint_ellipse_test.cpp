@@ -141,7 +141,8 @@ TEST(MidpointEllipse, BoxesPastTheSidesThatAlwaysWorkOutWorkOutWhereTheyGiveTheW
 }
 
 // A walk through a window of rows stops below the window's lowest quarter
-// row, and still gives the rows of the whole walk: windows at the top and
+// row and lays down no point above its highest, and still gives the rows
+// of the whole walk: windows at the top and
 // bottom, on either side of the middle, across it, at the switch from the
 // flat part to the steep one, and across the box's edges, on boxes walked
 // because their square wraps.
