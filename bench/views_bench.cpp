@@ -183,6 +183,26 @@ void BM_FarStartRunWithViews(benchmark::State& benchState) {
 }
 BENCHMARK(BM_FarStartRunWithViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Robots started where Qt steps down the outline of a disc far larger than
+// the views: 3,200 units away (a disc 113,000 pixels across, its rows
+// still worked out), 50,000 units away (Qt's square wrapped; its discs
+// soon cover view 1), 3,000 steps each; and 212,000 units away on the
+// world's diagonal (walked step by step, its disc just reaching a corner
+// of the views), 300 steps.
+void BM_WalkedSizesStartRunWithViews(benchmark::State& benchState) {
+  static constexpr struct {
+    const char* commands;
+    const char* start;
+  } kStarts[] = {
+      {"1\nu 0.1 0.1 300\n", "3200 0 0.3 0"},
+      {"1\nu 0.1 0.1 300\n", "50000 0 0.3 0"},
+      {"1\nu 0.1 0.1 30\n", "150000 150000 0.8 0"},
+  };
+  const auto& start = kStarts[static_cast<std::size_t>(benchState.range(0))];
+  RunDefault(benchState, Drawing::kDeferred, start.commands, start.start);
+}
+BENCHMARK(BM_WalkedSizesStartRunWithViews)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The poses and ranges of every step of a run of examples/default.
 struct RangeAt {
   double x, y, d;
