@@ -1,6 +1,7 @@
 #include "display/ellipse_stamps.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <limits>
@@ -319,8 +320,17 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
-                               static_cast<double>(height - 1)));
+    // Qt is handed only the chords near the picture where that draws what
+    // its own halving of the whole outline draws.
+    if (std::vector<PathEllipse::Vertex> vertices;
+        outline->OutlineNearPicture(static_cast<int>(columns), static_cast<int>(rows), vertices)) {
+      QPainterPath chords(QPointF(vertices.front().x, vertices.front().y));
+      for (std::size_t i = 1; i < vertices.size(); ++i) chords.lineTo(vertices[i].x, vertices[i].y);
+      painter.drawPath(chords);
+    } else {
+      painter.drawEllipse(QRectF(static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(width - 1),
+                                 static_cast<double>(height - 1)));
+    }
   }
   known.key = bitmap.cacheKey();
   known.lastBox = LaidBox{x0, y0, width, height, 1};

@@ -383,6 +383,19 @@ bool ChordsShow(const Bezier& curve, int level, const Box& clip, const std::vect
   return false;
 }
 
+// The pen's chords of `curve`, halved as Qt's cosmetic pen halves them,
+// each chord's end added to `vertices`; a part whose control points all lie
+// outside `near` adds only its own end.
+void OutlineChords(const Bezier& curve, int level, const Box& near, std::vector<PathEllipse::Vertex>& vertices) {
+  if (level > 0 && !curve.FlatForOutline() && !Misses(curve.Bounds(), near)) {
+    const auto [start, end] = curve.Halves();
+    OutlineChords(start, level - 1, near, vertices);
+    OutlineChords(end, level - 1, near, vertices);
+    return;
+  }
+  vertices.push_back(PathEllipse::Vertex{curve.x4, curve.y4});
+}
+
 }  // namespace
 
 PathEllipse::PathEllipse(double x, double y, double width, double height) {
@@ -449,6 +462,22 @@ bool PathEllipse::OutlineShows(int columns, const std::vector<int>& first, const
     return ChordsShow(Bezier{c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4}, kOutlineLevels, clip, first,
                                last);
   });
+}
+
+bool PathEllipse::OutlineNearPicture(int columns, int rows, std::vector<Vertex>& vertices) const {
+  // Qt clips the pen's lines to a pixel left of and above the picture and
+  // two right of and below it; a further few pixels of margin here.
+  const Box near{-1 - kNearMargin, -1 - kNearMargin, columns + 1 + kNearMargin, rows + 1 + kNearMargin};
+  vertices.assign(1, Vertex{curves_[0].x1, curves_[0].y1});
+  for (const Curve& c : curves_) {
+    OutlineChords(Bezier{c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4}, kOutlineLevels, near, vertices);
+  }
+  const Curve& last = curves_[3];
+  const Vertex& before = vertices[vertices.size() - 2];
+  const auto far = [&](double x1, double y1, double x2, double y2) {
+    return Misses(Box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, near);
+  };
+  return far(last.x3, last.y3, last.x4, last.y4) && far(before.x, before.y, last.x4, last.y4);
 }
 
 }  // namespace norvo

@@ -15,7 +15,9 @@ namespace norvo {
 // picture's rows and the curves' depth, whatever the size of the box.
 //
 // The pen's outline, drawn by Qt from its own coarser halving, is not
-// worked out here; OutlineShows says whether it can add to the fill.
+// rasterised here: OutlineShows says whether it can add to the fill, and
+// OutlineNearPicture gives the chords to hand Qt in place of the whole
+// outline.
 class PathEllipse {
  public:
   // The box's smallest side, in pixels, for which Qt takes this route: its
@@ -36,6 +38,22 @@ class PathEllipse {
   // of rows `first`/`last` (as FillRows leaves them) does not: false only
   // when every pixel near its chords within the picture is filled.
   bool OutlineShows(int columns, const std::vector<int>& first, const std::vector<int>& last) const;
+
+  // A point of the pen's path, in pixels.
+  struct Vertex {
+    double x, y;
+  };
+  // The chords of that outline in Qt's order, from the right-hand end
+  // round and back to it, as a closed path's vertices (the last equal to
+  // the first), for a picture `columns` by `rows`; but a part of a curve
+  // whose control points all lie more than a few pixels beyond the bounds
+  // Qt clips the pen's lines to stands as one chord: every chord there is
+  // clipped away whole, which changes nothing but to forget the last pixel
+  // drawn, as the one chord does. False, with `vertices` undefined, where
+  // that would not be Qt's drawing: when the last curve's closing arm,
+  // from which Qt's pen takes the direction a closed path starts with, or
+  // the chord standing for it comes near the picture.
+  bool OutlineNearPicture(int columns, int rows, std::vector<Vertex>& vertices) const;
 
  private:
   struct Curve {
