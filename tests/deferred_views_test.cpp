@@ -86,6 +86,20 @@ const Scenario kScenarios[] = {
        "1\nu 0.1 0.1 100000\n",
        20000}},
      {1, 2, 10000, 20000}},
+    // Discs too large for every box's rows to be worked out: 3,200 units
+    // away (a disc 113,000 pixels across whose rows still are), and 50,000
+    // units away, where Qt's square has wrapped and its discs soon cover
+    // view 1.
+    {"start_past_the_worked_out_sizes",
+     {{"3200 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+       "1\nu 0.1 0.1 100000\n",
+       400}},
+     {1, 2, 200, 400}},
+    {"start_where_the_square_wraps",
+     {{"50000 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+       "1\nu 0.1 0.1 100000\n",
+       60}},
+     {1, 2, 3, 30, 60}},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }

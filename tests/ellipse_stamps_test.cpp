@@ -301,6 +301,58 @@ TEST(EllipseStamps, StackedDiscsFollowOtherDrawingBetweenThem) {
   }
 }
 
+// A disc so large that its edge runs almost straight along one side of the
+// picture leaves only the outermost column or row there uncovered; a disc
+// that covers it then must still be laid down, on each side.
+TEST(EllipseStamps, APictureLeftOneLineShortOfWholeTakesTheNextDisc) {
+  constexpr long long kSide = 120001;  // its edge bends by a quarter of a pixel along the picture
+  constexpr long long kMiddle = kSize / 2 - kSide / 2;
+  const struct {
+    const char* side;
+    long long left, top;  // of the first disc's box; the second is moved by (dx, dy)
+    long long dx, dy;
+  } cases[] = {
+      {"left", 1, kMiddle, -3, 0},
+      {"right", kSize - 1 - kSide, kMiddle, 3, 0},
+      {"top", kMiddle, 1, 0, -3},
+      {"bottom", kMiddle, kSize - 1 - kSide, 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    EllipseStamps stamps;
+    ImageControl withStamps(kSize, kSize);
+    ImageControl byQt(kSize, kSize);
+    withStamps.canvas().stamps = &stamps;
+    for (const long long move : {0, 1}) {
+      const auto l = static_cast<int>(c.left + move * c.dx);
+      const auto t = static_cast<int>(c.top + move * c.dy);
+      for (ImageControl* control : {&withStamps, &byQt}) {
+        control->canvas().pen.colour = kGrey;
+        control->canvas().brush.colour = kGrey;
+        control->canvas().pen.width = 1;
+        control->canvas().Ellipse(l, t, l + static_cast<int>(kSide), t + static_cast<int>(kSide));
+      }
+      ASSERT_TRUE(withStamps.Picture() == byQt.Picture()) << "disc " << move + 1;
+      // The first disc leaves some of the outermost line on its side, and
+      // nothing else, uncovered; the second covers the whole picture.
+      const QImage& picture = byQt.Picture();
+      int uncovered = 0;
+      int elsewhere = 0;
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+          if (picture.pixelColor(x, y) == ToQColor(kGrey)) continue;
+          ++uncovered;
+          const bool outermost = (c.dx < 0 && x == 0) || (c.dx > 0 && x == kSize - 1) || (c.dy < 0 && y == 0) ||
+                                 (c.dy > 0 && y == kSize - 1);
+          if (!outermost) ++elsewhere;
+        }
+      }
+      EXPECT_EQ(elsewhere, 0) << "disc " << move + 1;
+      EXPECT_EQ(uncovered > 0, move == 0) << "disc " << move + 1;
+    }
+  }
+}
+
 TEST(EllipseStamps, LeaveOtherPensAndTwoColouredEllipsesToQt) {
   QImage bitmap(kSize, kSize, QImage::Format_RGB32);
   bitmap.fill(Qt::white);
