@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -233,21 +234,18 @@ void MidpointEllipse::WalkRows(int width, int height, int top, int bottom, int* 
 }
 
 void MidpointEllipse::Walk(int top, int bottom, int* firsts, int* lasts) const {
-  // Quarter row y draws box rows midy - y and midy + y - (rh & 1), and the
-  // walk goes from the top quarter row down to the middle: it stops below
-  // the lowest quarter row that draws a row from top to bottom, and lays
-  // down no point above the highest. The steps before the window's rows
-  // are all taken, as every sum depends on them.
-  const int odd = rh_ & 1;
+  // The walk goes from the top quarter row down to the middle: it stops
+  // below the lowest quarter row that draws a row from top to bottom, and
+  // lays down no point above the highest. The steps before the window's
+  // rows are all taken, as every sum depends on them.
   int lowest = std::numeric_limits<int>::max();
   int highest = -1;
-  if (midy_ - top >= 0) {
-    lowest = std::max(midy_ - bottom, 0);
-    highest = midy_ - top;
-  }
-  if (bottom - midy_ + odd >= 0) {
-    lowest = std::min(lowest, std::max(top - midy_ + odd, 0));
-    highest = std::max(highest, bottom - midy_ + odd);
+  const auto [above, below] = QuarterRowsOf(top, bottom);
+  for (const QuarterRange& range : {above, below}) {
+    const long long from = std::max(range.from, 0LL);
+    if (from > range.to) continue;
+    lowest = std::min(lowest, static_cast<int>(from));
+    highest = std::max(highest, static_cast<int>(range.to));
   }
   const int rh = rh_;
   const double a = a_;
@@ -287,23 +285,26 @@ void MidpointEllipse::Rows(int windowTop, int windowBottom, int* firsts, int* la
               lasts);
 }
 
+std::pair<MidpointEllipse::QuarterRange, MidpointEllipse::QuarterRange> MidpointEllipse::QuarterRowsOf(
+    int top, int bottom) const {
+  const long long first = std::max(top, 0);
+  const long long last = std::min(bottom, rh_);
+  const long long odd = rh_ & 1;
+  return {QuarterRange{midy_ - last, midy_ - first}, QuarterRange{std::max(first - midy_ + odd, odd), last - midy_ + odd}};
+}
+
 std::pair<int, int> MidpointEllipse::Spans(int windowTop, int windowBottom, int shift, int low, int high,
                                            int* firsts, int* lasts) const {
-  // The window's rows within the drawn rectangle.
-  const int top = std::max(windowTop, 0);
-  const int bottom = std::min(windowBottom, rh_);
-  if (top > bottom) return {1, 0};
+  if (std::max(windowTop, 0) > std::min(windowBottom, rh_)) return {1, 0};
   const Window window{firsts, lasts, shift, low, high};
-  // Box row r is drawn from quarter row midy - r above the middle and
-  // r - midy + (rh & 1) below it; the middle quarter row of an odd height
-  // draws nothing below it. Each side is worked out on its own, so that
-  // every row worked out lands in the window: a quarter row whose two
-  // images both do is worked out twice, as the union is the same.
-  const long long odd = rh_ & 1;
+  // Each side is worked out on its own, so that every row worked out lands
+  // in the window: a quarter row whose two images both do is worked out
+  // twice, as the union is the same.
+  const auto [aboveRows, belowRows] = QuarterRowsOf(windowTop, windowBottom);
   const long long midy = midy_;
-  const auto above = QuarterRows<-1>(midy - bottom, midy - top, midy - windowTop, window);
-  const auto below =
-      QuarterRows<1>(std::max(top - midy + odd, odd), bottom - midy + odd, midy - odd - windowTop, window);
+  const long long odd = rh_ & 1;
+  const auto above = QuarterRows<-1>(aboveRows.from, aboveRows.to, midy - windowTop, window);
+  const auto below = QuarterRows<1>(belowRows.from, belowRows.to, midy - odd - windowTop, window);
   if (above.first > above.second) return {static_cast<int>(below.first), static_cast<int>(below.second)};
   if (below.first > below.second) return {static_cast<int>(above.first), static_cast<int>(above.second)};
   return {static_cast<int>(std::min(above.first, below.first)), static_cast<int>(std::max(above.second, below.second))};

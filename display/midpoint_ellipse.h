@@ -74,9 +74,20 @@ class MidpointEllipse {
                                           int* last) const;
 
  private:
+  // The quarter rows, from the middle, whose images fall on the box's rows
+  // from `top` to `bottom` (inclusive, clipped to the box): those drawn
+  // above the middle, then those drawn below it, each from its first to
+  // its last quarter row, the first past the last for none. Box row r is
+  // drawn from quarter row midy - r above the middle and r - midy + (rh & 1)
+  // below it; the middle quarter row of an odd height draws nothing below.
+  struct QuarterRange {
+    long long from, to;
+  };
+  [[nodiscard]] std::pair<QuarterRange, QuarterRange> QuarterRowsOf(int top, int bottom) const;
   // One quarter's run of `length` pixels from (x, y), from the middle, and
   // its mirror images on the rows above and below the middle, those from
-  // `top` to `bottom`. Inlined: the walk calls it at every step.
+  // `top` to `bottom`. Inlined: the walk calls it at every step through the
+  // rows asked for.
   [[gnu::always_inline]] inline void Points(int x, int y, int length, int top, int bottom, int* first,
                                             int* last) const;
   // Where Spans writes: the rows of a window, from index 0, and how a run

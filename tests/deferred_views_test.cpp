@@ -29,6 +29,11 @@ using testing::ScratchDir;
 const std::string kDefaultWorld = testing::ReadFile(testing::SourceDir() / "examples/default/auv.txt");
 const std::string kDefaultCommands = testing::ReadFile(testing::SourceDir() / "examples/default/controller.txt");
 
+// examples/default's world with the robot started at `pose` ("x y theta v").
+std::string DefaultWorldFrom(const std::string& pose) {
+  return pose + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles"));
+}
+
 struct Run {
   std::string world;     // auv.txt for this run
   std::string commands;  // controller.txt, read once for the first run
@@ -82,7 +87,7 @@ const Scenario kScenarios[] = {
     // million units away, its disc's outline crossing the picture.
     {"robot_drives_off", {{kDefaultWorld, "1\nu 0.1 0.1 100000\n", 20000}}, {1, 2, 3000, 9000, 14000, 20000}},
     {"start_far_away",
-     {{"1000000 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+     {{DefaultWorldFrom("1000000 -7 0.3 0"),
        "1\nu 0.1 0.1 100000\n",
        20000}},
      {1, 2, 10000, 20000}},
@@ -91,12 +96,12 @@ const Scenario kScenarios[] = {
     // units away, where Qt's square has wrapped and its discs soon cover
     // view 1.
     {"start_past_the_worked_out_sizes",
-     {{"3200 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+     {{DefaultWorldFrom("3200 -7 0.3 0"),
        "1\nu 0.1 0.1 100000\n",
        400}},
      {1, 2, 200, 400}},
     {"start_where_the_square_wraps",
-     {{"50000 -7 0.3 0" + kDefaultWorld.substr(kDefaultWorld.find("\n% Number of circles")),
+     {{DefaultWorldFrom("50000 -7 0.3 0"),
        "1\nu 0.1 0.1 100000\n",
        60}},
      {1, 2, 3, 30, 60}},
