@@ -1,7 +1,9 @@
 #!/bin/bash
 # Times one --batch process over many copies of a scenario folder, for
 # each build given, with the output on disk and on a tmpfs, with --jobs 1
-# and --jobs 8; every figure is the best of a few runs, in seconds.
+# and --jobs 8; every figure is the best of a few runs, in seconds. Each
+# line ends with the process's own start and end, which no job shares out:
+# `--version`, which loads the same libraries and runs nothing.
 #
 # usage: folders_on_disk.sh SCENARIO_DIR COUNT DISK_DIR TMPFS_DIR BINARY...
 set -eu
@@ -38,5 +40,6 @@ for binary in "$@"; do
       line+="  jobs $jobs $( [ "$base" = "$disk" ] && echo disk || echo tmpfs ) $(best "$binary" --batch --jobs "$jobs" --out "$base/norvo-folders/out" "${dirs[@]}")"
     done
   done
+  line+="  start $(best "$binary" --version)"
   echo "$line"
 done
