@@ -8,6 +8,7 @@
 
 #include "display/ellipse_stamps.h"
 #include "display/image_control.h"
+#include "display/midpoint_ellipse.h"
 
 namespace norvo {
 namespace {
@@ -38,9 +39,11 @@ bool WithinCullLimit(long long a, long long b, long long c, long long d) {
 }
 
 // Whether the box of columns left..right and rows top..bottom, widened by
-// `reach` on every side, misses the bitmap.
-bool Misses(const QImage& bitmap, long long left, long long top, long long right, long long bottom, long long reach) {
-  return right + reach < 0 || bottom + reach < 0 || left - reach >= bitmap.width() || top - reach >= bitmap.height();
+// `across` on its left and right and by `down` above and below, misses the
+// bitmap.
+bool Misses(const QImage& bitmap, long long left, long long top, long long right, long long bottom, long long across,
+            long long down) {
+  return right + across < 0 || bottom + down < 0 || left - across >= bitmap.width() || top - down >= bitmap.height();
 }
 
 QPen MakePen(const Canvas::Pen& pen) {
@@ -77,8 +80,15 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
     // The pen reaches past the box by its width; a flat ellipse's ends by
     // a few pixels more; a quarter of the larger side is far beyond both.
     const long long reach = std::max(pen.width, 1) + 8 + std::max(r - l, b - t) / 4;
+    // But Qt may step through a one-pixel pen's box larger than
+    // MidpointEllipse::kMaxSide from a square that has wrapped around, and
+    // its steps can then run on past the box's left and right sides, by up
+    // to half its height.
+    const long long across = !IsWide(pen) && std::max(r - l, b - t) > MidpointEllipse::kMaxSide
+                                 ? (b - t) / 2 + reach
+                                 : reach;
     // The picture is made as drawing would make it, with nothing on it.
-    if (Misses(control_.Bitmap(), l, t, r, b, reach)) return;
+    if (Misses(control_.Bitmap(), l, t, r, b, across, reach)) return;
   }
   if (stamps != nullptr && pen.colour == brush.colour &&
       stamps->Ellipse(control_.Bitmap(), left, top, right, bottom, pen.colour, std::max(pen.width, 1))) {
@@ -110,7 +120,7 @@ void Canvas::LineTo(int x, int y) {
   // A line with its round or square caps reaches past its ends by its width.
   if (culls && WithinCullLimit(penX_, penY_, x, y) &&
       Misses(bitmap, std::min(penX_, x), std::min(penY_, y), std::max(penX_, x), std::max(penY_, y),
-             std::max(pen.width, 1) + 4)) {
+             std::max(pen.width, 1) + 4, std::max(pen.width, 1) + 4)) {
     MoveTo(x, y);
     return;
   }

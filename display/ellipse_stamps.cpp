@@ -234,13 +234,25 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   const bool path = route == Route::kPath;
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
-  // Nothing of a box wholly above, below or beside the picture can show;
-  // nor can anything of the colour on a picture that is wholly of it
-  // already (a far robot's discs soon cover the whole of view 1).
-  if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + kMargin || x0 + width + kMargin <= 0) {
+  // Nothing of a box wholly above or below the picture can show, nor of
+  // one wholly beside it; nor can anything of the colour on a picture that
+  // is wholly of it already (a far robot's discs soon cover the whole of
+  // view 1). Qt's steps stay within the box's rows, but where its square
+  // wraps around they can run on past the box's sides, by up to half its
+  // height: beside the picture means that far beside it, unless the box's
+  // rows work out or it is a path.
+  const long long pastSides = height / 2 + 2 * kMargin;
+  if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + pastSides ||
+      x0 + width + pastSides <= 0) {
     return true;
   }
   if (const Coverage* known = FindKnown(bitmap, colour); known != nullptr && known->Whole(columns)) return true;
+  std::optional<MidpointEllipse> worked;
+  if (route == Route::kWorkedOut) {
+    worked.emplace(static_cast<int>(width), static_cast<int>(height));
+    if (!worked->WorksOut()) worked.reset();
+  }
+  if ((path || worked) && (x0 >= columns + kMargin || x0 + width + kMargin <= 0)) return true;
   // The rectangle Qt draws is a pixel narrower and lower than the box.
   std::optional<PathEllipse> outline;
   if (path) {
@@ -274,11 +286,6 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     std::size_t from = 0;
     std::size_t to = 0;
     HoldRows(window);
-    std::optional<MidpointEllipse> worked;
-    if (window > 0 && route == Route::kWorkedOut) {
-      worked.emplace(static_cast<int>(width), static_cast<int>(height));
-      if (!worked->WorksOut()) worked.reset();
-    }
     if (window > 0 && !worked) {
       MidpointEllipse::WalkRows(static_cast<int>(width), static_cast<int>(height), static_cast<int>(firstRow),
                                 static_cast<int>(lastRow), rowFirst_.data(), rowLast_.data());

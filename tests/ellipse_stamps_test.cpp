@@ -118,10 +118,11 @@ struct Box {
 };
 
 // Across each edge, across each corner, around the whole picture, with the
-// picture in a quarter of the disc, and just touching from outside; and
-// with the outline's sides through the picture, on its middle rows and
-// where its slope is one: the boxes of that size placed so, added to
-// `boxes`.
+// picture in a quarter of the disc, and just touching from outside; with
+// the outline's sides through the picture, on its middle rows and where
+// its slope is one; and beside the picture, a few pixels off and an eighth
+// of the height off (where Qt's steps from a wrapped square still reach
+// it): the boxes of that size placed so, added to `boxes`.
 void AddPlacesAround(long long w, long long h, std::vector<Box>& boxes) {
   const long long s = kSize;
   // From the box's corner to where the slope is one, for a round box.
@@ -137,6 +138,8 @@ void AddPlacesAround(long long w, long long h, std::vector<Box>& boxes) {
       {-w + 40, -h + 60},           {s - 30, s - 25},           {-w + 1, 100},
       {s - 1, 100},                 {100, -h + 1},              {100, s - 1},
       {-w / 3, -h / 5},
+      {-w - 4, s / 2 - h / 2},      {s + 4, s / 2 - h / 2},     {-w - h / 8, s / 2 - h / 2},
+      {s + h / 8, s / 2 - h / 2},
   };
   for (const auto& place : places) boxes.push_back(Box{place[0], place[1], w, h});
 }
@@ -148,8 +151,8 @@ struct ReachingPast {
   int laidDown = 0;
 };
 
-// Each box's one-pixel disc laid down with stamps and by Qt alone, on a
-// fresh picture: the same pixels.
+// Each box's one-pixel disc laid down with stamps and by Qt alone (no
+// culling either), on a fresh picture: the same pixels.
 ReachingPast ExpectLaidDownAsQtDrawsThem(const std::vector<Box>& boxes) {
   EllipseStamps stamps;
   ImageControl withStamps(kSize, kSize);
@@ -165,6 +168,7 @@ ReachingPast ExpectLaidDownAsQtDrawsThem(const std::vector<Box>& boxes) {
       control->canvas().pen.width = 1;
     }
     withStamps.canvas().stamps = &stamps;
+    byQt.canvas().culls = false;
     const int l = static_cast<int>(box.left);
     const int t = static_cast<int>(box.top);
     const int r = static_cast<int>(box.left + box.width);
