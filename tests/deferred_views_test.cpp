@@ -105,6 +105,15 @@ const Scenario kScenarios[] = {
        "1\nu 0.1 0.1 100000\n",
        60}},
      {1, 2, 3, 30, 60}},
+    // A robot 5,000 units away whose range reaches a rock outside the views'
+    // frame: its disc, some 175,000 pixels across, lies wholly beside the
+    // views, which Qt's steps from its wrapped square still cover.
+    {"far_disc_beside_the_views",
+     {{"-5000 0 0 0\n5\n-4 2 1.5\n3 5 1\n5 -3 2\n0 -6 0.8\n-30 0 3\n"
+       "-10 -10 10 -10\n10 -10 10 10\n10 10 -10 10\n-10 10 -10 -10\n-2 -2 2 -2\n-7 6 -3 8\n",
+       "1\nu 0.1 0 100000\n",
+       200}},
+     {1, 2, 100, 200}},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
