@@ -30,7 +30,7 @@ echo "== fuzzing"
 fuzz_seconds=${NORVO_FUZZ_SECONDS:-20}
 fuzz_work=$(mktemp -d)
 trap 'rm -rf "$fuzz_work"' EXIT
-for target in auv_reader controller_reader findings batch_run ellipse_stamps; do
+for target in auv_reader controller_reader findings batch_run ellipse_stamps views; do
   # New inputs go to a scratch folder; the kept corpus is only read.
   mkdir -p "$fuzz_work/$target"
   echo "fuzzing $target for ${fuzz_seconds}s"
