@@ -332,7 +332,13 @@ void RunPlot::Paint(QPainter& painter, const QRect& whole, const Style& style) c
     }
     // One vertical stroke per column from its least to its greatest value,
     // joined to the next column; not across θ's wrap, which is no turn.
-    std::optional<std::pair<QPointF, double>> previous;
+    // The last column drawn: where the next one joins it and its middle
+    // value; none after a gap or a stroke across the wrap. (Two plain values
+    // rather than an optional pair, whose flow GCC misreads under
+    // ThreadSanitizer as reading it uninitialised.)
+    bool joinable = false;
+    QPointF joinAt;
+    double joinMiddle = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (std::isnan(columns[c].least)) continue;
       const double x = band.left() + static_cast<double>(c) + 0.5;
@@ -344,13 +350,15 @@ void RunPlot::Paint(QPainter& painter, const QRect& whole, const Style& style) c
         // and joined to neither neighbour.
         painter.drawLine(top, top + QPointF(0, 2));
         painter.drawLine(bottom, bottom - QPointF(0, 2));
-        previous.reset();
+        joinable = false;
         continue;
       }
-      const bool wraps = q == kHeading && previous && std::abs(middle - previous->second) > std::numbers::pi;
-      if (previous && !wraps) painter.drawLine(previous->first, QPointF(x, (top.y() + bottom.y()) / 2));
+      const bool wraps = q == kHeading && joinable && std::abs(middle - joinMiddle) > std::numbers::pi;
+      if (joinable && !wraps) painter.drawLine(joinAt, QPointF(x, (top.y() + bottom.y()) / 2));
       painter.drawLine(top, bottom);
-      previous = std::pair{QPointF(x, (top.y() + bottom.y()) / 2), middle};
+      joinable = true;
+      joinAt = QPointF(x, (top.y() + bottom.y()) / 2);
+      joinMiddle = middle;
     }
     // The band's name over its curve, on the background.
     const QString caption = style.onScreen ? QString(Name(q)) : QString::fromUtf8(Caption(q));
