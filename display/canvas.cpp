@@ -80,13 +80,9 @@ void Canvas::Ellipse(int left, int top, int right, int bottom) {
     // The pen reaches past the box by its width; a flat ellipse's ends by
     // a few pixels more; a quarter of the larger side is far beyond both.
     const long long reach = std::max(pen.width, 1) + 8 + std::max(r - l, b - t) / 4;
-    // But Qt may step through a one-pixel pen's box larger than
-    // MidpointEllipse::kMaxSide from a square that has wrapped around, and
-    // its steps can then run on past the box's left and right sides, by up
-    // to half its height.
-    const long long across = !IsWide(pen) && std::max(r - l, b - t) > MidpointEllipse::kMaxSide
-                                 ? (b - t) / 2 + reach
-                                 : reach;
+    // A one-pixel pen's box, which Qt steps through, can reach further
+    // across.
+    const long long across = IsWide(pen) ? reach : reach + MidpointEllipse::ReachPastSides(r - l, b - t);
     // The picture is made as drawing would make it, with nothing on it.
     if (Misses(control_.Bitmap(), l, t, r, b, across, reach)) return;
   }

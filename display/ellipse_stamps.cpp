@@ -235,13 +235,11 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
   const long long rows = bitmap.height();
   const long long columns = bitmap.width();
   // Nothing of a box wholly above or below the picture can show, nor of
-  // one wholly beside it; nor can anything of the colour on a picture that
-  // is wholly of it already (a far robot's discs soon cover the whole of
-  // view 1). Qt's steps stay within the box's rows, but where its square
-  // wraps around they can run on past the box's sides, by up to half its
-  // height: beside the picture means that far beside it, unless the box's
-  // rows work out or it is a path.
-  const long long pastSides = height / 2 + 2 * kMargin;
+  // one wholly beside it, as far beside it as Qt's steps can reach unless
+  // the box's rows work out; nor can anything of the colour on a picture
+  // that is wholly of it already (a far robot's discs soon cover the whole
+  // of view 1).
+  const long long pastSides = kMargin + MidpointEllipse::ReachPastSides(width, height);
   if (y0 >= rows + kMargin || y0 + height + kMargin <= 0 || x0 >= columns + pastSides ||
       x0 + width + pastSides <= 0) {
     return true;
@@ -252,7 +250,8 @@ bool EllipseStamps::ClippedEllipse(QImage& bitmap, long long x0, long long y0, l
     worked.emplace(static_cast<int>(width), static_cast<int>(height));
     if (!worked->WorksOut()) worked.reset();
   }
-  if ((path || worked) && (x0 >= columns + kMargin || x0 + width + kMargin <= 0)) return true;
+  // A box whose rows work out stays within its columns.
+  if (worked && (x0 >= columns + kMargin || x0 + width + kMargin <= 0)) return true;
   // The rectangle Qt draws is a pixel narrower and lower than the box.
   std::optional<PathEllipse> outline;
   if (path) {

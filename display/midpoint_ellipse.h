@@ -38,6 +38,17 @@ class MidpointEllipse {
   // all: from 2^23 on it draws the ellipse as a path.
   static constexpr int kMaxWalkedSide = (1 << 23) - 1;
 
+  // How many pixels past the box's left and right sides Qt's steps can
+  // draw, for a box of `width` by `height` pixels. Up to kMaxSide they stay
+  // within it, and so does a path; between, a square that has wrapped
+  // around can send the steep part's column past the outline, at most one
+  // column a row, so by at most half the height and a few pixels. Its rows
+  // stay within the box's.
+  static constexpr long long ReachPastSides(long long width, long long height) {
+    const long long side = width > height ? width : height;
+    return side > kMaxSide && side <= kMaxWalkedSide ? height / 2 + 4 : 0;
+  }
+
   // Both sides from 2 to kMaxWorkedOutSide pixels.
   MidpointEllipse(int width, int height);
 

@@ -7,24 +7,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "app/batch/start.h"
 #include "display/views.h"
-#include "sim/noise_generator.h"
-#include "sim/scenario/scenario.h"
 #include "sim/simulation_run.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvo::fuzz;
   const std::filesystem::path& folder = ScratchFolder();
-  WriteScenario(folder, AsText(data, size));
-
-  norvo::ScenarioLoad load = norvo::LoadScenario(folder);
-  Require(load.scenario.has_value(), "a scenario of any content loads");
-  norvo::SimulationRun run(std::move(load.scenario->world), std::move(load.scenario->commands),
-                           norvo::NoiseGenerator{}, folder);
+  norvo::SimulationRun run = RunOfScenario(folder, AsText(data, size));
   norvo::Views views;
   norvo::RunLimits limits;
   limits.maxSteps = 40;

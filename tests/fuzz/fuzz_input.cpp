@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include "sim/noise_generator.h"
+#include "sim/scenario/scenario.h"
 
 namespace norvo::fuzz {
 
@@ -59,6 +63,13 @@ void WriteScenario(const std::filesystem::path& folder, std::string_view input) 
 
 std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+SimulationRun RunOfScenario(const std::filesystem::path& folder, std::string_view input) {
+  WriteScenario(folder, input);
+  ScenarioLoad load = LoadScenario(folder);
+  Require(load.scenario.has_value(), "a scenario of any content loads");
+  return SimulationRun(std::move(load.scenario->world), std::move(load.scenario->commands), NoiseGenerator{}, folder);
 }
 
 void Require(bool condition, const char* what) {

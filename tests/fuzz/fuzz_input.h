@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/simulation_run.h"
+
 namespace norvo::fuzz {
 
 // A fresh private folder of this process, made on first use and removed
@@ -23,5 +25,10 @@ void WriteScenario(const std::filesystem::path& folder, std::string_view input);
 
 // Aborts with `what` when `condition` is false: a finding for the fuzzer.
 void Require(bool condition, const char* what);
+
+// The run of the scenario in `input` (as WriteScenario takes it), written
+// to `folder` and loaded from there, with the program's usual noise; a
+// scenario of any content loads, and one that does not is a finding.
+SimulationRun RunOfScenario(const std::filesystem::path& folder, std::string_view input);
 
 }  // namespace norvo::fuzz
